@@ -1,0 +1,19 @@
+// The main sequence: seeding, the command tail, display set-up, start-up,
+// then one foreground run or the resident flow.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace glw {
+
+extern const std::array<const char*, 15> kUsageLines;
+
+// Runs the program for the command tail; returns the exit status.
+int RunProgram(std::string_view command_tail);
+void StartUp();
+void SetUpDisplay();
+// Every module's state back to program start (tests run many programs).
+void ResetProgramState();
+
+}  // namespace glw

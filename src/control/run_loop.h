@@ -1,0 +1,17 @@
+// The run loop: one key poll and one pattern step per turn, the short-cut
+// keys, and a wipe every three minutes.
+#pragma once
+
+namespace glw {
+
+inline constexpr float kWipeIntervalSeconds = 180;
+
+struct RunLoopState {
+  float NextWipe = 0;
+};
+extern RunLoopState g_run_loop;
+
+void RunScreenSaver();
+void ShowShortCuts();
+
+}  // namespace glw

@@ -1,0 +1,18 @@
+// The pattern catalogue: the twenty patterns' numbers and names, the
+// dispatcher the run loop calls once per turn, and the pattern picker.
+#pragma once
+
+#include <array>
+
+namespace glw {
+
+inline constexpr int kPatternCount = 20;
+// The names by pattern number - 1.
+extern const std::array<const char*, kPatternCount> kPatternNames;
+
+// One step of the selected pattern, then the banner, then the speed delay.
+void PatternStep();
+// The picker (F8, "Choose Pattern"): may change PatternNumber and GreetingIndex.
+void PickPattern();
+
+}  // namespace glw

@@ -1,0 +1,32 @@
+// The clock services: seconds since midnight, the time and date as texts,
+// clock ticks (about 18.2 a second) and the short waits built on them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace glw {
+
+// Seconds since midnight as a single, from hours, minutes, seconds and
+// hundredths (the fraction below a hundredth dropped).
+float ClockSeconds();
+// "hh:mm:ss", rounded to the nearest whole second.
+std::string ClockTimeText();
+// "mm-dd-yyyy".
+std::string ClockDateText();
+// Waits until ClockSeconds() reaches ClockSeconds() + seconds.
+void TimedWait(float seconds);
+// Waits until the tick counter has changed count times.
+void WaitTicks(int count);
+
+// Whether a deadline read off ClockSeconds() has passed. A reading that lies
+// more than half a day before the deadline means the clock went through
+// midnight since the deadline was set, which counts as past.
+bool DeadlinePassed(float now, float deadline);
+
+// The microsecond time of day at which clock tick k falls.
+int64_t TickBoundaryMicros(int64_t k);
+// The index of the first tick boundary strictly after the time of day.
+int64_t NextTickAfter(int64_t micros);
+
+}  // namespace glw

@@ -1,0 +1,115 @@
+#include "platform/headless/headless_backend.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/headless/dumps.h"
+#include "platform/screen.h"
+
+namespace glw::platform {
+
+HeadlessBackend::HeadlessBackend(const PlatformOptions& options)
+    : options_(options),
+      date_(options.date),
+      start_micros_(options.start_time_micros),
+      pace_micros_(std::llround(1'000'000.0 / (options.pace > 0 ? options.pace : 250))),
+      limit_micros_(std::llround(options.limit_seconds * 1e6)) {
+  std::string error;
+  ParseKeyScript(options.keys, script_, error);  // already checked with the options
+  ResetScreen(TextRows(), TextVideoMode());
+}
+
+int64_t HeadlessBackend::TimeOfDayMicros() {
+  return (start_micros_ + elapsed_) % kMicrosPerDay;
+}
+
+void HeadlessBackend::Advance(int64_t micros) {
+  if (micros <= 0) return;
+  elapsed_ += micros;
+  if (elapsed_ >= limit_micros_) ExitProgram(3);
+}
+
+void HeadlessBackend::Wait(int64_t micros) {
+  Advance(micros);
+}
+
+bool HeadlessBackend::PollKeyText(KeyText& key) {
+  Advance(pace_micros_);
+  while (next_ < script_.size() && script_[next_].due_micros <= elapsed_) {
+    const ScriptItem& item = script_[next_];
+    if (item.kind == ScriptItem::Kind::kKey) {
+      queue_.push_back(item.key);
+      ++next_;
+      continue;
+    }
+    if (!queue_.empty()) break;  // acts once every key before it has been taken
+    ++next_;
+    if (item.kind == ScriptItem::Kind::kEnd) ExitProgram(0);
+    WriteDumps();
+  }
+  if (queue_.empty()) return false;
+  key = queue_.front();
+  queue_.pop_front();
+  return true;
+}
+
+void HeadlessBackend::PatternStepDone() {
+  ++steps_;
+  if (options_.steps && steps_ >= *options_.steps) ExitProgram(0);
+}
+
+std::optional<int64_t> HeadlessBackend::NextHotKeyDue() const {
+  const KeyText hot_key = KeyText::Extended(20);
+  for (size_t i = next_; i < script_.size(); ++i) {
+    if (script_[i].kind == ScriptItem::Kind::kKey && script_[i].key == hot_key) {
+      return script_[i].due_micros;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int64_t> HeadlessBackend::AdvanceDiscardingKeys(int64_t elapsed_target,
+                                                              bool take_hot_key) {
+  std::optional<int64_t> last_key;
+  queue_.clear();
+  const KeyText hot_key = KeyText::Extended(20);
+  while (next_ < script_.size() && script_[next_].due_micros <= elapsed_target) {
+    const ScriptItem& item = script_[next_];
+    if (item.kind == ScriptItem::Kind::kKey && item.key == hot_key && take_hot_key &&
+        item.due_micros == elapsed_target) {
+      ++next_;
+      break;
+    }
+    ++next_;
+    if (item.kind == ScriptItem::Kind::kKey) last_key = item.due_micros;
+    if (item.kind == ScriptItem::Kind::kEnd) ExitProgram(0);
+    if (item.kind == ScriptItem::Kind::kDump) WriteDumps();
+  }
+  Advance(elapsed_target - elapsed_);
+  return last_key;
+}
+
+void HeadlessBackend::WriteDumps() {
+  std::string error;
+  bool ok = (options_.dump_cells.empty() ||
+             WriteCellDump(options_.dump_cells, TimeOfDayMicros(), error)) &&
+            (options_.dump_pixels.empty() || WritePixelDump(options_.dump_pixels, error)) &&
+            (options_.snapshot.empty() || WriteSnapshot(options_.snapshot, error));
+  if (!ok) {
+    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", error.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+}
+
+void HeadlessBackend::Shutdown() {
+  if (dumped_) return;
+  dumped_ = true;
+  WriteDumps();
+}
+
+HeadlessBackend* TheHeadlessBackend() {
+  return dynamic_cast<HeadlessBackend*>(&TheBackend());
+}
+
+}  // namespace glw::platform

@@ -1,0 +1,71 @@
+// The headless backend: the in-memory screen, a virtual clock that only
+// key polls and waits move, a scripted keyboard and a silent speaker that
+// keeps a log. Runs are reproducible from their start time.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/key_script.h"
+#include "platform/options.h"
+
+namespace glw::platform {
+
+struct ToneRecord {
+  int hz;
+  int ticks;
+  int64_t at_micros;  // virtual time since start
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(const PlatformOptions& options);
+
+  int DetectMonitor() override { return 7; }
+  int TextRows() override { return 25; }
+  int TextVideoMode() override { return 3; }
+  int64_t TimeOfDayMicros() override;
+  CalendarDate Today() override { return date_; }
+  bool PollKeyText(KeyText& key) override;
+  void Wait(int64_t micros) override;
+  void ToneOn(int hz, int ticks) override { tones_.push_back({hz, ticks, elapsed_}); }
+  void PatternStepDone() override;
+  void Shutdown() override;
+
+  // For tests and the simulated resident layer.
+  int64_t ElapsedMicros() const { return elapsed_; }
+  int64_t PatternSteps() const { return steps_; }
+  const std::vector<ToneRecord>& Tones() const { return tones_; }
+  // The due time of the next scripted Alt-T that no poll has taken yet.
+  std::optional<int64_t> NextHotKeyDue() const;
+  // Moves the clock to the elapsed time; scripted keys that fall due by then
+  // are taken from the script without reaching the program. Returns the due
+  // time of the last one taken, if any (each restarts the idle count).
+  std::optional<int64_t> AdvanceDiscardingKeys(int64_t elapsed_target, bool take_hot_key);
+  bool ScriptUsedUp() const { return next_ >= script_.size() && queue_.empty(); }
+
+ private:
+  void Advance(int64_t micros);
+  void WriteDumps();
+
+  PlatformOptions options_;
+  CalendarDate date_;
+  int64_t start_micros_;
+  int64_t elapsed_ = 0;
+  int64_t pace_micros_;
+  int64_t limit_micros_;
+  int64_t steps_ = 0;
+  std::vector<ScriptItem> script_;
+  size_t next_ = 0;  // first script item not yet queued or acted on
+  std::deque<KeyText> queue_;
+  std::vector<ToneRecord> tones_;
+  bool dumped_ = false;
+};
+
+// The installed backend as the headless one, or null.
+HeadlessBackend* TheHeadlessBackend();
+
+}  // namespace glw::platform

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/numbers.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+#include "platform/text.h"
+#include "test_support.h"
+
+namespace glw {
+namespace {
+
+using test::HeadlessTest;
+
+TEST(RandomTest, SequenceFromTheStartSeed) {
+  g_random = RandomState{};
+  EXPECT_FLOAT_EQ(NextRandom(), 11837123 / 16777216.0f);
+  EXPECT_EQ(g_random.RandomSeed, 0xB49EC3u);
+  NextRandom();
+  EXPECT_EQ(g_random.RandomSeed, 0x888E7Au);
+  EXPECT_EQ(NextRandom(), 9722709 / 16777216.0f);
+  EXPECT_EQ(g_random.RandomSeed, 0x945B55u);
+}
+
+TEST(RandomTest, SeedKeepsLowByteAndMixesTopWords) {
+  g_random = RandomState{};
+  SeedRandom(43200.5);
+  EXPECT_EQ(g_random.RandomSeed, 0x58F500u);
+  g_random.RandomSeed = 0x1234AB;
+  SeedRandom(43200.5);
+  EXPECT_EQ(g_random.RandomSeed, 0x58F5ABu);
+}
+
+TEST(RandomTest, RangeRoundsHalvesToEvenAndDrawsOnce) {
+  // Find a seed whose next draw is exactly 0.5: seed' = 0x800000.
+  // Invert the generator: seed = (0x800000 - c) * inverse(a) mod 2^24.
+  uint32_t inverse = 1;
+  for (int i = 0; i < 24; ++i) inverse *= 2 - 0xFD43FDu * inverse;  // Newton on odd a
+  uint32_t before_half = ((0x800000u - 0xC39EC3u) * inverse) & 0xFFFFFF;
+  g_random.RandomSeed = before_half;
+  EXPECT_EQ(RandomInRange(0, 1), 0);  // 0.5 goes to the even 0
+  g_random.RandomSeed = before_half;
+  EXPECT_EQ(RandomInRange(1, 2), 2);  // 1.5 goes to the even 2
+  uint32_t seed = g_random.RandomSeed;
+  EXPECT_EQ(RandomInRange(5, 5), 5);
+  EXPECT_NE(g_random.RandomSeed, seed);
+  for (int i = 0; i < 1000; ++i) {
+    int v = RandomInRange(10, 0);
+    ASSERT_GE(v, 0);
+    ASSERT_LE(v, 10);
+  }
+}
+
+TEST(NumbersTest, RoundClampAndTrim) {
+  EXPECT_EQ(RoundHalfEven(10.5), 10);
+  EXPECT_EQ(RoundHalfEven(11.5), 12);
+  EXPECT_EQ(RoundHalfEven(-2.5), -2);
+  EXPECT_EQ(RoundHalfEven(1e9), INT16_MAX);
+  EXPECT_EQ(Clamp(0, 1, 25), 1);
+  EXPECT_EQ(Clamp(30, 1, 25), 25);
+  EXPECT_EQ(Clamp(7, 1, 25), 7);
+  EXPECT_EQ(TrimText(std::string("  AB\0 ", 6)), "AB");
+  EXPECT_EQ(TrimText("   "), "");
+  EXPECT_EQ(TrimText(" A B "), "A B");
+}
+
+TEST(NumbersTest, TextToNumberReadsLikeABasicVal) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"7", 7},    {" 12abc", 12}, {"2.5", 2.5}, {"-5", -5},  {"", 0},
+               {"word", 0}, {"1E3", 1000},  {"1E", 1},    {".5", 0.5}, {"9 9", 9}};
+  for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.text), c.value) << c.text;
+}
+
+TEST(NumbersTest, SingleTextFormats) {
+  EXPECT_EQ(SingleText(10.0f / 60), " .1666667");
+  EXPECT_EQ(SingleText(90.0f / 60), " 1.5");
+  EXPECT_EQ(SingleText(600.0f / 60), " 10");
+  EXPECT_EQ(SignedText(10), " 10");
+  EXPECT_EQ(SignedText(-3), "-3");
+}
+
+TEST(SpeakerTest, Divisors) {
+  EXPECT_EQ(ToneDivisor(37), 32162);
+  EXPECT_EQ(ToneDivisor(2000), 595);
+}
+
+class ClockTest : public HeadlessTest {
+ protected:
+  void StartAt(int64_t micros) {
+    platform::PlatformOptions options;
+    options.start_time_micros = micros;
+    Install(options);
+  }
+};
+
+TEST_F(ClockTest, SecondsAndTexts) {
+  StartAt(((23LL * 60 + 59) * 60 + 59) * 1'000'000 + 990'000);
+  EXPECT_EQ(ClockSeconds(), 86399.9921875f);
+  StartAt(((9LL * 60 + 5) * 60 + 7) * 1'000'000 + 500'000);
+  EXPECT_EQ(ClockTimeText(), "09:05:08");
+  StartAt(((9LL * 60 + 5) * 60 + 7) * 1'000'000 + 490'000);
+  EXPECT_EQ(ClockTimeText(), "09:05:07");
+  EXPECT_EQ(ClockDateText(), "01-01-2000");
+}
+
+TEST_F(ClockTest, WaitTicksGoesToTickBoundaries) {
+  StartAt(0);
+  WaitTicks(1);
+  EXPECT_EQ(Backend().ElapsedMicros(), 54926);  // ceil(65536e9 / 1193182)
+  WaitTicks(2);
+  EXPECT_EQ(Backend().ElapsedMicros(), TickBoundaryMicros(3));
+  int64_t before = Backend().ElapsedMicros();
+  WaitTicks(0);
+  WaitTicks(-3);
+  EXPECT_EQ(Backend().ElapsedMicros(), before);
+}
+
+TEST_F(ClockTest, TonesWaitTheirTicksAndLowOnesAreSilent) {
+  StartAt(0);
+  PlayTone(36, 5);
+  EXPECT_EQ(Backend().ElapsedMicros(), 0);
+  EXPECT_TRUE(Backend().Tones().empty());
+  PlayTone(2000, 1);
+  ASSERT_EQ(Backend().Tones().size(), 1u);
+  EXPECT_EQ(Backend().Tones()[0].hz, 2000);
+  EXPECT_EQ(Backend().ElapsedMicros(), TickBoundaryMicros(1));
+  PlayTune(1);
+  EXPECT_EQ(Backend().ElapsedMicros(), TickBoundaryMicros(7));
+}
+
+TEST_F(ClockTest, TimedWaitStepsInHundredths) {
+  StartAt(12LL * 3600 * 1'000'000);
+  TimedWait(0);
+  EXPECT_EQ(Backend().ElapsedMicros(), 0);
+  TimedWait(0.2f);
+  EXPECT_EQ(Backend().ElapsedMicros(), 200'000);
+}
+
+TEST_F(ClockTest, TimedWaitEndsAtMidnight) {
+  StartAt(platform::kMicrosPerDay - 100'000);
+  TimedWait(0.2f);
+  EXPECT_EQ(Backend().ElapsedMicros(), 100'000);
+}
+
+TEST(DeadlineTest, MidnightCountsAsPast) {
+  EXPECT_FALSE(DeadlinePassed(100, 104));
+  EXPECT_TRUE(DeadlinePassed(104.5f, 104));
+  EXPECT_TRUE(DeadlinePassed(1, 86401));  // set just before midnight, read after it
+  EXPECT_FALSE(DeadlinePassed(86400, 86401));
+}
+
+}  // namespace
+}  // namespace glw

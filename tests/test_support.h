@@ -1,0 +1,59 @@
+// Shared test fixtures: an in-process headless program with every module's
+// state reset, and whole runs of the glimweft binary in a scratch directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/options.h"
+
+namespace glw::test {
+
+// Resets every module and installs a fresh headless backend.
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Install(platform::PlatformOptions{}); }
+  void TearDown() override;
+  // Replaces the backend (and resets all state) with these options.
+  void Install(platform::PlatformOptions options);
+  // Options with a key script, headless.
+  static platform::PlatformOptions WithKeys(const std::string& keys);
+  platform::HeadlessBackend& Backend() { return *backend_; }
+  // Row of the text grid as code page 437 bytes.
+  static std::string RowText(int row);
+  // The whole text grid, one line per row, for failure messages.
+  static std::string ScreenDump();
+
+ private:
+  platform::HeadlessBackend* backend_ = nullptr;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string err;  // standard error
+  std::string out;  // standard output
+};
+
+// A fresh empty directory under the test's temporary directory.
+std::string ScratchDir();
+// Runs glimweft with the arguments in the directory.
+RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& directory);
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// A parsed --dump-cells file.
+struct CellDump {
+  std::string header;
+  std::vector<std::string> hex_rows;  // 80 cells of "CCFB"
+  int Code(int row, int col) const;   // 1-based
+  int Foreground(int row, int col) const;
+  int Background(int row, int col) const;
+  std::string Text(int row) const;  // the row's codes as bytes
+};
+CellDump ParseCellDump(const std::string& text);
+
+}  // namespace glw::test
