@@ -60,6 +60,14 @@ class Backend {
   virtual void ToneOn(int /*hz*/, int /*ticks*/) {}
   virtual void ToneOff() {}
 
+  // Resident mode. Detach: the process is about to fork and wait in the
+  // background, so give up any window (and the terminal) it holds. PopUp:
+  // show the screen model full-screen above every other window and take the
+  // keyboard. PopDown: give the keyboard back and hide the screen.
+  virtual void ResidentDetach() {}
+  virtual void ResidentPopUp() {}
+  virtual void ResidentPopDown() {}
+
   // A pattern step has returned (headless --steps counts them).
   virtual void PatternStepDone() {}
   // A line the program writes for the shell it was started from (the usage

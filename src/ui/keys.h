@@ -16,8 +16,11 @@ inline constexpr int16_t kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRigh
                          kDown = -80, kPgDn = -81;
 }  // namespace key
 
-// The next key's code without waiting: 0 when the queue is empty.
+// The next key's code without waiting: 0 when the queue is empty; Esc once
+// the program has been asked to end.
 int16_t PollKey();
+// Whether a window close or a signal has asked the program to end.
+bool QuitPending();
 // PollKey with the program's aliases: letters upper case, "-" and "_" PgUp,
 // "+" and "=" PgDn, "/" Esc.
 void ReadKey(int16_t& key);
