@@ -47,6 +47,18 @@ std::string HeadlessTest::ScreenDump() {
   return text;
 }
 
+void ScratchDirTest::SetUp() {
+  HeadlessTest::SetUp();
+  old_dir_ = std::filesystem::current_path().string();
+  dir_ = ScratchDir();
+  std::filesystem::current_path(dir_);
+}
+
+void ScratchDirTest::TearDown() {
+  std::filesystem::current_path(old_dir_);
+  HeadlessTest::TearDown();
+}
+
 std::string ScratchDir() {
   static std::atomic<int> counter{0};
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -31,6 +31,18 @@ class HeadlessTest : public ::testing::Test {
   platform::HeadlessBackend* backend_ = nullptr;
 };
 
+// A HeadlessTest that runs in its own empty current directory, so that
+// GLWSETUP.BIN is the test's own.
+class ScratchDirTest : public HeadlessTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string dir_;
+
+ private:
+  std::string old_dir_;
+};
+
 struct RunResult {
   int status = -1;
   std::string err;  // standard error

@@ -1,0 +1,157 @@
+// The settings record and GLWSETUP.BIN: byte layout, defaults, the loading
+// adjustments, safe saving, and failures.
+#include "control/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "control/shared_state.h"
+#include "platform/screen.h"
+#include "test_support.h"
+
+namespace glw {
+namespace {
+
+using test::FileExists;
+using test::ReadFile;
+using test::RunGlimweft;
+using test::ScratchDir;
+using test::WriteFile;
+
+class SettingsFileTest : public test::ScratchDirTest {
+ protected:
+  static std::string Bytes(const SettingsRecord& r) {
+    SettingsBytes b = EncodeSettings(r);
+    return std::string(b.begin(), b.end());
+  }
+};
+
+TEST(SettingsRecordTest, DefaultsEncodeLittleEndianToTheDocumentedBytes) {
+  SettingsRecord r;
+  r.MenuBackground = 1;
+  SettingsBytes b = EncodeSettings(r);
+  const uint8_t head[36] = {1, 0, 0,  0, 0,  0, 1, 0, 5, 0, 0xFF, 0xFF, 7, 0, 15, 0, 0xFF, 0xFF,
+                            0, 0, 10, 0, 15, 0, 7, 0, 0, 0, 7,    0,    1, 0, 0,  0, 10,   0};
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(b[i], head[i]) << "byte " << i;
+  for (int i = 36; i < 44; ++i) EXPECT_EQ(b[i], 0) << "byte " << i;
+  for (int i = 44; i < 274; ++i) EXPECT_EQ(b[i], ' ') << "byte " << i;
+}
+
+TEST(SettingsRecordTest, DecodeIsTheInverseOfEncodeForAnyBytes) {
+  SettingsBytes b;
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 37 + 11);
+  EXPECT_EQ(EncodeSettings(DecodeSettings(b)), b);
+  SettingsRecord r = DecodeSettings(b);
+  EXPECT_EQ(r.PatternNumber, static_cast<int16_t>(b[0] | b[1] << 8));
+  EXPECT_EQ(r.TsrTimeout, static_cast<int16_t>(b[34] | b[35] << 8));
+}
+
+TEST_F(SettingsFileTest, LoadingAdjustsColoursPatternAndBackground) {
+  struct Case {
+    int16_t color_display, vga, pattern;
+    int16_t want_pattern, want_menu_fg, want_menu_bg, want_fg;
+  } cases[] = {
+      {-1, -1, 12, 12, 14, 1, 13},                         // VGA keeps pattern 12
+      {-1, 0, 12, 1, 14, 1, 13},                           // colour text: 12 becomes 1
+      {-1, 0, 6, 1, 14, 1, 13},                            // the Tree too
+      {-1, 0, 5, 5, 14, 1, 13},    {0, 0, 3, 3, 7, 0, 7},  // monochrome: the four colours are fixed
+  };
+  for (const Case& c : cases) {
+    SettingsRecord stored;
+    stored.PatternNumber = c.pattern;
+    stored.MenuForeground = 14;
+    stored.MenuBackground = 1;
+    stored.Foreground = 13;
+    stored.Background = 5;
+    stored.ReservedA[3] = 0xAB;
+    stored.ReservedB[100] = 0;
+    WriteFile(kSettingsFileName, Bytes(stored));
+    g_shared.ColorDisplay = c.color_display;
+    g_shared.VgaGraphics = c.vga;
+    LoadSettings();
+    EXPECT_EQ(g_settings.PatternNumber, c.want_pattern);
+    EXPECT_EQ(g_settings.MenuForeground, c.want_menu_fg);
+    EXPECT_EQ(g_settings.MenuBackground, c.want_menu_bg);
+    EXPECT_EQ(g_settings.Foreground, c.want_fg);
+    EXPECT_EQ(g_settings.Background, 0);
+    EXPECT_EQ(g_settings.ReservedA[3], 0xAB);
+    EXPECT_EQ(g_settings.ReservedB[100], 0);
+  }
+}
+
+TEST_F(SettingsFileTest, WrongLengthsAreDeletedAndReplacedByDefaults) {
+  for (size_t length : {size_t{0}, size_t{273}, size_t{275}}) {
+    WriteFile(kSettingsFileName, std::string(length, '\x05'));
+    g_shared.ColorDisplay = -1;
+    g_settings.PatternNumber = 9;
+    LoadSettings();
+    EXPECT_FALSE(FileExists(kSettingsFileName)) << length;
+    EXPECT_EQ(g_settings.PatternNumber, 1);
+    EXPECT_EQ(g_settings.MenuBackground, 1);
+    EXPECT_EQ(g_settings.TsrTimeout, 10);
+  }
+  g_shared.ColorDisplay = 0;
+  LoadSettings();
+  EXPECT_EQ(g_settings.MenuBackground, 0);
+}
+
+TEST_F(SettingsFileTest, SavingReplacesALongerFileWithExactly274BytesAndKeepsReservedBytes) {
+  WriteFile(kSettingsFileName, std::string(500, 'x'));
+  SettingsRecord r;
+  r.ReservedB[0] = 'Q';
+  r.SpareWord = -2;
+  g_settings = r;
+  SaveSettings();
+  std::string bytes = ReadFile(kSettingsFileName);
+  EXPECT_EQ(bytes, Bytes(r));
+  g_shared.ColorDisplay = -1;
+  LoadSettings();
+  SaveSettings();
+  EXPECT_EQ(ReadFile(kSettingsFileName), bytes);
+  EXPECT_EQ(std::filesystem::directory_iterator(dir_)->path().filename(), kSettingsFileName);
+}
+
+TEST(SettingsRunTest, AFirstForegroundRunWritesTheFile) {
+  std::string dir = ScratchDir();
+  test::RunResult run = RunGlimweft({"--headless", "--keys", "@1 q"}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir + "/GLWSETUP.BIN").size(), 274u);
+}
+
+TEST(SettingsRunTest, AStoredResidentModeCountsAsSlashT) {
+  // Until the resident layer exists a stored ResidentMode runs the resident
+  // flow; either way the run ends and the file is not damaged.
+  std::string dir = ScratchDir();
+  SettingsRecord r;
+  r.ResidentMode = -1;
+  SettingsBytes b = EncodeSettings(r);
+  WriteFile(dir + "/GLWSETUP.BIN", std::string(b.begin(), b.end()));
+  test::RunResult run = RunGlimweft({"--headless", "--keys", "@1 q", "--limit", "20"}, dir);
+  EXPECT_NE(run.status, 1) << run.err;
+  EXPECT_EQ(ReadFile(dir + "/GLWSETUP.BIN").size(), 274u);
+}
+
+TEST(SettingsRunTest, AnUnwritableDirectoryEndsTheRunWithOneLineAndStatusOne) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root can write a read-only directory";
+  std::string dir = ScratchDir();
+  ::chmod(dir.c_str(), 0555);
+  test::RunResult run = RunGlimweft({"--headless", "--keys", "@1 q"}, dir);
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("GLWSETUP.BIN"), std::string::npos) << run.err;
+}
+
+TEST(SettingsRunTest, AnUnreadableFileEndsTheRunWithOneLineAndStatusOne) {
+  std::string dir = ScratchDir();
+  std::filesystem::create_directory(dir + "/GLWSETUP.BIN");  // cannot be read as a file
+  test::RunResult run = RunGlimweft({"--headless", "--keys", "@1 q"}, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("GLWSETUP.BIN"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+}  // namespace
+}  // namespace glw
