@@ -120,6 +120,11 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
+void WriteSettingsFile(const std::string& path, const SettingsRecord& record) {
+  SettingsBytes bytes = EncodeSettings(record);
+  WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
 int CellDump::Code(int row, int col) const {
   return std::stoi(hex_rows.at(row - 1).substr((col - 1) * 4, 2), nullptr, 16);
 }

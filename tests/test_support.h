@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/settings.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/options.h"
 
@@ -56,6 +57,8 @@ RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& d
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// Writes a settings file holding the record.
+void WriteSettingsFile(const std::string& path, const SettingsRecord& record);
 
 // A parsed --dump-cells file.
 struct CellDump {
