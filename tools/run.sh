@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs the screen saver in a window or terminal when one is available;
+# Runs the screen saver in a window or the terminal when one is there;
 # otherwise renders the default pattern headless and says where the picture is.
 set -eu
 bin=$1
-if "$bin" --can-display 2>/dev/null; then
+backends=$("$bin" --list-backends)
+if { [[ " $backends " == *" window "* ]] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; } ||
+   { [[ " $backends " == *" terminal "* ]] && [ -t 0 ] && [ -t 1 ]; }; then
   exec "$bin"
 fi
 out=${TMPDIR:-/tmp}/glimweft-$(id -u).png
 "$bin" --headless --steps 5000 --snapshot "$out"
-echo "No window or terminal backend is available here; a headless picture of the default pattern is in $out"
+echo "No window or terminal to draw in; a headless picture of the default pattern is in $out"

@@ -1,0 +1,50 @@
+// Applying a colour pair: mode 0 sets the colours, mode 4 also clears the
+// pattern area (on the graphics screen only down to PatternHeight).
+#include <gtest/gtest.h>
+
+#include "control/shared_state.h"
+#include "platform/screen.h"
+#include "test_support.h"
+#include "ui/colors.h"
+
+namespace glw {
+namespace {
+
+using platform::g_screen;
+
+class ColorsApplyTest : public test::HeadlessTest {};
+
+TEST_F(ColorsApplyTest, ModeZeroChangesOnlyWhatIsWrittenAfterwards) {
+  platform::WriteText("old");
+  int16_t fg = 14, bg = 1;
+  ChooseColors(0, fg, bg);
+  platform::WriteText("new");
+  EXPECT_EQ(platform::CellAt(1, 1), (platform::Cell{'o', 7, 0}));
+  EXPECT_EQ(platform::CellAt(1, 4), (platform::Cell{'n', 14, 1}));
+  EXPECT_EQ(g_colors.applied_foreground, 14);
+}
+
+TEST_F(ColorsApplyTest, ModeFourClearsTheTextScreenInTheBackground) {
+  int16_t fg = 2, bg = 4;
+  ChooseColors(4, fg, bg);
+  EXPECT_EQ(platform::CellAt(25, 80), (platform::Cell{' ', 2, 4}));
+}
+
+TEST_F(ColorsApplyTest, ModeFourOnTheGraphicsScreenResetsThePaletteAndFillsThePatternArea) {
+  g_shared.CommandLine = "/MONTYPE=7";
+  g_shared.VgaGraphics = -1;
+  g_shared.ScreenWidth = 640;
+  g_shared.PatternHeight = 420;  // the banner holds the bottom rows
+  platform::EnterGraphicsScreen();
+  platform::FillRect(0, 0, 639, 479, 9);
+  platform::SetPaletteEntry(3, 63);
+  int16_t fg = 12, bg = 5;
+  ChooseColors(4, fg, bg);
+  EXPECT_EQ(g_screen.palette, platform::kDefaultPalette);
+  EXPECT_EQ(g_screen.fg, 12);
+  EXPECT_EQ(platform::PixelAt(639, 420), 5);  // the far edge of the fill is inclusive
+  EXPECT_EQ(platform::PixelAt(0, 421), 9);
+}
+
+}  // namespace
+}  // namespace glw
