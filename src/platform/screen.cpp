@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,14 +43,26 @@ bool OnScreen(int x, int y) {
   return x >= 0 && x < kGraphicsWidth && y >= 0 && y < kGraphicsHeight;
 }
 
+// Each byte of a glyph row widened to eight bytes of 0xFF or 0x00, so that a
+// row of a character cell is drawn with one 8-byte store.
+constexpr std::array<uint64_t, 256> kRowMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::array<uint8_t, 8> row{};
+    for (int c = 0; c < 8; ++c) row[c] = (bits & (0x80 >> c)) ? 0xFF : 0x00;
+    masks[bits] = std::bit_cast<uint64_t>(row);
+  }
+  return masks;
+}();
+
 // Draws one glyph into its 8 x 16 cell of the graphics screen.
 void RasterizeCell(int row, int col, uint8_t code, uint8_t color) {
   int x0 = (col - 1) * kCellWidth;
   int y0 = (row - 1) * kCellHeight;
+  const uint64_t ink = uint64_t{0x0101010101010101} * color;
   for (int r = 0; r < kCellHeight; ++r) {
-    uint8_t bits = kFont8x16[code][r];
-    uint8_t* line = &PixelAt(x0, y0 + r);
-    for (int c = 0; c < kCellWidth; ++c) line[c] = (bits & (0x80 >> c)) ? color : 0;
+    uint64_t pixels = kRowMasks[kFont8x16[code][r]] & ink;
+    std::memcpy(&PixelAt(x0, y0 + r), &pixels, sizeof pixels);
   }
   MarkPixels(x0, y0, x0 + kCellWidth - 1, y0 + kCellHeight - 1);
 }
