@@ -80,7 +80,8 @@ void DrawFigure() {
     int16_t last = read();
     int16_t code = read();
     platform::SetCursor(row + s.RowOffset, first + s.ColOffset);
-    platform::WriteText(std::string(static_cast<size_t>(last - first + 1), static_cast<char>(code)));
+    platform::WriteText(
+        std::string(static_cast<size_t>(last - first + 1), static_cast<char>(code)));
   } while (row != kLastBodyRow);
 
   platform::SetColor(12);
