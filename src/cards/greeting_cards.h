@@ -6,7 +6,10 @@
 
 namespace glw {
 
+// The banner for 0 to 7, a saying other than the last one for 8, and the
+// empty text for any other index.
 std::string GreetingText(int index);
+// Lets the user pick one of the eight banners; Esc keeps GreetingIndex.
 void ChooseGreeting();
 void GreetingCardStep();
 void ResetGreetingCards();
