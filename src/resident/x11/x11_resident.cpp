@@ -68,7 +68,6 @@ class X11ResidentLayer : public ResidentLayer {
       return static_cast<int16_t>(error);
     }
     std::snprintf(g_socket_path, sizeof g_socket_path, "%s", path.c_str());
-    watch_.answer = g_resident.id + " " + std::to_string(number) + "\n";
     SetX11WatchFarewell(RemoveSocket);
 
     platform::TheBackend().ResidentDetach();
@@ -84,6 +83,8 @@ class X11ResidentLayer : public ResidentLayer {
     // on using.
     if (child > 0) ::_exit(0);
     LeaveTerminal();
+    watch_.answer =
+        g_resident.id + " " + std::to_string(number) + " " + std::to_string(::getpid()) + "\n";
     return 0;
   }
 

@@ -78,7 +78,9 @@ void OnTerminate(int) {
   [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
 }
 
-void SelectActivity(X11Watch& watch, bool on, bool mouse_counts) {
+}  // namespace
+
+void WatchActivity(X11Watch& watch, bool on, bool mouse_counts) {
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   if (on) {
     XISetMask(bits, XI_RawKeyPress);
@@ -92,6 +94,8 @@ void SelectActivity(X11Watch& watch, bool on, bool mouse_counts) {
   XISelectEvents(watch.display, DefaultRootWindow(watch.display), &mask, 1);
   XFlush(watch.display);
 }
+
+namespace {
 
 // One event; true when it is the hot key.
 bool TakeEvent(X11Watch& watch, const XEvent& event, bool mouse_counts) {
@@ -188,7 +192,7 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
   sigemptyset(&terminate.sa_mask);
   ::sigaction(SIGTERM, &terminate, &previous);
 
-  SelectActivity(watch, true, mouse_counts);
+  WatchActivity(watch, true, mouse_counts);
   // What happened while popped up is the program's, not the desktop's.
   TakeX11Events(watch, mouse_counts);
   watch.last_activity_us = MonotonicMicros();
@@ -228,7 +232,7 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
     // pop-up's window until the key is released.
     XUngrabKeyboard(watch.display, CurrentTime);
   }
-  SelectActivity(watch, false, mouse_counts);
+  WatchActivity(watch, false, mouse_counts);
   ::sigaction(SIGTERM, &previous, nullptr);
   return reason;
 }

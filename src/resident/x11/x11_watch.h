@@ -33,7 +33,9 @@ inline constexpr int16_t kTriggerEndRequested = 0;
 // timeout_ticks clock ticks (never with 0), or for SIGTERM. When the X
 // server goes away the process ends at once, quietly, with status 0.
 int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_counts);
-// Takes the events already queued without waiting (for tests).
+// Starts or stops reading activity (the waits do both themselves).
+void WatchActivity(X11Watch& watch, bool on, bool mouse_counts);
+// Takes the events already queued without waiting.
 void TakeX11Events(X11Watch& watch, bool mouse_counts);
 // Releases the grabs and closes the display and the query socket.
 void CloseX11Watch(X11Watch& watch);
