@@ -10,6 +10,8 @@
 #include "platform/backend_factories.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/options.h"
+#include "resident/resident_layer.h"
+#include "resident/x11_resident_factory.h"
 
 namespace {
 
@@ -54,5 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   glw::platform::InstallBackend(std::move(backend));
+  // The core knows no X11; resident mode on the desktop comes from here.
+  glw::RegisterDesktopResidentLayer(glw::MakeX11ResidentLayer);
   glw::platform::ExitProgram(glw::RunProgram(tail));
 }

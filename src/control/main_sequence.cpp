@@ -17,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/video.h"
+#include "resident/resident.h"
 #include "ui/colors.h"
 
 namespace glw {
@@ -148,6 +149,7 @@ void ResetProgramState() {
   g_run_loop = RunLoopState{};
   ResetDetectedMonitor();
   ResetPatternStates();
+  ResetResidentState();
 }
 
 }  // namespace glw

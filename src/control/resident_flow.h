@@ -2,8 +2,21 @@
 // screen saver at each pop-up, give the screen back, unload on request.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace glw {
 
+inline constexpr const char* kResidentId = "GLIMWEFT(tm)";
+inline constexpr int kResidentIdNumber = 55;
+inline constexpr int16_t kHotKeyScan = 20;  // T
+inline constexpr int16_t kHotKeyShift = 8;  // Alt
+
 void RunResident();
+
+// The "/P" question for a time-out of that many seconds.
+std::string GoResidentQuestion(int16_t tsr_timeout);
+// The idle time-out in clock ticks as the layer takes it (16 bits, wrapping).
+int IdleTimeoutTicks(int16_t tsr_timeout);
 
 }  // namespace glw

@@ -58,35 +58,32 @@ void HeadlessBackend::PatternStepDone() {
   if (options_.steps && steps_ >= *options_.steps) ExitProgram(0);
 }
 
-std::optional<int64_t> HeadlessBackend::NextHotKeyDue() const {
-  const KeyText hot_key = KeyText::Extended(20);
-  for (size_t i = next_; i < script_.size(); ++i) {
-    if (script_[i].kind == ScriptItem::Kind::kKey && script_[i].key == hot_key) {
-      return script_[i].due_micros;
-    }
+bool HeadlessBackend::DropQueuedKeysThroughHotKey(const KeyText& hot_key) {
+  while (!queue_.empty()) {
+    bool hot = queue_.front() == hot_key;
+    queue_.pop_front();
+    if (hot) return true;
   }
-  return std::nullopt;
+  return false;
 }
 
-std::optional<int64_t> HeadlessBackend::AdvanceDiscardingKeys(int64_t elapsed_target,
-                                                              bool take_hot_key) {
-  std::optional<int64_t> last_key;
-  queue_.clear();
-  const KeyText hot_key = KeyText::Extended(20);
-  while (next_ < script_.size() && script_[next_].due_micros <= elapsed_target) {
-    const ScriptItem& item = script_[next_];
-    if (item.kind == ScriptItem::Kind::kKey && item.key == hot_key && take_hot_key &&
-        item.due_micros == elapsed_target) {
-      ++next_;
-      break;
-    }
-    ++next_;
-    if (item.kind == ScriptItem::Kind::kKey) last_key = item.due_micros;
-    if (item.kind == ScriptItem::Kind::kEnd) ExitProgram(0);
-    if (item.kind == ScriptItem::Kind::kDump) WriteDumps();
+bool HeadlessBackend::HotKeyAhead(const KeyText& hot_key) const {
+  for (size_t i = next_; i < script_.size(); ++i) {
+    if (script_[i].kind == ScriptItem::Kind::kKey && script_[i].key == hot_key) return true;
   }
-  Advance(elapsed_target - elapsed_);
-  return last_key;
+  return false;
+}
+
+const ScriptItem* HeadlessBackend::PendingScriptItem() const {
+  return next_ < script_.size() ? &script_[next_] : nullptr;
+}
+
+void HeadlessBackend::TakePendingScriptItem() {
+  if (next_ >= script_.size()) return;
+  const ScriptItem item = script_[next_++];
+  AdvanceTo(item.due_micros);
+  if (item.kind == ScriptItem::Kind::kEnd) ExitProgram(0);
+  if (item.kind == ScriptItem::Kind::kDump) WriteDumps();
 }
 
 void HeadlessBackend::WriteDumps() {

@@ -39,13 +39,20 @@ class HeadlessBackend : public Backend {
   int64_t ElapsedMicros() const { return elapsed_; }
   int64_t PatternSteps() const { return steps_; }
   const std::vector<ToneRecord>& Tones() const { return tones_; }
-  // The due time of the next scripted Alt-T that no poll has taken yet.
-  std::optional<int64_t> NextHotKeyDue() const;
-  // Moves the clock to the elapsed time; scripted keys that fall due by then
-  // are taken from the script without reaching the program. Returns the due
-  // time of the last one taken, if any (each restarts the idle count).
-  std::optional<int64_t> AdvanceDiscardingKeys(int64_t elapsed_target, bool take_hot_key);
-  bool ScriptUsedUp() const { return next_ >= script_.size() && queue_.empty(); }
+  // The simulated resident layer's view of the script. Keys still queued
+  // when the program pops down were typed while it was popped up: the
+  // desktop gets them, up to and including the first hot key, which pops the
+  // program up again at once (returns true).
+  bool DropQueuedKeysThroughHotKey(const KeyText& hot_key);
+  // Whether the hot key is still ahead in the script.
+  bool HotKeyAhead(const KeyText& hot_key) const;
+  // The next script item that no poll has taken, or null.
+  const ScriptItem* PendingScriptItem() const;
+  // Takes that item away from the program: the clock moves on to its due
+  // time, a key goes to the desktop, `dump` writes the dumps, `end` ends.
+  void TakePendingScriptItem();
+  // Moves the clock forward to the elapsed time (never back).
+  void AdvanceTo(int64_t elapsed_micros) { Advance(elapsed_micros - elapsed_); }
 
  private:
   void Advance(int64_t micros);

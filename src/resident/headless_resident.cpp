@@ -1,0 +1,88 @@
+// The resident layer simulated on the headless backend: nothing forks, and
+// a wait for a pop-up moves the virtual clock to whichever comes first, the
+// next scripted hot key or the tick at which the idle count reaches the
+// time-out. Keys that fall due meanwhile belong to the interrupted desktop:
+// they never reach the program, and each one restarts the idle count.
+#include <optional>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_backend.h"
+#include "resident/resident.h"
+#include "resident/resident_layer.h"
+
+namespace glw {
+namespace {
+
+using platform::HeadlessBackend;
+using platform::KeyText;
+using platform::ScriptItem;
+
+// The key text of an Alt-letter hot key; anything else is never scripted.
+std::optional<KeyText> ScriptedHotKey(int16_t scan, int16_t mask) {
+  if (mask != 8 || scan <= 0 || scan > 255) return std::nullopt;
+  return KeyText::Extended(static_cast<uint8_t>(scan));
+}
+
+// The elapsed time at which the idle count, started at idle_from, reaches
+// the time-out: the timeout-th tick boundary after that moment. A key that
+// falls exactly on a boundary comes after that tick.
+int64_t IdleDeadline(HeadlessBackend& backend, int64_t idle_from, uint16_t timeout_ticks) {
+  int64_t time_of_day =
+      (backend.TimeOfDayMicros() - (backend.ElapsedMicros() - idle_from)) % platform::kMicrosPerDay;
+  if (time_of_day < 0) time_of_day += platform::kMicrosPerDay;
+  int64_t tick = TickBoundaryMicros(NextTickAfter(time_of_day) + timeout_ticks - 1);
+  return idle_from + (tick - time_of_day);
+}
+
+class HeadlessResidentLayer : public ResidentLayer {
+ public:
+  int16_t FindResidentCopy(int /*number*/) override { return 0; }
+
+  int16_t Install(int /*number*/, int16_t scan, int16_t mask) override {
+    hot_key_ = ScriptedHotKey(scan, mask);
+    return 0;
+  }
+
+  int16_t WaitForPopUp(uint16_t timeout_ticks, bool /*mouse_counts*/) override {
+    HeadlessBackend& backend = *platform::TheHeadlessBackend();
+    const KeyText never{};
+    const KeyText& hot_key = hot_key_ ? *hot_key_ : never;
+    if (hot_key_ && backend.DropQueuedKeysThroughHotKey(hot_key)) return kPopUpHotKey;
+    // Nothing could ever pop the program up again: the run is over.
+    if (timeout_ticks == 0 && !(hot_key_ && backend.HotKeyAhead(hot_key))) {
+      platform::ExitProgram(0);
+    }
+    int64_t idle_from = backend.ElapsedMicros();
+    for (;;) {
+      const ScriptItem* item = backend.PendingScriptItem();
+      std::optional<int64_t> deadline;
+      if (timeout_ticks != 0) deadline = IdleDeadline(backend, idle_from, timeout_ticks);
+      if (deadline && (!item || *deadline <= item->due_micros)) {
+        backend.AdvanceTo(*deadline);
+        return kPopUpIdle;
+      }
+      if (!item) platform::ExitProgram(0);  // cannot happen: a hot key was ahead
+      bool key = item->kind == ScriptItem::Kind::kKey;
+      bool hot = key && hot_key_ && item->key == hot_key;
+      backend.TakePendingScriptItem();
+      if (hot) return kPopUpHotKey;
+      if (key) idle_from = backend.ElapsedMicros();
+    }
+  }
+
+  void PopDown() override {}
+
+  int16_t Unload() override { platform::ExitProgram(0); }
+
+ private:
+  std::optional<KeyText> hot_key_;
+};
+
+}  // namespace
+
+std::unique_ptr<ResidentLayer> MakeHeadlessResidentLayer() {
+  return std::make_unique<HeadlessResidentLayer>();
+}
+
+}  // namespace glw

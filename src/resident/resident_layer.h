@@ -1,0 +1,46 @@
+// What the resident operations need from the machine: finding another
+// resident copy, going into the background, waiting for a pop-up, popping
+// down and ending. Two layers exist: the simulated one of the headless
+// backend (here, in the core) and the X11 one (its own library, which the
+// executable registers with RegisterDesktopResidentLayer; the core never
+// refers to it, so it builds and tests without X11).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/backend.h"
+
+namespace glw {
+
+class ResidentLayer {
+ public:
+  virtual ~ResidentLayer() = default;
+  // 1 when a copy answering to the number is resident, 0 when none is, any
+  // other value a failure.
+  virtual int16_t FindResidentCopy(int number) = 0;
+  // Goes into the background; 0, or the status that SrPopDown reports.
+  virtual int16_t Install(int number, int16_t scan, int16_t mask) = 0;
+  // Waits until the hot key (when one was given), or until the idle count
+  // reaches timeout_ticks (when not 0), then pops up; returns the reason.
+  virtual int16_t WaitForPopUp(uint16_t timeout_ticks, bool mouse_counts) = 0;
+  // Gives the screen back to the desktop.
+  virtual void PopDown() = 0;
+  // The video mode of the desktop that a pop-up interrupted.
+  virtual int16_t InterruptedVideoMode() { return 3; }
+  // Ends the process with status 0; returns only with the refusal status.
+  virtual int16_t Unload() = 0;
+};
+
+// The desktop layer's factory; it returns null when it cannot work here
+// (no X11 display), and then SrPopDown cannot install (status 4).
+using ResidentLayerFactory = std::unique_ptr<ResidentLayer> (*)();
+void RegisterDesktopResidentLayer(ResidentLayerFactory factory);
+
+// The layer simulated on the headless backend's virtual clock and script.
+std::unique_ptr<ResidentLayer> MakeHeadlessResidentLayer();
+
+// Tests: the layer the next operations use, instead of choosing one.
+void UseResidentLayer(std::shared_ptr<ResidentLayer> layer);
+
+}  // namespace glw

@@ -1,0 +1,48 @@
+// Watching the X11 desktop while resident: raw key (and, on request, mouse
+// button) events on the root window for the idle count, and a passive grab
+// of the hot key for every state of Caps Lock and Num Lock. The wait sleeps
+// on the X connection, the query socket, a signal pipe and one timer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+typedef struct _XDisplay Display;
+
+namespace glw {
+
+struct X11Watch {
+  Display* display = nullptr;
+  int xi_opcode = 0;
+  int hot_keycode = 0;  // 0: no hot key
+  unsigned hot_modifiers = 0;
+  unsigned num_lock_mask = 0;
+  int listen_fd = -1;            // the installation query socket, when resident
+  std::string answer;            // what a query is told
+  int64_t last_activity_us = 0;  // monotonic time of the last key or button event
+  int64_t activity_events = 0;   // how many such events were seen
+};
+
+// Opens the display and grabs the hot key (scan code and PC modifier mask:
+// 1 or 2 Shift, 4 Ctrl, 8 Alt). 0, 4 when there is no usable X11 display
+// (none, or no XInput2), 5 when another program holds the hot key.
+int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask);
+// What ended a wait: 6 the hot key, 202 the idle time-out, 0 SIGTERM.
+inline constexpr int16_t kTriggerEndRequested = 0;
+// Waits for the hot key, or until the idle count, started now, reaches
+// timeout_ticks clock ticks (never with 0), or for SIGTERM. When the X
+// server goes away the process ends at once, quietly, with status 0.
+int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_counts);
+// Starts or stops reading activity (the waits do both themselves).
+void WatchActivity(X11Watch& watch, bool on, bool mouse_counts);
+// Takes the events already queued without waiting.
+void TakeX11Events(X11Watch& watch, bool mouse_counts);
+// Releases the grabs and closes the display and the query socket.
+void CloseX11Watch(X11Watch& watch);
+// Called when the X server went away, just before the process ends; must
+// be async-signal-safe (it removes the query socket).
+void SetX11WatchFarewell(void (*farewell)());
+
+int64_t MonotonicMicros();
+
+}  // namespace glw
