@@ -107,6 +107,10 @@ struct ModelCase {
   int background;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class ShapeWalkModelTest : public GraphicsTest, public ::testing::WithParamInterface<ModelCase> {};
 
 TEST_P(ShapeWalkModelTest, MatchesTheModel) {
