@@ -137,12 +137,14 @@ inline void ModelFill(int x1, int y1, int x2, int y2, int color) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   for (int y = std::max(y1, 0); y <= std::min(y2, 479); ++y) {
-    for (int x = std::max(x1, 0); x <= std::min(x2, 639); ++x) platform::PixelAt(x, y) = static_cast<uint8_t>(color);
+    for (int x = std::max(x1, 0); x <= std::min(x2, 639); ++x)
+      platform::PixelAt(x, y) = static_cast<uint8_t>(color);
   }
 }
 inline void ModelFrame(int x1, int y1, int x2, int y2, int color) {
   auto plot = [color](int x, int y) {
-    if (x >= 0 && x < 640 && y >= 0 && y < 480) platform::PixelAt(x, y) = static_cast<uint8_t>(color);
+    if (x >= 0 && x < 640 && y >= 0 && y < 480)
+      platform::PixelAt(x, y) = static_cast<uint8_t>(color);
   };
   for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) plot(x, y1), plot(x, y2);
   for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) plot(x1, y), plot(x2, y);

@@ -1,11 +1,12 @@
 // Lace, Finger Paint, Bubbles and Filigree against a model written from
 // their rules, plus Finger Paint's single phase draw, edge bounds, the
 // still step and Filigree's mirrored walker.
+#include "display/mirror_walk_patterns.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "display/mirror_walk_patterns.h"
 #include "display/patterns.h"
 #include "graphics_test_support.h"
 

@@ -1,10 +1,11 @@
 // Rain on the Window, Paint Splatter and Boxes against a model written from
 // their rules, plus the first phase's draw order, hollow arcs off the left
 // edge and phases that survive a change of pattern.
+#include "display/scatter_patterns.h"
+
 #include <gtest/gtest.h>
 
 #include "display/patterns.h"
-#include "display/scatter_patterns.h"
 #include "graphics_test_support.h"
 
 namespace glw {
@@ -53,7 +54,7 @@ void PrintTo(const ScatterCase& c, std::ostream* out) {
 }
 
 void (*StepOf(Shape shape))() {
-  return shape == Shape::kDisc ? RainOnTheWindowStep
+  return shape == Shape::kDisc     ? RainOnTheWindowStep
          : shape == Shape::kSquare ? PaintSplatterStep
                                    : BoxesStep;
 }

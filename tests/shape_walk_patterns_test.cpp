@@ -1,12 +1,13 @@
 // Meteor Squared, The Third Shape and The Timed Tunnel against a model
 // written from their rules, plus the clamps, the rings' first erases and the
 // tunnel's turns at the edges.
+#include "display/shape_walk_patterns.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "display/patterns.h"
-#include "display/shape_walk_patterns.h"
 #include "graphics_test_support.h"
 
 namespace glw {
@@ -190,9 +191,8 @@ TEST_F(ShapeWalkModelTest, ThirdShapeWrapsOnlyWithTaleFadeAndErasesFromTheNextSt
   test::Picture after = test::Pixels();
   FreshScreen();
   ModelFrame(x1, y1, x2, y2, 12);
-  EXPECT_EQ(test::CountColor(12), [&] {
-    return static_cast<int>(std::count(after.begin(), after.end(), 12));
-  }());
+  EXPECT_EQ(test::CountColor(12),
+            [&] { return static_cast<int>(std::count(after.begin(), after.end(), 12)); }());
   for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) {
     ASSERT_EQ(after[y1 * 640 + x], 12);
     ASSERT_EQ(after[y2 * 640 + x], 12);

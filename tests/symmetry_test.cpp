@@ -1,10 +1,11 @@
 // Symmetry and RandomizePalette against a model written from their rules,
 // plus the first call's draw order, cycleLimit, renewals by phase count and
 // by clock, and the grid of one cell.
+#include "display/symmetry.h"
+
 #include <gtest/gtest.h>
 
 #include "display/patterns.h"
-#include "display/symmetry.h"
 #include "graphics_test_support.h"
 #include "platform/clock.h"
 
@@ -45,7 +46,8 @@ struct SymmetryModel {
         platform::SetPaletteEntry(g_settings.Background, RandomColor(r));
         ModelFill(0, 0, w, h, g_settings.Background);
         n = Replay::Round(r.R() * 9 + 1);
-        cw = Replay::Round(static_cast<double>(w) / n), ch = Replay::Round(static_cast<double>(h) / n);
+        cw = Replay::Round(static_cast<double>(w) / n),
+        ch = Replay::Round(static_cast<double>(h) / n);
         for (int i = 0; i <= n; ++i) ModelFrame(0, i * ch, w, i * ch, 0);
         for (int i = 0; i <= n; ++i) ModelFrame(i * cw, 0, i * cw, h, 0);
       }
@@ -119,13 +121,13 @@ TEST_P(SymmetryTest, MatchesTheModel) {
   EXPECT_EQ(state.CycleLimit, model.limit);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SymmetryTest,
-    ::testing::Values(SymmetryCase{"ByPhaseCount", 1500, 0x123456, 0, 480, 0},
-                      SymmetryCase{"ByClock", 1500, 0x654321, 0, 480, 200'000},
-                      SymmetryCase{"GridLinesShow", 800, 0x0ABCDE, 5, 480, 50'000},
-                      SymmetryCase{"Banner", 600, 0xFACADE, 0, 420, 4'000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SymmetryTest,
+                         ::testing::Values(SymmetryCase{"ByPhaseCount", 1500, 0x123456, 0, 480, 0},
+                                           SymmetryCase{"ByClock", 1500, 0x654321, 0, 480, 200'000},
+                                           SymmetryCase{"GridLinesShow", 800, 0x0ABCDE, 5, 480,
+                                                        50'000},
+                                           SymmetryCase{"Banner", 600, 0xFACADE, 0, 420, 4'000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SymmetryTest, FirstCallDrawOrder) {
   // RandomizePalette's three, the grid size, PickDrawColor's, side,
