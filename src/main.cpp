@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/backend_factories.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_resident.h"
 #include "platform/options.h"
 #include "resident/resident_layer.h"
 #include "resident/x11_resident_factory.h"
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   glw::platform::InstallBackend(std::move(backend));
-  // The core knows no X11; resident mode on the desktop comes from here.
-  glw::RegisterDesktopResidentLayer(glw::MakeX11ResidentLayer);
+  // The core knows neither resident layer; the backend decides which fits.
+  glw::RegisterResidentLayer(options.backend == BackendChoice::kHeadless
+                                 ? glw::platform::MakeHeadlessResidentLayer
+                                 : glw::MakeX11ResidentLayer);
   glw::platform::ExitProgram(glw::RunProgram(tail));
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "control/main_sequence.h"
+#include "platform/headless/headless_resident.h"
 #include "platform/screen.h"
 
 namespace glw::test {
@@ -18,6 +19,7 @@ namespace glw::test {
 void HeadlessTest::Install(platform::PlatformOptions options) {
   options.backend = platform::BackendChoice::kHeadless;
   ResetProgramState();
+  RegisterResidentLayer(platform::MakeHeadlessResidentLayer);
   auto backend = std::make_unique<platform::HeadlessBackend>(options);
   backend_ = backend.get();
   platform::InstallBackend(std::move(backend));

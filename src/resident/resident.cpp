@@ -11,7 +11,6 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/screen.h"
 #include "resident/resident_layer.h"
 
@@ -22,7 +21,7 @@ ResidentState g_resident;
 namespace {
 
 // Set once by the executable; survives ResetResidentState on purpose.
-ResidentLayerFactory g_desktop_factory = nullptr;
+ResidentLayerFactory g_layer_factory = nullptr;
 
 constexpr size_t kStoredIdLength = 16;
 constexpr size_t kLongestSwapFileName = 65;
@@ -30,15 +29,11 @@ constexpr int16_t kCannotInstall = 4;
 constexpr int16_t kNothingToWaitFor = 8;
 
 // The layer for this run, chosen at the first operation. Null when the
-// desktop offers none.
+// platform offers none.
 ResidentLayer* Layer() {
   if (!g_resident.layer_chosen) {
     g_resident.layer_chosen = true;
-    if (platform::TheHeadlessBackend()) {
-      g_resident.layer = MakeHeadlessResidentLayer();
-    } else if (g_desktop_factory) {
-      g_resident.layer = g_desktop_factory();
-    }
+    if (g_layer_factory) g_resident.layer = g_layer_factory();
   }
   return g_resident.layer.get();
 }
@@ -53,8 +48,8 @@ void ResetResidentState() {
   g_resident = ResidentState{};
 }
 
-void RegisterDesktopResidentLayer(ResidentLayerFactory factory) {
-  g_desktop_factory = factory;
+void RegisterResidentLayer(ResidentLayerFactory factory) {
+  g_layer_factory = factory;
 }
 
 void UseResidentLayer(std::shared_ptr<ResidentLayer> layer) {

@@ -1,9 +1,9 @@
 // What the resident operations need from the machine: finding another
 // resident copy, going into the background, waiting for a pop-up, popping
-// down and ending. Two layers exist: the simulated one of the headless
-// backend (here, in the core) and the X11 one (its own library, which the
-// executable registers with RegisterDesktopResidentLayer; the core never
-// refers to it, so it builds and tests without X11).
+// down and ending. Two layers exist, each in the library of what it needs:
+// the simulated one of the headless backend and the X11 one. The executable
+// (or a test) registers the one that fits its backend with
+// RegisterResidentLayer; the core never refers to either.
 #pragma once
 
 #include <cstdint>
@@ -32,13 +32,10 @@ class ResidentLayer {
   virtual int16_t Unload() = 0;
 };
 
-// The desktop layer's factory; it returns null when it cannot work here
-// (no X11 display), and then SrPopDown cannot install (status 4).
+// The layer's factory; it returns null when it cannot work here (no X11
+// display), and then SrPopDown cannot install (status 4).
 using ResidentLayerFactory = std::unique_ptr<ResidentLayer> (*)();
-void RegisterDesktopResidentLayer(ResidentLayerFactory factory);
-
-// The layer simulated on the headless backend's virtual clock and script.
-std::unique_ptr<ResidentLayer> MakeHeadlessResidentLayer();
+void RegisterResidentLayer(ResidentLayerFactory factory);
 
 // Tests: the layer the next operations use, instead of choosing one.
 void UseResidentLayer(std::shared_ptr<ResidentLayer> layer);

@@ -3,6 +3,8 @@
 // next scripted hot key or the tick at which the idle count reaches the
 // time-out. Keys that fall due meanwhile belong to the interrupted desktop:
 // they never reach the program, and each one restarts the idle count.
+#include "platform/headless/headless_resident.h"
+
 #include <optional>
 
 #include "platform/backend.h"
@@ -81,8 +83,12 @@ class HeadlessResidentLayer : public ResidentLayer {
 
 }  // namespace
 
+}  // namespace glw
+
+namespace glw::platform {
+
 std::unique_ptr<ResidentLayer> MakeHeadlessResidentLayer() {
   return std::make_unique<HeadlessResidentLayer>();
 }
 
-}  // namespace glw
+}  // namespace glw::platform
