@@ -37,7 +37,7 @@ struct PlacedItem {
   std::string text;
 };
 
-// The whole screen a menu page shows, built from its parts.
+// The whole screen a menu page shows, built piece by piece.
 std::vector<std::string> ExpectedPage(int rows, const std::string& title_at_26,
                                       const std::string& clock,
                                       const std::vector<PlacedItem>& items,
