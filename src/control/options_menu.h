@@ -4,7 +4,13 @@
 
 namespace glw {
 
+extern const char* const kSettingsFormTitle;
+extern const char* const kSettingsFormSubtitle;
+extern const char* const kTimeoutLabel;
+
+// Shows the options menu until Esc; saves the settings unless resident.
 void OptionsMenu();
+// Asks for TsrTimeout; a declined retry after a missing value sets QuitRequested.
 void SettingsForm();
 
 }  // namespace glw

@@ -1,10 +1,17 @@
 #include "display/catalogue.h"
 
+#include <string>
+#include <vector>
+
 #include "cards/greeting_cards.h"
 #include "control/settings.h"
+#include "control/shared_state.h"
 #include "display/drawing_state.h"
 #include "display/patterns.h"
 #include "platform/backend.h"
+#include "platform/screen.h"
+#include "ui/colors.h"
+#include "ui/menu.h"
 
 namespace glw {
 
@@ -33,7 +40,38 @@ void PatternStep() {
   platform::TheBackend().PatternStepDone();
 }
 
-void PickPattern() {}  // arrives with the menus work
+void PickPattern() {
+  SettingsRecord& s = g_settings;
+  if (s.PatternNumber < 1) s.PatternNumber = 1;
+  std::vector<std::string> items(kPatternNames.begin(), kPatternNames.begin() + 5);
+  if (g_shared.ColorDisplay) items.push_back(kPatternNames[5]);
+  if (g_shared.VgaGraphics)
+    items.insert(items.end(), kPatternNames.begin() + 6, kPatternNames.end());
+  const int count = static_cast<int>(items.size());
+  while (true) {
+    std::string title = "Selected: ";
+    if (s.PatternNumber <= count) title += items[static_cast<size_t>(s.PatternNumber - 1)];
+    ChooseColors(0, s.MenuForeground, s.MenuBackground);
+    int choice = -1;
+    ShowMenu(title, items, count, choice);
+    platform::ClearScreen();
+    if (choice < 0) return;
+    // The chosen text names the pattern; every item is a catalogue name.
+    for (int number = 1; number <= kPatternCount; ++number) {
+      if (items[static_cast<size_t>(choice)] != kPatternNames[number - 1]) continue;
+      if (number == 4) {
+        s.PatternNumber = 4;
+        ChooseGreeting();
+      } else if (number == 5) {
+        s.PatternNumber = 5;
+        s.GreetingIndex = 8;
+      } else {
+        s.PatternNumber = static_cast<int16_t>(number);
+      }
+      return;
+    }
+  }
+}
 
 void ResetPatternStates() {
   ResetTextPatterns();

@@ -2,6 +2,7 @@
 // running clock, paging and blinking prompt.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace glw {
 // position, or -1 for Esc. The cursor ends at row ScreenRows, column 1.
 void ShowMenu(const std::string& title, const std::vector<std::string>& items, int count,
               int& result);
+// Draws the page of items first to last and waits for a key (through
+// ReadKey, so with its aliases), keeping the header clock running.
+int16_t MenuScreen(const std::string& title, const std::string& prompt,
+                   const std::vector<std::string>& items, int first, int last, bool has_prev,
+                   bool has_next);
 // The time of day on the 12-hour clock, 8 characters: "12:07 am", " 9:05 am".
 std::string TimeText();
 
