@@ -20,7 +20,7 @@ struct Dumps {
 
 Dumps RunHeadless(std::vector<std::string> args, const SettingsRecord* settings = nullptr) {
   std::string dir = ScratchDir();
-  if (settings) test::WriteSettingsFile(dir + "/GLWSETUP.BIN", *settings);
+  test::WriteSettingsFile(dir + "/GLWSETUP.BIN", settings ? *settings : SettingsRecord{});
   args.insert(args.begin(), "--headless");
   for (const char* a : {"--dump-cells", "c.txt", "--dump-pixels", "p.pgm", "--snapshot", "s.png"}) {
     args.push_back(a);
@@ -92,24 +92,30 @@ TEST(HeadlessContractTest, EndActsOnceTheKeysBeforeItAreTakenAndSavesNothing) {
   // "q" ends the run loop; "end" after it never acts because the program
   // ended on its own and saved.
   std::string dir = ScratchDir();
+  SettingsRecord stored;
+  stored.Foreground = 4;  // every pattern step chooses another
+  test::WriteSettingsFile(dir + "/GLWSETUP.BIN", stored);
+  std::string before = ReadFile(dir + "/GLWSETUP.BIN");
   test::RunResult run = RunGlimweft({"--headless", "--keys", "@1 end", "--dump-cells", "c"}, dir);
   EXPECT_EQ(run.status, 0);
-  EXPECT_FALSE(test::FileExists(dir + "/GLWSETUP.BIN"));  // no save, no closing wipe
+  EXPECT_EQ(ReadFile(dir + "/GLWSETUP.BIN"), before);  // no save, no closing wipe
   EXPECT_NE(ReadFile(dir + "/c").find("time 12:00:01.00"), std::string::npos);
 }
 
 TEST(HeadlessContractTest, DumpWritesMidRunAndTheRunGoesOn) {
   std::string dir = ScratchDir();
   test::RunResult run =
-      RunGlimweft({"--headless", "--keys", "@0.5 dump @1 q", "--dump-cells", "c"}, dir);
+      RunGlimweft({"--headless", "--keys", "Esc @0.5 dump @1 q", "--dump-cells", "c"}, dir);
   EXPECT_EQ(run.status, 0);
-  // Written again at the end, after the closing wipe.
+  // Written again at the end, after the closing wipe. Esc leaves the
+  // settings form of a first start.
   EXPECT_NE(ReadFile(dir + "/c").find("cells 30"), std::string::npos);
   EXPECT_TRUE(test::FileExists(dir + "/GLWSETUP.BIN"));
 }
 
 TEST(HeadlessContractTest, LimitEndsWithStatusThree) {
   std::string dir = ScratchDir();
+  test::WriteSettingsFile(dir + "/GLWSETUP.BIN", SettingsRecord{});
   test::RunResult run = RunGlimweft({"--headless", "--limit", "2", "--dump-cells", "c"}, dir);
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(ReadFile(dir + "/c").find("time 12:00:02.00"), std::string::npos);

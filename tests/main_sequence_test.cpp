@@ -68,13 +68,14 @@ TEST_F(MainSequenceTest, MonitorTypeFromTheCommandTail) {
 }
 
 TEST_F(MainSequenceTest, LowerCaseOptionsActLikeUpperCase) {
-  Install(WithKeys("Esc"));
+  Install(WithKeys("Esc Esc q"));  // the settings form, the options menu, the run
   EXPECT_EQ(RunProgram("/s /montype=3"), 0);
   EXPECT_EQ(g_shared.SetupMode, -1);
   EXPECT_EQ(g_shared.CommandLine, "/S /MONTYPE=3");
 }
 
 TEST_F(MainSequenceTest, AForegroundRunSavesThenWipesAndEndsOnRowScreenRowsMinusOne) {
+  test::WriteSettingsFile(kSettingsFileName, SettingsRecord{});
   Install(WithKeys("@1 x"));
   EXPECT_EQ(RunProgram("/MONTYPE=3"), 0);
   EXPECT_EQ(g_shared.LastKey, 'X');
@@ -126,7 +127,7 @@ TEST(WholeRunTest, BadPlatformOptionsAreUsageErrors) {
 
 TEST(WholeRunTest, UnknownProgramOptionsAreIgnored) {
   std::string dir = ScratchDir();
-  test::RunResult run = RunGlimweft({"--headless", "/X", "/Q", "--keys", "q"}, dir);
+  test::RunResult run = RunGlimweft({"--headless", "/X", "/Q", "--keys", "Esc q"}, dir);
   EXPECT_EQ(run.status, 0) << run.err;
 }
 

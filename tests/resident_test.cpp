@@ -271,7 +271,7 @@ TEST_F(ResidentFlowTest, FailuresAreReportedWithTheirNumbers) {
 TEST_F(ResidentFlowTest, CycleSwitchesModesAndARefusedUnloadGoesBackToWaiting) {
   // A key pops down; Esc (answered yes) unloads, which the layer refuses;
   // a key clears the message.
-  auto layer = Start("@1 x @2 Esc Y @3 z");
+  auto layer = Start("@1 x @2 Esc Y @6 z");  // after the closing wipe
   layer->pop_ups_left = 2;
   EXPECT_THROW(RunResident(), StopFlow);
   const std::vector<std::string> expected = {
@@ -376,15 +376,19 @@ TEST(ResidentRunTest, EscAnsweredYesUnloadsInTheStartUpMode) {
   EXPECT_TRUE(run.settings_kept);
 }
 
+// A stored time-out of 0 brings up the settings form; -32768 seconds wrap to
+// 0 ticks, which is no time-out at all.
+constexpr int16_t kNoTimeOut = -32768;
+
 TEST(ResidentRunTest, NoTimeOutAndNoFurtherHotKeyEndsTheRun) {
-  ResidentRun run = RunResidentProgram("@1 Alt-T @2 x @50 q", 0);
+  ResidentRun run = RunResidentProgram("@1 Alt-T @2 x @50 q", kNoTimeOut);
   EXPECT_EQ(run.result.status, 0) << run.result.err;
   EXPECT_NE(run.cells.header.find("time 12:00:02.00 mode 3"), std::string::npos)
       << run.cells.header;
 }
 
 TEST(ResidentRunTest, WaitingBeyondTheLimitEndsWithStatusThree) {
-  ResidentRun run = RunResidentProgram("@1 Alt-T @2 x @500 Alt-T", 0);
+  ResidentRun run = RunResidentProgram("@1 Alt-T @2 x @500 Alt-T", kNoTimeOut);
   EXPECT_EQ(run.result.status, 3);
   EXPECT_TRUE(run.settings_kept);
 }

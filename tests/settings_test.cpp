@@ -85,6 +85,7 @@ TEST_F(SettingsFileTest, LoadingAdjustsColoursPatternAndBackground) {
 TEST_F(SettingsFileTest, WrongLengthsAreDeletedAndReplacedByDefaults) {
   for (size_t length : {size_t{0}, size_t{273}, size_t{275}}) {
     WriteFile(kSettingsFileName, std::string(length, '\x05'));
+    Install(WithKeys("Esc"));  // leaves the settings form that follows
     g_shared.ColorDisplay = -1;
     g_settings.PatternNumber = 9;
     LoadSettings();
@@ -93,6 +94,7 @@ TEST_F(SettingsFileTest, WrongLengthsAreDeletedAndReplacedByDefaults) {
     EXPECT_EQ(g_settings.MenuBackground, 1);
     EXPECT_EQ(g_settings.TsrTimeout, 10);
   }
+  Install(WithKeys("Esc"));
   g_shared.ColorDisplay = 0;
   LoadSettings();
   EXPECT_EQ(g_settings.MenuBackground, 0);
@@ -116,7 +118,7 @@ TEST_F(SettingsFileTest, SavingReplacesALongerFileWithExactly274BytesAndKeepsRes
 
 TEST(SettingsRunTest, AFirstForegroundRunWritesTheFile) {
   std::string dir = ScratchDir();
-  test::RunResult run = RunGlimweft({"--headless", "--keys", "@1 q"}, dir);
+  test::RunResult run = RunGlimweft({"--headless", "--keys", "Esc @1 q"}, dir);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir + "/GLWSETUP.BIN").size(), 274u);
 }
@@ -138,7 +140,7 @@ TEST(SettingsRunTest, AnUnwritableDirectoryEndsTheRunWithOneLineAndStatusOne) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can write a read-only directory";
   std::string dir = ScratchDir();
   ::chmod(dir.c_str(), 0555);
-  test::RunResult run = RunGlimweft({"--headless", "--keys", "@1 q"}, dir);
+  test::RunResult run = RunGlimweft({"--headless", "--keys", "Esc @1 q"}, dir);
   ::chmod(dir.c_str(), 0755);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("GLWSETUP.BIN"), std::string::npos) << run.err;
