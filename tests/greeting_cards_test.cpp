@@ -456,6 +456,24 @@ TEST_F(GreetingCardsTest, EscInTheMenuKeepsTheGreeting) {
   }
 }
 
+TEST_F(GreetingCardsTest, ChoosingTheFourthBannerSetsIndexThreeAndLeavesTheMenuShown) {
+  Install(WithKeys("d"));
+  OnScreen("/MONTYPE=3");
+  g_settings.GreetingIndex = 8;
+  ChooseGreeting();
+  EXPECT_EQ(g_settings.GreetingIndex, 3);
+  EXPECT_NE(RowText(2).find("Choose a Greeting Card Message"), std::string::npos);
+  EXPECT_NE(RowText(8).find("D - BEST WISHES FOR A HEALTHY"), std::string::npos) << ScreenDump();
+}
+
+TEST_F(GreetingCardsTest, PickingGreetingCardsAsksForTheBanner) {
+  Install(WithKeys("d b"));  // "Greeting Cards", then the second banner
+  OnScreen("/MONTYPE=3");
+  PickPattern();
+  EXPECT_EQ(g_settings.PatternNumber, 4);
+  EXPECT_EQ(g_settings.GreetingIndex, 1);
+}
+
 TEST_F(GreetingCardsTest, PatternsFourAndFiveDispatchToTheCards) {
   struct Case {
     int pattern, greeting_index;
