@@ -1,0 +1,51 @@
+// One run-loop turn of each pattern from a fixed start: the key poll, the
+// automatic wipe and PatternStep, on the virtual clock at the default pace
+// (so that the clock-driven parts of the patterns, the banner and the wipes
+// every 180 seconds happen as in a real run).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_setup.h"
+#include "control/run_loop.h"
+#include "control/shared_state.h"
+#include "display/catalogue.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "ui/keys.h"
+
+namespace glw::bench {
+namespace {
+
+void RunLoopTurns(benchmark::State& state, const std::string& command_line) {
+  StartHeadless(command_line, static_cast<int>(state.range(0)));
+  g_shared.RestartPattern = -1;
+  g_run_loop.NextWipe = 0;
+  for (auto _ : state) {
+    int16_t key = 0;
+    ReadKey(key);
+    if (ClockSeconds() > g_run_loop.NextWipe) {
+      g_run_loop.NextWipe = ClockSeconds() + kWipeIntervalSeconds;
+      platform::ClearScreen();
+      g_shared.RestartPattern = -1;
+    }
+    PatternStep();
+    g_shared.RestartPattern = 0;
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(kPatternNames[static_cast<size_t>(state.range(0) - 1)]);
+}
+
+void BM_PatternStepGraphicsScreen(benchmark::State& state) {
+  RunLoopTurns(state, "/MONTYPE=7");
+}
+BENCHMARK(BM_PatternStepGraphicsScreen)->DenseRange(1, kPatternCount);
+
+// The text patterns on the colour text screen as well.
+void BM_PatternStepTextScreen(benchmark::State& state) {
+  RunLoopTurns(state, "/MONTYPE=3");
+}
+BENCHMARK(BM_PatternStepTextScreen)->DenseRange(1, 6);
+
+}  // namespace
+}  // namespace glw::bench

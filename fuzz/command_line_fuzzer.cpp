@@ -1,0 +1,95 @@
+// Hostile command lines: the platform option parser, the --keys script
+// parser, and then the program itself with the command tail and key script
+// that survived (bounded to a few hundred pattern steps).
+//
+// Input: the arguments, separated by newlines.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bounded_backend.h"
+#include "control/main_sequence.h"
+#include "control/settings.h"
+#include "fuzz_support.h"
+#include "platform/key_script.h"
+#include "platform/options.h"
+
+namespace {
+
+constexpr int64_t kSteps = 300;
+constexpr int64_t kPolls = 20000;
+
+// The script without its "end" tokens, which would end the whole process.
+std::string WithoutEnd(std::string_view script) {
+  std::string kept;
+  size_t i = 0;
+  while (i < script.size()) {
+    size_t start = script.find_first_not_of(" \t\n\v\f\r", i);
+    if (start == std::string_view::npos) break;
+    size_t stop = script.find_first_of(" \t\n\v\f\r", start);
+    if (stop == std::string_view::npos) stop = script.size();
+    std::string_view token = script.substr(start, stop - start);
+    if (token != "end") {
+      if (!kept.empty()) kept += ' ';
+      kept += token;
+    }
+    i = stop;
+  }
+  return kept;
+}
+
+// Resident mode leaves through the end of the process; the run stays in the
+// foreground here.
+void DropResidentOption(std::string& tail) {
+  for (size_t i = 0; i + 1 < tail.size(); ++i) {
+    if (tail[i] == '/' && (tail[i + 1] == 'T' || tail[i + 1] == 't')) tail[i + 1] = '_';
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return -1;
+  glw::fuzz::InScratchDirectory scratch("command-line");
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  // The script parser on the raw input, and the key names on its pieces.
+  std::vector<glw::platform::ScriptItem> items;
+  std::string error;
+  glw::platform::ParseKeyScript(input, items, error);
+  for (size_t at = 0; at < input.size();) {
+    size_t stop = input.find_first_of(" \n", at);
+    if (stop == std::string_view::npos) stop = input.size();
+    glw::platform::NamedKey(input.substr(at, stop - at));
+    at = stop + 1;
+  }
+
+  std::vector<std::string> args;
+  for (size_t at = 0; at <= input.size() && args.size() < 64;) {
+    size_t stop = input.find('\n', at);
+    if (stop == std::string_view::npos) stop = input.size();
+    args.emplace_back(input.substr(at, stop - at));
+    at = stop + 1;
+  }
+  glw::platform::PlatformOptions options;
+  std::string tail;
+  if (!glw::platform::ParsePlatformOptions(args, options, tail, error)) {
+    if (error.empty()) __builtin_trap();  // a refusal always says why
+    return 0;
+  }
+  options.keys = WithoutEnd(options.keys);
+  if (!glw::platform::ParseKeyScript(options.keys, items, error)) __builtin_trap();
+  if (options.list_backends) return 0;
+  DropResidentOption(tail);
+
+  ::unlink(glw::kSettingsFileName);
+  glw::ResetProgramState();
+  glw::test::InstallBoundedBackend(options, kSteps, kPolls);
+  glw::RunProgram(tail);
+  glw::platform::RemoveBackend();
+  return 0;
+}

@@ -1,0 +1,161 @@
+// Saving survives a kill at any moment: the program is started again and
+// again and killed with SIGKILL at random times while it runs and saves;
+// after every kill GLWSETUP.BIN is exactly 274 bytes and holds either the
+// record from before the run or one that the run saved, never a mixture.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "control/settings.h"
+#include "test_support.h"
+
+namespace glw {
+namespace {
+
+using test::ReadFile;
+using test::RunGlimweft;
+using test::WriteFile;
+
+constexpr int kKillsWanted = 200;
+
+std::vector<std::string> Arguments(const std::string& keys) {
+  return {"--headless", "--pace", "1000000", "--keys", keys};
+}
+
+// Starts glimweft in the directory and kills it after the delay; returns
+// whether the kill ended it (rather than the program ending first).
+bool RunAndKill(const std::vector<std::string>& args, const std::string& directory,
+                std::chrono::microseconds delay) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    std::string binary = GLW_BINARY;
+    argv.push_back(binary.data());
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::freopen("/dev/null", "w", stdout);
+    ::freopen("/dev/null", "w", stderr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  timespec pause{0, static_cast<long>(delay.count()) * 1000};
+  ::nanosleep(&pause, nullptr);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The records a whole run of the script saves, in order, starting from the
+// given file: the file after the script cut short after each save.
+class SavedRecords {
+ public:
+  SavedRecords(std::vector<std::string> scripts) : scripts_(std::move(scripts)) {}
+  const std::vector<std::string>& From(const std::string& old_record) {
+    auto found = cache_.find(old_record);
+    if (found != cache_.end()) return found->second;
+    std::vector<std::string> records;
+    for (const std::string& script : scripts_) {
+      std::string dir = test::ScratchDir();
+      WriteFile(dir + "/" + kSettingsFileName, old_record);
+      test::RunResult run = RunGlimweft(Arguments(script), dir);
+      EXPECT_EQ(run.status, 0) << script << ": " << run.err;
+      records.push_back(ReadFile(dir + "/" + kSettingsFileName));
+      std::filesystem::remove_all(dir);
+    }
+    return cache_[old_record] = records;
+  }
+
+ private:
+  std::vector<std::string> scripts_;
+  std::map<std::string, std::vector<std::string>> cache_;
+};
+
+std::string DefaultRecord() {
+  SettingsRecord record;
+  SettingsBytes bytes = EncodeSettings(record);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Whether the options menu is there: F1 then shows its entries.
+bool HaveOptionsMenu() {
+  std::string dir = test::ScratchDir();
+  WriteFile(dir + "/" + kSettingsFileName, DefaultRecord());
+  RunGlimweft({"--headless", "/MONTYPE=3", "--keys", "F1 end", "--dump-cells", "c.txt"}, dir);
+  std::string cells = ReadFile(dir + "/c.txt");
+  std::filesystem::remove_all(dir);
+  return cells.find("Change Your Character") != std::string::npos;
+}
+
+TEST(SettingsSaveKillTest, EveryKillLeavesTheOldOrANewRecord) {
+  // Each save writes a different record: PgUp raises Slowdown before it.
+  std::string full_script = "PgUp q";
+  std::vector<std::string> cut_scripts = {"PgUp q"};
+  if (HaveOptionsMenu()) {
+    // The options menu saves each time it closes; the run ends with one more save.
+    full_script = "PgUp F1 Esc PgUp F1 Esc PgUp q";
+    cut_scripts = {"PgUp F1 Esc end", "PgUp F1 Esc PgUp F1 Esc end", full_script};
+  }
+  SavedRecords saved(cut_scripts);
+  const std::string dir = test::ScratchDir();
+  const std::string file = dir + "/" + kSettingsFileName;
+  std::string current = DefaultRecord();
+  WriteFile(file, current);
+
+  // How long a whole run lasts here, so that the kills fall across all of it.
+  std::vector<int64_t> lengths;
+  for (int i = 0; i < 5; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    RunGlimweft(Arguments(full_script), dir);
+    lengths.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count());
+  }
+  std::sort(lengths.begin(), lengths.end());
+  const int64_t window = lengths[2] * 6 / 5 + 1;
+  current = ReadFile(file);
+
+  uint32_t random = 12345;
+  int kills = 0, changed = 0, runs = 0;
+  while (kills < kKillsWanted && runs < 20 * kKillsWanted) {
+    const std::vector<std::string>& news = saved.From(current);
+    random = random * 1664525u + 1013904223u;
+    auto delay = std::chrono::microseconds((random >> 8) % static_cast<uint32_t>(window));
+    ++runs;
+    if (RunAndKill(Arguments(full_script), dir, delay)) ++kills;
+    std::string now = ReadFile(file);
+    ASSERT_EQ(now.size(), kSettingsRecordSize) << "after run " << runs;
+    bool known = now == current || std::find(news.begin(), news.end(), now) != news.end();
+    ASSERT_TRUE(known) << "after run " << runs << " the file holds a record that no save wrote";
+    if (now != current) ++changed;
+    current = now;
+  }
+  EXPECT_GE(kills, kKillsWanted);
+  EXPECT_GT(changed, 0) << "no run got as far as its save";
+  int left_over = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().filename().string().rfind(std::string(kSettingsFileName) + ".", 0) == 0) {
+      ++left_over;
+    }
+  }
+  RecordProperty("kills", kills);
+  RecordProperty("runs", runs);
+  RecordProperty("saves_kept", changed);
+  RecordProperty("temporary_files_left", left_over);
+  std::printf("%d runs, %d kills, %d new records kept, %d temporary files left by kills\n", runs,
+              kills, changed, left_over);
+}
+
+}  // namespace
+}  // namespace glw
