@@ -116,6 +116,20 @@ TEST_F(SettingsFileTest, SavingReplacesALongerFileWithExactly274BytesAndKeepsRes
   EXPECT_EQ(std::filesystem::directory_iterator(dir_)->path().filename(), kSettingsFileName);
 }
 
+TEST_F(SettingsFileTest, OldTemporaryFilesOfInterruptedSavesAreRemoved) {
+  WriteFile("GLWSETUP.BIN.a1B2c3", "partial");
+  WriteFile("GLWSETUP.BIN.recent", "partial");
+  WriteFile("GLWSETUP.BIN.notours", "other");
+  auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+  std::filesystem::last_write_time("GLWSETUP.BIN.a1B2c3", old);
+  std::filesystem::last_write_time("GLWSETUP.BIN.notours", old);
+  test::WriteSettingsFile(kSettingsFileName, SettingsRecord{});
+  LoadSettings();
+  EXPECT_FALSE(FileExists("GLWSETUP.BIN.a1B2c3"));
+  EXPECT_TRUE(FileExists("GLWSETUP.BIN.recent"));  // perhaps another copy saving now
+  EXPECT_TRUE(FileExists("GLWSETUP.BIN.notours"));
+}
+
 TEST(SettingsRunTest, AFirstForegroundRunWritesTheFile) {
   std::string dir = ScratchDir();
   test::RunResult run = RunGlimweft({"--headless", "--keys", "Esc @1 q"}, dir);

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "control/options_menu.h"
@@ -52,6 +54,21 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// A save cut short (the process killed between writing the new record and
+// renaming it) leaves its temporary file behind. Old ones are removed at the
+// next start; a recent one may belong to another copy saving right now.
+void RemoveStaleTemporaryFiles() {
+  std::error_code error;
+  const std::string prefix = std::string(kSettingsFileName) + ".";
+  auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    auto written = entry.last_write_time(error);
+    if (!error && now - written > std::chrono::seconds(60)) std::filesystem::remove(entry, error);
+  }
+}
+
 }  // namespace
 
 SettingsBytes EncodeSettings(const SettingsRecord& record) {
@@ -85,6 +102,7 @@ void DefaultSettings() {
 }
 
 void LoadSettings() {
+  RemoveStaleTemporaryFiles();
   SettingsBytes bytes{};
   bool valid = false;
   int fd = ::open(kSettingsFileName, O_RDONLY | O_CLOEXEC);
