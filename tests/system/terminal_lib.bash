@@ -98,11 +98,17 @@ glw_wait_format() {
   return 1
 }
 
-# Runs glimweft with the arguments in the pane; its process id lands in
-# $GLW_DIR/pid and its exit status is printed as "glw-status=N".
+# Runs glimweft with the arguments in the pane (leading NAME=value words set
+# its environment); its process id lands in $GLW_DIR/pid and its exit
+# status is printed as "glw-status=N".
 glw_run() {
+  local environment=""
+  while [[ "${1:-}" == *=* && "${1:-}" != -* && "${1:-}" != /* ]]; do
+    environment+="$1 "
+    shift
+  done
   rm -f "$GLW_DIR/pid"
-  tmx send-keys "clear; bash -c 'echo \$\$ > pid; exec $GLW_BIN $*'; echo glw-status=\$?" Enter
+  tmx send-keys "clear; bash -c 'echo \$\$ > pid; ${environment}exec $GLW_BIN $*'; echo glw-status=\$?" Enter
 }
 
 glw_pid() {
@@ -133,10 +139,10 @@ glw_cells() {
   glw_capture | python3 -c "$GLW_PANE_CELLS" "$@"
 }
 
-# Reads `capture-pane -p -e` into cells of (character, fg, bg), colours as
+# Reads `capture-pane -p -e` into cells of (character, fg, bg, bold), colours as
 # terminal colour numbers (-1 for the default), and answers:
 #   text ROW                  the row's characters
-#   color ROW COL             "FG BG" of one cell
+#   color ROW COL             "FG BG " of one cell, "FG BG bold" when bold
 #   pattern FIRST LAST CHARS BG
 #       rows FIRST to LAST hold only blanks and CHARS within columns 1 to
 #       80, on background BG, with CHARS in at least 20 cells, and nothing
@@ -146,7 +152,7 @@ GLW_PANE_CELLS=$(
   cat <<'EOF'
 import re, sys
 rows = []
-fg, bg = -1, -1
+fg, bg, bold = -1, -1, False
 for line in sys.stdin.read().split('\n'):
     cells = []
     for part in re.split(r'(\x1b\[[0-9;:]*m)', line):
@@ -155,7 +161,9 @@ for line in sys.stdin.read().split('\n'):
             i = 0
             while i < len(codes):
                 c = codes[i]
-                if c == 0: fg, bg = -1, -1
+                if c == 0: fg, bg, bold = -1, -1, False
+                elif c == 1: bold = True
+                elif c == 22: bold = False
                 elif 30 <= c <= 37: fg = c - 30
                 elif 90 <= c <= 97: fg = c - 90 + 8
                 elif c == 39: fg = -1
@@ -168,18 +176,18 @@ for line in sys.stdin.read().split('\n'):
                     i += 2
                 i += 1
         else:
-            cells.extend((ch, fg, bg) for ch in part)
+            cells.extend((ch, fg, bg, bold) for ch in part)
     rows.append(cells)
 def cell(r, c):
     row = rows[r - 1] if r - 1 < len(rows) else []
-    return row[c - 1] if c - 1 < len(row) else (' ', -1, -1)
+    return row[c - 1] if c - 1 < len(row) else (' ', -1, -1, False)
 what = sys.argv[1]
 if what == 'text':
     r = int(sys.argv[2])
-    print(''.join(ch for ch, _, _ in rows[r - 1]) if r - 1 < len(rows) else '')
+    print(''.join(cl[0] for cl in rows[r - 1]) if r - 1 < len(rows) else '')
 elif what == 'color':
-    _, f, b = cell(int(sys.argv[2]), int(sys.argv[3]))
-    print(f, b)
+    _, f, b, bright = cell(int(sys.argv[2]), int(sys.argv[3]))
+    print(f, b, 'bold' if bright else '')
 elif what == 'pattern':
     first, last, chars, want_bg = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
     drawn = 0
@@ -187,7 +195,7 @@ elif what == 'pattern':
         for c in range(1, 81):
             if r - 1 >= len(rows) or c - 1 >= len(rows[r - 1]):
                 break  # the pane leaves out trailing blanks
-            ch, f, b = cell(r, c)
+            ch, f, b, _ = cell(r, c)
             if ch not in chars + ' ' or b != want_bg:
                 sys.exit('row %d col %d: %r fg %d bg %d' % (r, c, ch, f, b))
             drawn += ch in chars

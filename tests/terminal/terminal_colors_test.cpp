@@ -32,11 +32,33 @@ TEST(TerminalColorsTest, EightColoursUseBold) {
   EXPECT_FALSE(LookOfCell(1, 6, ColorDepth::kEight).bold);
 }
 
-TEST(TerminalColorsTest, PairZeroIsBlackOnBlack) {
-  EXPECT_EQ(LookOfCell(0, 0, ColorDepth::kSixteen).pair, 0);
-  EXPECT_EQ(LookOfCell(8, 0, ColorDepth::kEight).pair, 0);
-  EXPECT_LE(LookOfCell(15, 7, ColorDepth::kSixteen).pair, PairCount(ColorDepth::kSixteen) - 1);
-  EXPECT_LE(LookOfCell(15, 7, ColorDepth::kEight).pair, PairCount(ColorDepth::kEight) - 1);
+TEST(TerminalColorsTest, PairZeroIsNeverUsed) {
+  for (ColorDepth depth : {ColorDepth::kSixteen, ColorDepth::kEight}) {
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        TerminalLook look = LookOfCell(static_cast<uint8_t>(fg), static_cast<uint8_t>(bg), depth);
+        EXPECT_GT(look.pair, 0) << fg << " on " << bg;
+        EXPECT_LT(look.pair, PairCount(depth)) << fg << " on " << bg;
+      }
+    }
+  }
+  // Black on black: a blank on black.
+  TerminalLook black = LookOfCell(0, 0, ColorDepth::kSixteen);
+  EXPECT_TRUE(black.blank);
+  EXPECT_EQ(black.pair % 8, 0);
+  EXPECT_FALSE(LookOfCell(0, 1, ColorDepth::kSixteen).blank);
+  EXPECT_FALSE(LookOfCell(8, 0, ColorDepth::kSixteen).blank);
+}
+
+TEST(TerminalColorsTest, GrayOnBlackWithEightColoursIsDimWhite) {
+  TerminalLook gray = LookOfCell(8, 0, ColorDepth::kEight);
+  EXPECT_TRUE(gray.dim);
+  EXPECT_FALSE(gray.bold);
+  EXPECT_FALSE(gray.blank);
+  int fg = -1, bg = -1;
+  PairColors(gray.pair, ColorDepth::kEight, fg, bg);
+  EXPECT_EQ(fg, 7);
+  EXPECT_EQ(bg, 0);
 }
 
 TEST(TerminalColorsTest, WithoutColoursInverseAndBold) {

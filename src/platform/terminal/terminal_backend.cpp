@@ -129,7 +129,6 @@ void TerminalBackend::Take() {
   depth_ = ColorDepth::kNone;
   if (has_colors() && start_color() == OK) depth_ = DepthForTerminal(COLORS, COLOR_PAIRS);
   if (depth_ != ColorDepth::kNone) {
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
     for (int pair = 1; pair < PairCount(depth_); ++pair) {
       int fg = 0, bg = 0;
       PairColors(pair, depth_, fg, bg);
@@ -276,8 +275,9 @@ void TerminalBackend::DrawCell(int row, int col, const Cell& cell) {
   TerminalLook look = LookOfCell(cell.fg, cell.bg, depth_);
   attr_t attributes = A_NORMAL;
   if (look.bold) attributes |= A_BOLD;
+  if (look.dim) attributes |= A_DIM;
   if (look.reverse) attributes |= A_REVERSE;
-  wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
+  wchar_t text[2] = {static_cast<wchar_t>(look.blank ? U' ' : Cp437ToUnicode(cell.ch)), 0};
   cchar_t shown;
   setcchar(&shown, text, attributes, static_cast<short>(look.pair), nullptr);
   mvwadd_wch(stdscr, row - 1, col - 1, &shown);

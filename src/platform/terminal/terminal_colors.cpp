@@ -18,6 +18,7 @@ TerminalLook LookOfCell(uint8_t fg, uint8_t bg, ColorDepth depth) {
   TerminalLook look;
   fg &= 15;
   bg &= 7;
+  constexpr int kWhiteOnBlack = 7 * 8;
   switch (depth) {
     case ColorDepth::kSixteen:
       look.pair = fg * 8 + bg;
@@ -25,12 +26,22 @@ TerminalLook LookOfCell(uint8_t fg, uint8_t bg, ColorDepth depth) {
     case ColorDepth::kEight:
       look.pair = (fg & 7) * 8 + bg;
       look.bold = fg >= 8;
+      if (fg == 8 && bg == 0) {
+        // Gray on black would need pair 0; dim white is gray to the eye.
+        look.pair = kWhiteOnBlack;
+        look.bold = false;
+        look.dim = true;
+      }
       break;
     case ColorDepth::kNone:
       // A lit background with a dark foreground is the PC's inverse video.
       look.bold = fg >= 8;
       look.reverse = bg != 0 && (fg & 7) == 0;
-      break;
+      return look;
+  }
+  if (look.pair == 0) {
+    look.pair = kWhiteOnBlack;
+    look.blank = true;
   }
   return look;
 }
