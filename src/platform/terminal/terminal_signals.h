@@ -1,0 +1,33 @@
+// The signals that concern a program holding the terminal. Handlers only
+// set flags, which the backend acts on at its next poll or wait; the one
+// exception is the emergency restore of the fatal signals, which writes a
+// reset sequence prepared in advance and puts back the saved terminal
+// modes, using only async-signal-safe calls, before the signal ends the
+// process with its usual status.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace glw::platform {
+
+// Installs the handlers (before ncurses starts, so that it keeps them).
+void InstallTerminalSignals();
+
+// Whether the signal came (since the last take, for the Take ones).
+bool QuitSignalReceived();  // SIGINT, SIGTERM, SIGHUP, SIGQUIT: stays set
+bool TakeStopSignal();      // SIGTSTP
+bool TakeContinueSignal();  // SIGCONT
+bool TakeResizeSignal();    // SIGWINCH
+
+// The fatal signals restore the terminal to these modes and send it this
+// sequence first, for as long as the terminal is held.
+void ArmEmergencyRestore(int fd, const termios& modes, std::string_view reset_sequence);
+void DisarmEmergencyRestore();
+
+// Lets SIGTSTP stop the process (its default action) and waits until it is
+// continued, then takes the signal again.
+void StopUntilContinued();
+
+}  // namespace glw::platform
