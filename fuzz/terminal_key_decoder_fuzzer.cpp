@@ -1,35 +1,51 @@
-// Any byte stream from the terminal through the key decoder: every byte is
-// fed, every decoded key must be a one-byte character or a zero byte with a
-// scan code, and the decoder must neither crash nor stall.
-//
-// Built only when src/platform/terminal/key_decoder.h exists. The block
-// marked ADAPTER below is the one place that knows the decoder's
-// interface; adjust it there if the decoder's calls differ.
+// Any byte stream from the terminal through the key decoder, arriving in
+// pieces of any size: every decoded key must be a one-byte character or a
+// zero byte with a scan code, the decoder must never claim more bytes than
+// it was given, and once the terminal has been quiet long enough every
+// pending byte must be used up.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/terminal/key_decoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 4096) return -1;
-  // ---- ADAPTER: the decoder's interface ----
-  glw::platform::KeyDecoder decoder;
-  glw::platform::KeyText key;
-  size_t keys = 0;
-  for (size_t i = 0; i < size; ++i) {
-    decoder.Feed(data[i]);
-    while (decoder.Take(key)) {
-      if (key.length < 1 || key.length > 2 || (key.length == 2 && key.bytes[0] != 0)) {
-        __builtin_trap();
-      }
-      if (++keys > size + 1) __builtin_trap();  // more keys than bytes: a stall
+namespace {
+
+using glw::platform::DecodeKeys;
+using glw::platform::KeySequence;
+using glw::platform::KeyText;
+
+void Check(const std::vector<KeyText>& keys) {
+  for (const KeyText& key : keys) {
+    if (key.length < 1 || key.length > 2 || (key.length == 2 && key.bytes[0] != 0)) {
+      __builtin_trap();
     }
   }
-  decoder.Flush();
-  while (decoder.Take(key)) {
-    if (++keys > size + 1) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 4096) return -1;
+  // The first byte sets the size of the pieces the bytes arrive in.
+  const size_t piece = 1 + data[0] % 8;
+  static const std::vector<KeySequence> named = {{"\x1bOP", KeyText::Extended(59)},
+                                                 {"\x1b[Z", KeyText::Extended(15)}};
+  std::string pending;
+  std::vector<KeyText> keys;
+  for (size_t at = 1; at < size; at += piece) {
+    pending.append(reinterpret_cast<const char*>(data + at), std::min(piece, size - at));
+    size_t used = DecodeKeys(pending, 0, named, keys);
+    if (used > pending.size()) __builtin_trap();
+    pending.erase(0, used);
   }
-  // ---- end of ADAPTER ----
+  for (int round = 0; !pending.empty(); ++round) {
+    size_t used = DecodeKeys(pending, glw::platform::kLoneEscMicros + 1, named, keys);
+    if (used == 0 || used > pending.size() || round > 4096) __builtin_trap();  // a stall
+    pending.erase(0, used);
+  }
+  Check(keys);
   return 0;
 }
