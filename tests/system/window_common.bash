@@ -44,6 +44,11 @@ start_x() {
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
   # No sound card is needed: tones are silent without one.
   export SDL_AUDIODRIVER=dummy
+  # Under the sanitizers, SDL's software renderer keeps Mesa unloaded: its
+  # allocations cannot be traced back and would read as leaks.
+  if ldd "$GLW" 2>/dev/null | grep -q libasan; then
+    export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+  fi
 }
 
 # Writes GLWSETUP.BIN: the default record with TsrTimeout 10 (so no settings

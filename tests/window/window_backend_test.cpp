@@ -21,6 +21,10 @@ class WindowBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // SDL's software renderer on a plain framebuffer: no GL driver is loaded,
+    // so the test sees only this program's own memory.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     PlatformOptions options;
     options.pace = 0;
     std::string error;

@@ -514,6 +514,14 @@ void WindowBackend::Shutdown() {
 
 }  // namespace window
 
+#if defined(__SANITIZE_ADDRESS__)
+// The D-Bus connection that SDL opens for the desktop keeps a buffer past
+// SDL_Quit; it is not this program's leak.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+#endif
+
 const bool kHaveWindowBackend = true;
 
 bool WindowDisplayReachable() {
