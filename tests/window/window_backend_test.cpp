@@ -201,6 +201,54 @@ TEST_F(WindowBackendTest, ClockIsTheLocalWallClock) {
   EXPECT_EQ(today.day, local.tm_mday);
 }
 
+TEST_F(WindowBackendTest, WindowOpensHiddenAndShowsAtTheFirstFrame) {
+  ASSERT_NE(backend_->Window(), nullptr);
+  EXPECT_TRUE(SDL_GetWindowFlags(backend_->Window()) & SDL_WINDOW_HIDDEN);
+  EXPECT_STREQ(SDL_GetWindowTitle(backend_->Window()), "GLIMWEFT(tm)");
+  backend_->Wait(1000);
+  Uint32 flags = SDL_GetWindowFlags(backend_->Window());
+  EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
+  EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+}
+
+TEST_F(WindowBackendTest, FullScreenOptionStartsFullScreen) {
+  backend_->Shutdown();
+  PlatformOptions options;
+  options.fullscreen = true;
+  std::string error;
+  std::unique_ptr<Backend> made = MakeWindowBackend(options, error);
+  ASSERT_NE(made, nullptr) << error;
+  backend_.reset(static_cast<WindowBackend*>(made.release()));
+  backend_->PresentNow();
+  EXPECT_TRUE(backend_->FullScreen());
+  EXPECT_TRUE(SDL_GetWindowFlags(backend_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST_F(WindowBackendTest, ResidentHooksGiveUpAndRetakeTheDisplay) {
+  KeyDown(SDLK_F1);
+  backend_->ResidentDetach();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(backend_->Window(), nullptr);
+
+  backend_->ResidentPopUp();
+  ASSERT_NE(backend_->Window(), nullptr);
+  Uint32 flags = SDL_GetWindowFlags(backend_->Window());
+  EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+  EXPECT_TRUE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
+  KeyText key;
+  EXPECT_FALSE(backend_->PollKeyText(key));  // keys from before the pop-up are gone
+  KeyDown(SDLK_F8);
+  EXPECT_TRUE(backend_->PollKeyText(key));
+  EXPECT_EQ(key, KeyText::Extended(66));
+
+  backend_->ResidentPopDown();
+  EXPECT_EQ(backend_->Window(), nullptr);
+  backend_->ResidentPopUp();
+  EXPECT_NE(backend_->Window(), nullptr);
+  backend_->ResidentPopDown();
+}
+
 TEST(WindowFactoryTest, NoDisplayIsOneClearLine) {
   const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   std::vector<std::pair<std::string, std::string>> saved;

@@ -219,7 +219,10 @@ void WindowBackend::SleepUntil(Clock::time_point deadline) {
     Clock::time_point now = Clock::now();
     if (now >= deadline || QuitSignalled()) return;
     Clock::time_point wake = std::min(deadline, now + kLongestSleep);
-    if (NeedsFrame(now + kFramePeriod)) wake = std::min(wake, last_present_ + kFramePeriod);
+    const bool can_present = renderer_ != nullptr && !quitting_;
+    if (can_present && NeedsFrame(now + kFramePeriod)) {
+      wake = std::min(wake, last_present_ + kFramePeriod);
+    }
     SleepFor(wake - now);
   }
 }
