@@ -421,7 +421,7 @@ void WindowBackend::Render() {
   target.x = (out_w - target.w) / 2;
   target.y = (out_h - target.h) / 2;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  if (target.w != out_w || target.h != out_h) SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, &source, &target);
   SDL_RenderPresent(renderer_);
   needs_render_ = false;
