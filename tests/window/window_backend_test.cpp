@@ -1,0 +1,268 @@
+// The window backend on SDL's offscreen driver: keys from synthetic events,
+// the quit request, and what a presentation converts.
+#include "platform/window/window_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/backend_factories.h"
+#include "platform/font.h"
+#include "platform/screen.h"
+
+namespace glw::platform::window {
+namespace {
+
+class WindowBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // SDL's software renderer on a plain framebuffer: no GL driver is loaded,
+    // so the test sees only this program's own memory.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    PlatformOptions options;
+    options.pace = 0;
+    std::string error;
+    std::unique_ptr<Backend> made = MakeWindowBackend(options, error);
+    ASSERT_NE(made, nullptr) << error;
+    backend_.reset(static_cast<WindowBackend*>(made.release()));
+  }
+  void TearDown() override {
+    if (backend_) backend_->Shutdown();
+    backend_.reset();
+  }
+
+  void KeyDown(SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    backend_->HandleEvent(event);
+  }
+  void Text(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    backend_->HandleEvent(event);
+  }
+  std::vector<KeyText> TakeKeys() {
+    std::vector<KeyText> keys;
+    KeyText key;
+    while (backend_->PollKeyText(key)) keys.push_back(key);
+    return keys;
+  }
+  uint32_t FramePixel(int x, int y) const {
+    return backend_->Frame()[static_cast<size_t>(y) * kFrameWidth + x];
+  }
+
+  std::unique_ptr<WindowBackend> backend_;
+};
+
+TEST_F(WindowBackendTest, DisplayIsAColourVgaWithAStandardTextScreen) {
+  EXPECT_EQ(backend_->DetectMonitor(), 7);
+  EXPECT_EQ(backend_->TextRows(), 25);
+  EXPECT_EQ(backend_->TextVideoMode(), 3);
+  EXPECT_EQ(g_screen.rows, 25);
+  EXPECT_FALSE(backend_->QuitSignalled());
+}
+
+TEST_F(WindowBackendTest, KeyEventsQueueInTypedOrder) {
+  KeyDown(SDLK_q);
+  Text("q");
+  KeyDown(SDLK_F3);
+  KeyDown(SDLK_t, KMOD_LALT);
+  Text("t");  // X11 also types the letter of Alt-T: it must not reach the program
+  KeyDown(SDLK_KP_8, KMOD_NUM);
+  Text("8");
+  KeyDown(SDLK_e);
+  Text("\xC3\xA9");
+  KeyDown(SDLK_c, KMOD_LCTRL);
+  KeyDown(SDLK_LSHIFT, KMOD_LSHIFT);
+  KeyDown(SDLK_q, KMOD_LSHIFT);
+  Text("Q");
+  std::vector<KeyText> expected = {KeyText::Char('q'), KeyText::Extended(61), KeyText::Extended(20),
+                                   KeyText::Char('8'), KeyText::Char(130),    KeyText::Char(3),
+                                   KeyText::Char('Q')};
+  EXPECT_EQ(TakeKeys(), expected);
+}
+
+TEST_F(WindowBackendTest, AltEnterBelongsToTheWindow) {
+  bool before = backend_->FullScreen();
+  KeyDown(SDLK_RETURN, KMOD_LALT);
+  EXPECT_NE(backend_->FullScreen(), before);
+  KeyDown(SDLK_RETURN, KMOD_LALT);
+  EXPECT_EQ(backend_->FullScreen(), before);
+  KeyDown(SDLK_RETURN);
+  EXPECT_EQ(TakeKeys(), std::vector<KeyText>{KeyText::Char(13)});
+}
+
+TEST_F(WindowBackendTest, QueueHoldsAtLeastSixteenKeysAndDropsWhenFull) {
+  for (int i = 0; i < WindowBackend::kKeyQueueSize + 5; ++i) {
+    KeyDown(SDLK_a);
+    Text(std::string(1, static_cast<char>('a' + i % 26)).c_str());
+  }
+  std::vector<KeyText> keys = TakeKeys();
+  ASSERT_EQ(keys.size(), static_cast<size_t>(WindowBackend::kKeyQueueSize));
+  EXPECT_GE(keys.size(), 16u);
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], KeyText::Char('a' + i % 26)) << i;
+}
+
+TEST_F(WindowBackendTest, WindowCloseAsksTheProgramToEnd) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  backend_->HandleEvent(event);
+  EXPECT_TRUE(backend_->QuitSignalled());
+}
+
+TEST_F(WindowBackendTest, FirstTerminationSignalOnlyAsksTheProgramToEnd) {
+  std::raise(SIGTERM);
+  EXPECT_TRUE(backend_->QuitSignalled());
+}
+
+TEST_F(WindowBackendTest, MonochromeTypesGiveModeSevenInWhiteOnBlack) {
+  backend_->MonitorTypeChosen(1);
+  EXPECT_EQ(g_screen.video_mode, 7);
+  SetColor(12, 1);
+  SetCursor(1, 1);
+  ShowCursor(false);
+  WriteText("\xDB");  // a full block: its foreground everywhere
+  backend_->PresentNow();
+  EXPECT_EQ(FramePixel(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(FramePixel(8, 0), 0xFF000000u);  // column 2: a space in 7 on 0
+}
+
+TEST_F(WindowBackendTest, ColourTextTypesKeepModeThree) {
+  backend_->MonitorTypeChosen(3);
+  EXPECT_EQ(g_screen.video_mode, 3);
+  SetColor(12, 1);
+  SetCursor(1, 1);
+  WriteText("\xDB");
+  SetCursor(20, 1);
+  backend_->PresentNow();
+  EXPECT_EQ(FramePixel(0, 0), 0xFFFF5555u);
+}
+
+TEST_F(WindowBackendTest, PresentationShowsTheTextScreenAndClearsTheMarks) {
+  SetColor(14, 1);
+  SetCursor(3, 5);
+  WriteText("Hi");
+  SetCursor(10, 1);
+  ShowCursor(false);
+  backend_->PresentNow();
+  EXPECT_FALSE(g_screen.changes.Any());
+  ColorTable colors = TextColors(false);
+  for (int line = 0; line < kCellHeight; ++line) {
+    for (int x = 0; x < 16; ++x) {
+      uint8_t ch = x < 8 ? 'H' : 'i';
+      bool on = kFont8x16[ch][line] & (0x80 >> (x % 8));
+      ASSERT_EQ(FramePixel(32 + x, 32 + line), colors[on ? 14 : 1]) << x << "," << line;
+    }
+  }
+}
+
+TEST_F(WindowBackendTest, PresentationConvertsOnlyWhatTheMarksName) {
+  EnterGraphicsScreen();
+  backend_->PresentNow();
+  EXPECT_EQ(FramePixel(10, 10), 0xFF000000u);
+  PixelAt(10, 10) = 15;  // changed behind the model's back: no mark
+  PlotPoint(300, 400, 12);
+  backend_->PresentNow();
+  EXPECT_EQ(FramePixel(300, 400), 0xFFFF5555u);
+  EXPECT_EQ(FramePixel(10, 10), 0xFF000000u);
+  // A palette change redraws everything through the new palette.
+  SetPaletteEntry(12, 63 * 256);
+  backend_->PresentNow();
+  EXPECT_EQ(FramePixel(300, 400), 0xFF00FF00u);
+  EXPECT_EQ(FramePixel(10, 10), 0xFFFFFFFFu);
+  // So does a change of surface requested by the resident flow.
+  PixelAt(20, 20) = 14;
+  backend_->VideoModeChanged();
+  backend_->PresentNow();
+  EXPECT_EQ(FramePixel(20, 20), 0xFFFFFF55u);
+}
+
+TEST_F(WindowBackendTest, ClockIsTheLocalWallClock) {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  int64_t micros = backend_->TimeOfDayMicros();
+  int64_t expected = ((int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000;
+  int64_t difference = (micros - expected + kMicrosPerDay) % kMicrosPerDay;
+  EXPECT_LT(difference, 2'000'000);
+  CalendarDate today = backend_->Today();
+  EXPECT_EQ(today.year, local.tm_year + 1900);
+  EXPECT_EQ(today.month, local.tm_mon + 1);
+  EXPECT_EQ(today.day, local.tm_mday);
+}
+
+TEST_F(WindowBackendTest, WindowOpensHiddenAndShowsAtTheFirstFrame) {
+  ASSERT_NE(backend_->Window(), nullptr);
+  EXPECT_TRUE(SDL_GetWindowFlags(backend_->Window()) & SDL_WINDOW_HIDDEN);
+  EXPECT_STREQ(SDL_GetWindowTitle(backend_->Window()), "GLIMWEFT(tm)");
+  backend_->Wait(1000);
+  Uint32 flags = SDL_GetWindowFlags(backend_->Window());
+  EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
+  EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+}
+
+TEST_F(WindowBackendTest, FullScreenOptionStartsFullScreen) {
+  backend_->Shutdown();
+  PlatformOptions options;
+  options.fullscreen = true;
+  std::string error;
+  std::unique_ptr<Backend> made = MakeWindowBackend(options, error);
+  ASSERT_NE(made, nullptr) << error;
+  backend_.reset(static_cast<WindowBackend*>(made.release()));
+  backend_->PresentNow();
+  EXPECT_TRUE(backend_->FullScreen());
+  EXPECT_TRUE(SDL_GetWindowFlags(backend_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST_F(WindowBackendTest, ResidentHooksGiveUpAndRetakeTheDisplay) {
+  KeyDown(SDLK_F1);
+  backend_->ResidentDetach();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(backend_->Window(), nullptr);
+
+  backend_->ResidentPopUp();
+  ASSERT_NE(backend_->Window(), nullptr);
+  Uint32 flags = SDL_GetWindowFlags(backend_->Window());
+  EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+  EXPECT_TRUE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
+  KeyText key;
+  EXPECT_FALSE(backend_->PollKeyText(key));  // keys from before the pop-up are gone
+  KeyDown(SDLK_F8);
+  EXPECT_TRUE(backend_->PollKeyText(key));
+  EXPECT_EQ(key, KeyText::Extended(66));
+
+  backend_->ResidentPopDown();
+  EXPECT_EQ(backend_->Window(), nullptr);
+  backend_->ResidentPopUp();
+  EXPECT_NE(backend_->Window(), nullptr);
+  backend_->ResidentPopDown();
+}
+
+TEST(WindowFactoryTest, NoDisplayIsOneClearLine) {
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : names) {
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  EXPECT_FALSE(WindowDisplayReachable());
+  std::string error;
+  EXPECT_EQ(MakeWindowBackend(PlatformOptions{}, error), nullptr);
+  EXPECT_NE(error.find("no display"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace glw::platform::window
