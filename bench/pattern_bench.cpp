@@ -22,15 +22,7 @@ void RunLoopTurns(benchmark::State& state, const std::string& command_line) {
   g_shared.RestartPattern = -1;
   g_run_loop.NextWipe = 0;
   for (auto _ : state) {
-    int16_t key = 0;
-    ReadKey(key);
-    if (ClockSeconds() > g_run_loop.NextWipe) {
-      g_run_loop.NextWipe = ClockSeconds() + kWipeIntervalSeconds;
-      platform::ClearScreen();
-      g_shared.RestartPattern = -1;
-    }
-    PatternStep();
-    g_shared.RestartPattern = 0;
+    RunLoopTurn();
     benchmark::ClobberMemory();
   }
   state.SetLabel(kPatternNames[static_cast<size_t>(state.range(0) - 1)]);

@@ -70,17 +70,21 @@ void RunScreenSaver() {
   g_shared.RestartPattern = -1;
   g_run_loop.NextWipe = 0;
   do {
-    ReadKey(g_shared.LastKey);
-    if (g_shared.LastKey != 0 && ActOnShortCut(g_shared.LastKey)) g_shared.LastKey = 0;
-    if (ClockSeconds() > g_run_loop.NextWipe) {
-      g_run_loop.NextWipe = ClockSeconds() + kWipeIntervalSeconds;
-      platform::ClearScreen();
-      g_shared.RestartPattern = -1;
-    }
-    PatternStep();
-    g_shared.RestartPattern = 0;
-    if (platform::TheBackend().QuitSignalled()) g_shared.QuitRequested = -1;
+    RunLoopTurn();
   } while (g_shared.LastKey == 0 && g_shared.QuitRequested == 0);
+}
+
+void RunLoopTurn() {
+  ReadKey(g_shared.LastKey);
+  if (g_shared.LastKey != 0 && ActOnShortCut(g_shared.LastKey)) g_shared.LastKey = 0;
+  if (ClockSeconds() > g_run_loop.NextWipe) {
+    g_run_loop.NextWipe = ClockSeconds() + kWipeIntervalSeconds;
+    platform::ClearScreen();
+    g_shared.RestartPattern = -1;
+  }
+  PatternStep();
+  g_shared.RestartPattern = 0;
+  if (platform::TheBackend().QuitSignalled()) g_shared.QuitRequested = -1;
 }
 
 void ShowShortCuts() {

@@ -12,6 +12,8 @@ struct RunLoopState {
 extern RunLoopState g_run_loop;
 
 void RunScreenSaver();
+// One turn: poll a key and act on a short-cut, wipe when due, one pattern step.
+void RunLoopTurn();
 void ShowShortCuts();
 
 }  // namespace glw
