@@ -9,5 +9,8 @@ void InstallQuitSignals();
 // Puts the handlers found at installation back.
 void RestoreQuitSignals();
 bool QuitSignalArrived();
+// Readable once a quit signal has arrived (-1 while no handlers are
+// installed): a wait that polls it ends at the signal.
+int QuitSignalFd();
 
 }  // namespace glw::platform::window

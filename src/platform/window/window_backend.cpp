@@ -1,5 +1,7 @@
 #include "platform/window/window_backend.h"
 
+#include <SDL_syswm.h>
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -25,14 +27,19 @@ constexpr const char* kWindowTitle = "GLIMWEFT(tm)";
 constexpr auto kFramePeriod = microseconds(1'000'000 / 60);
 // The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
 constexpr auto kBlinkHalfPeriod = microseconds(16 * 1'000'000 / 70);
-// The longest sleep between two looks at the desktop's events.
+// The longest sleep between two looks at the desktop's events where its
+// connection cannot be waited on.
 constexpr auto kLongestSleep = kFramePeriod;
 // Sleeps shorter than this overshoot by more than they last; spin instead.
 constexpr auto kShortestSleep = microseconds(100);
-// At "--pace max" an idle program (nothing drawn for this long) sleeps a
-// little at each poll, so that a menu waiting for a key does not spin.
+// A program that runs no pattern, draws nothing and gets no key for this
+// long waits in a menu: its key polls then come on a grid of the wall
+// clock, fine enough for its tick counts and its clock (which turns at the
+// half second), instead of at the pace.
 constexpr auto kIdleAfter = milliseconds(100);
-constexpr auto kIdleSleep = milliseconds(2);
+constexpr int64_t kIdleGridMicros = 50'000;
+// How far past a grid line the poll comes, so that the clock has turned.
+constexpr int64_t kIdleGridMarginMicros = 300;
 
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
@@ -51,6 +58,18 @@ void PrepareSdl() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's own surface, not a texture in GL: on a software GL that
+  // costs a whole-window copy a frame, where the surface sends only what
+  // changed.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// A surface whose pixels are the frame's 0x..RRGGBB words.
+bool FrameLikeSurface(const SDL_Surface* surface) {
+  if (surface == nullptr || surface->format == nullptr) return false;
+  const SDL_PixelFormat& f = *surface->format;
+  return f.BytesPerPixel == 4 && f.Rmask == 0x00FF0000u && f.Gmask == 0x0000FF00u &&
+         f.Bmask == 0x000000FFu && surface->pitch % 4 == 0 && surface->pixels != nullptr;
 }
 
 void SleepFor(WindowBackend::Clock::duration span) {
@@ -81,6 +100,7 @@ WindowBackend::WindowBackend(const PlatformOptions& options)
   last_present_ = now - kFramePeriod;
   last_poll_ = now - pace_period_;
   last_change_ = now;
+  last_key_ = now;
 }
 
 WindowBackend::~WindowBackend() {
@@ -118,15 +138,7 @@ bool WindowBackend::MakeWindow(bool pop_up, std::string& error) {
   }
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kGraphicsWidth, 25 * kCellHeight, flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (window_ != nullptr && renderer_ == nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kFrameWidth, kFrameHeight);
-  }
-  if (texture_ == nullptr) {
+  if (window_ == nullptr || !OpenPresentation()) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     CloseWindow();
     return false;
@@ -145,8 +157,30 @@ void WindowBackend::CloseWindow() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  on_surface_ = false;
+  painted_ = nullptr;
+  connection_fd_ = -2;
   shown_ = false;
   pop_up_ = false;
+}
+
+// The window's own surface where it holds the frame's pixels, else SDL's
+// renderer with one streamed texture.
+bool WindowBackend::OpenPresentation() {
+  on_surface_ = FrameLikeSurface(SDL_GetWindowSurface(window_));
+  painted_ = nullptr;
+  if (on_surface_) return true;
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kFrameWidth, kFrameHeight);
+  }
+  return texture_ != nullptr;
+}
+
+bool WindowBackend::CanPresent() const {
+  return window_ != nullptr && (on_surface_ || renderer_ != nullptr);
 }
 
 void WindowBackend::StopVideo() {
@@ -189,17 +223,23 @@ void WindowBackend::Push(KeyText key) {
 
 bool WindowBackend::PollKeyText(KeyText& key) {
   Clock::time_point now = Clock::now();
-  if (pace_period_ > Clock::duration::zero()) {
-    SleepUntil(last_poll_ + pace_period_);
+  if (g_screen.changes.version != seen_version_) {
+    seen_version_ = g_screen.changes.version;
+    last_change_ = now;
+  }
+  const Clock::time_point paced =
+      pace_period_ > Clock::duration::zero() ? std::max(now, last_poll_ + pace_period_) : now;
+  const bool waiting = !stepped_ && key_count_ == 0 && now - last_change_ >= kIdleAfter &&
+                       now - last_key_ >= kIdleAfter;
+  stepped_ = false;
+  if (waiting) {
+    SleepUntil(std::max(paced, NextIdleLook(now)), paced);
   } else {
-    if (g_screen.changes.version != seen_version_) {
-      seen_version_ = g_screen.changes.version;
-      last_change_ = now;
-    }
-    SleepUntil(now - last_change_ >= kIdleAfter ? now + kIdleSleep : now);
+    SleepUntil(paced);
   }
   last_poll_ = Clock::now();
   if (key_count_ == 0) return false;
+  last_key_ = last_poll_;
   key = keys_[key_head_];
   key_head_ = (key_head_ + 1) % kKeyQueueSize;
   --key_count_;
@@ -210,21 +250,89 @@ void WindowBackend::Wait(int64_t micros) {
   SleepUntil(Clock::now() + microseconds(std::max<int64_t>(micros, 0)));
 }
 
+// The next poll of a program waiting in a menu: just past the next line of a
+// grid on the wall clock.
+WindowBackend::Clock::time_point WindowBackend::NextIdleLook(Clock::time_point now) const {
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  const int64_t into = wall.tv_nsec / 1000 % kIdleGridMicros;
+  return now + microseconds(kIdleGridMicros - into + kIdleGridMarginMicros);
+}
+
+// When the blinking cursor next turns on or off (never while none shows).
+WindowBackend::Clock::time_point WindowBackend::NextBlinkChange(Clock::time_point now) const {
+  if (g_screen.graphics || !g_screen.cursor_visible) return Clock::time_point::max();
+  return blink_epoch_ + ((now - blink_epoch_) / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
+}
+
 // Pumps events and presents at least once, then until the deadline, waking
-// for each frame that is due.
-void WindowBackend::SleepUntil(Clock::time_point deadline) {
+// for each frame that is due and for each event. From key_from on, a key in
+// the queue ends the sleep early.
+void WindowBackend::SleepUntil(Clock::time_point deadline, Clock::time_point key_from) {
   while (true) {
     PumpEvents();
-    RefreshIfDue();
+    // Talking to the desktop may have read its next events: take them too.
+    if (RefreshIfDue()) PumpEvents();
     Clock::time_point now = Clock::now();
     if (now >= deadline || QuitSignalled()) return;
-    Clock::time_point wake = std::min(deadline, now + kLongestSleep);
-    const bool can_present = renderer_ != nullptr && !quitting_;
-    if (can_present && NeedsFrame(now + kFramePeriod)) {
-      wake = std::min(wake, last_present_ + kFramePeriod);
+    Clock::time_point wake = deadline;
+    if (key_count_ > 0) {
+      if (now >= key_from) return;
+      wake = std::min(wake, key_from);
     }
-    SleepFor(wake - now);
+    if (CanPresent() && !quitting_) {
+      Clock::time_point frame = NeedsFrame(now) ? now : NextBlinkChange(now);
+      if (frame != Clock::time_point::max()) {
+        wake = std::min(wake, std::max(frame, last_present_ + kFramePeriod));
+      }
+    }
+    WaitForEvents(now, wake);
   }
+}
+
+// The desktop's connection, where the video driver has one to wait on.
+int WindowBackend::ConnectionFd() {
+  if (connection_fd_ != -2) return connection_fd_;
+  connection_fd_ = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window_ != nullptr && SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE &&
+      info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr) {
+    connection_fd_ = ConnectionNumber(info.info.x11.display);
+  }
+#endif
+  return connection_fd_;
+}
+
+// Sleeps until the wake time, or until the desktop or a quit signal has
+// something to say.
+void WindowBackend::WaitForEvents(Clock::time_point now, Clock::time_point wake) {
+  Clock::duration span = wake - now;
+  if (span <= Clock::duration::zero()) return;
+  if (span < kShortestSleep) {
+    SleepFor(span);
+    return;
+  }
+  pollfd fds[2];
+  nfds_t count = 0;
+  if (QuitSignalFd() >= 0) fds[count++] = pollfd{QuitSignalFd(), POLLIN, 0};
+  if (video_) {
+    const int fd = ConnectionFd();
+    if (fd >= 0) {
+      fds[count++] = pollfd{fd, POLLIN, 0};
+    } else {
+      span = std::min<Clock::duration>(span, kLongestSleep);  // events must be looked for
+    }
+  }
+  if (count == 0) {
+    SleepFor(span);
+    return;
+  }
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+  timespec timeout{static_cast<time_t>(nanos / 1'000'000'000),
+                   static_cast<long>(nanos % 1'000'000'000)};
+  ::ppoll(fds, count, &timeout, nullptr);
 }
 
 void WindowBackend::PumpEvents() {
@@ -250,7 +358,7 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-          needs_render_ = true;
+          needs_render_ = true;  // the whole window again, letterbox and all
           break;
         default:
           break;
@@ -330,15 +438,17 @@ bool WindowBackend::NeedsFrame(Clock::time_point now) const {
          CursorAt(now) != drawn_cursor_;
 }
 
-void WindowBackend::RefreshIfDue() {
-  if (renderer_ == nullptr || quitting_) return;
+// True when a frame went out.
+bool WindowBackend::RefreshIfDue() {
+  if (!CanPresent() || quitting_) return false;
   Clock::time_point now = Clock::now();
-  if (now - last_present_ < kFramePeriod || !NeedsFrame(now)) return;
+  if (now - last_present_ < kFramePeriod || !NeedsFrame(now)) return false;
   Present(now);
+  return true;
 }
 
 void WindowBackend::PresentNow() {
-  if (renderer_ == nullptr) return;
+  if (!CanPresent()) return;
   Present(Clock::now());
 }
 
@@ -348,16 +458,26 @@ void WindowBackend::Present(Clock::time_point now) {
     full_redraw_ = true;
     if (shown_ && !full_screen_ && !pop_up_) FitWindow(height);
   }
-  Convert(CursorAt(now));
+  PixelRect changed = Convert(CursorAt(now));
   drawn_graphics_ = g_screen.graphics;
   drawn_height_ = height;
   if (!shown_) ShowWindow(height);
-  Render();
+  if (on_surface_) {
+    PaintSurface(changed);
+  } else {
+    if (changed.w > 0) {
+      SDL_Rect rect{changed.x, changed.y, changed.w, changed.h};
+      SDL_UpdateTexture(texture_, &rect,
+                        &frame_[static_cast<size_t>(changed.y) * kFrameWidth + changed.x],
+                        kFrameWidth * static_cast<int>(sizeof(uint32_t)));
+    }
+    Render();
+  }
   last_present_ = now;
 }
 
-// Converts what changed into the frame and streams it into the texture.
-void WindowBackend::Convert(CursorMark cursor) {
+// Converts what changed into the frame; returns the frame rectangle it wrote.
+PixelRect WindowBackend::Convert(CursorMark cursor) {
   ScreenState& s = g_screen;
   ScreenChanges& changes = s.changes;
   const bool full = full_redraw_ || changes.mode;
@@ -395,31 +515,56 @@ void WindowBackend::Convert(CursorMark cursor) {
   drawn_cursor_ = cursor;
   changes.Clear();
   full_redraw_ = false;
-  if (x1 >= x0 && y1 >= y0) {
-    SDL_Rect rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    SDL_UpdateTexture(texture_, &rect, &frame_[static_cast<size_t>(y0) * kFrameWidth + x0],
-                      kFrameWidth * static_cast<int>(sizeof(uint32_t)));
-  }
+  if (x1 < x0 || y1 < y0) return {};
+  return PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// The surface at the largest whole scale that fits, centred on black.
+// Writes the changed part of the frame into the window's surface and sends
+// only that part to the desktop; a new surface (after a resize, a switch to
+// full screen or a lost one) or an exposed window gets everything again.
+void WindowBackend::PaintSurface(PixelRect changed) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!FrameLikeSurface(surface)) {
+    needs_render_ = true;  // try again at the next frame
+    return;
+  }
+  const bool whole =
+      needs_render_ || surface != painted_ || surface->w != painted_w_ || surface->h != painted_h_;
+  const PictureLayout layout = FitPicture(surface->w, surface->h, kFrameWidth, drawn_height_);
+  if (whole) changed = PixelRect{0, 0, kFrameWidth, drawn_height_};
+  if (changed.w <= 0 && !whole) return;
+  const bool locked = SDL_MUSTLOCK(surface);
+  if (locked && SDL_LockSurface(surface) != 0) {
+    needs_render_ = true;
+    return;
+  }
+  auto* pixels = static_cast<uint32_t*>(surface->pixels);
+  const int pitch = surface->pitch / 4;
+  if (whole) ClearLetterbox(layout, surface->w, surface->h, pixels, pitch);
+  PixelRect out =
+      ScalePicture(frame_.data(), kFrameWidth, drawn_height_, changed, layout, pixels, pitch);
+  if (locked) SDL_UnlockSurface(surface);
+  int sent = 0;
+  if (whole) {
+    sent = SDL_UpdateWindowSurface(window_);
+  } else if (out.w > 0) {
+    SDL_Rect rect{out.x, out.y, out.w, out.h};
+    sent = SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
+  painted_ = surface;
+  painted_w_ = surface->w;
+  painted_h_ = surface->h;
+  needs_render_ = sent != 0;  // a surface lost on the way is painted whole again
+}
+
+// The frame at the largest whole scale that fits, centred on black.
 void WindowBackend::Render() {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   const int height = drawn_height_;
   SDL_Rect source{0, 0, kFrameWidth, height};
-  SDL_Rect target{0, 0, out_w, out_h};
-  int scale = std::min(out_w / kFrameWidth, out_h / height);
-  if (scale >= 1) {
-    target.w = kFrameWidth * scale;
-    target.h = height * scale;
-  } else if (out_w * height > out_h * kFrameWidth) {  // smaller than the surface: fit it
-    target.w = out_h * kFrameWidth / height;
-  } else {
-    target.h = out_w * height / kFrameWidth;
-  }
-  target.x = (out_w - target.w) / 2;
-  target.y = (out_h - target.h) / 2;
+  const PictureLayout layout = FitPicture(out_w, out_h, kFrameWidth, height);
+  SDL_Rect target{layout.target.x, layout.target.y, layout.target.w, layout.target.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   if (target.w != out_w || target.h != out_h) SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, &source, &target);

@@ -5,9 +5,12 @@
 // pumps the desktop's events and presents the model when a sixtieth of a
 // second has passed since the last frame and something changed; the change
 // marks say which text rows or which pixel rectangle to convert, and only
-// that part is streamed into the one texture. Key polls keep the pace (at
-// most PlatformOptions::pace polls a second) by sleeping, so an idle menu
-// costs next to nothing.
+// that part is scaled into the window's own pixels and sent to the desktop
+// (SDL's renderer, one streamed texture, where the window has no surface of
+// its own). Waits block on the desktop's connection and the quit signals,
+// so a key wakes the program at once. Key polls keep the pace (at most
+// PlatformOptions::pace polls a second); a menu waiting for a key, where
+// nothing is drawn, is looked at only twenty times a second.
 #pragma once
 
 #include <SDL.h>
@@ -20,6 +23,7 @@
 #include "platform/backend.h"
 #include "platform/options.h"
 #include "platform/window/frame_conversion.h"
+#include "platform/window/picture_scaling.h"
 #include "platform/window/tone_player.h"
 
 namespace glw::platform::window {
@@ -49,6 +53,7 @@ class WindowBackend final : public Backend {
   void Wait(int64_t micros) override;
   void ToneOn(int hz, int ticks) override;
   void ToneOff() override;
+  void PatternStepDone() override { stepped_ = true; }
   void ResidentDetach() override;
   void ResidentPopUp() override;
   void ResidentPopDown() override;
@@ -63,6 +68,8 @@ class WindowBackend final : public Backend {
   // The converted picture, kFrameWidth pixels a line.
   const std::vector<uint32_t>& Frame() const { return frame_; }
   SDL_Window* Window() const { return window_; }
+  // The window's pixels are written directly (false: through SDL's renderer).
+  bool DrawsOnSurface() const { return on_surface_; }
   bool FullScreen() const { return full_screen_; }
 
  private:
@@ -76,18 +83,26 @@ class WindowBackend final : public Backend {
   bool MakeWindow(bool pop_up, std::string& error);
   void CloseWindow();
   void StopVideo();
+  bool OpenPresentation();
+  bool CanPresent() const;
   void PumpEvents();
-  void RefreshIfDue();
+  bool RefreshIfDue();
   void Present(Clock::time_point now);
-  void Convert(CursorMark cursor);
+  PixelRect Convert(CursorMark cursor);
   void Render();
+  void PaintSurface(PixelRect changed);
   void ShowWindow(int height);
   void FitWindow(int height);
   void ToggleFullScreen();
   void Quit();
   CursorMark CursorAt(Clock::time_point now) const;
   bool NeedsFrame(Clock::time_point now) const;
-  void SleepUntil(Clock::time_point deadline);
+  Clock::time_point NextBlinkChange(Clock::time_point now) const;
+  Clock::time_point NextIdleLook(Clock::time_point now) const;
+  void SleepUntil(Clock::time_point deadline,
+                  Clock::time_point key_from = Clock::time_point::max());
+  void WaitForEvents(Clock::time_point now, Clock::time_point wake);
+  int ConnectionFd();
   void Push(KeyText key);
   int SurfaceHeight() const;
 
@@ -97,6 +112,11 @@ class WindowBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool on_surface_ = false;               // presenting through the window's surface
+  const SDL_Surface* painted_ = nullptr;  // the surface the last paint went to
+  int painted_w_ = 0;
+  int painted_h_ = 0;
+  int connection_fd_ = -2;  // the desktop's connection; -1: none, -2: not looked up
   bool shown_ = false;
   bool pop_up_ = false;
   bool full_screen_ = false;
@@ -117,6 +137,8 @@ class WindowBackend final : public Backend {
   Clock::time_point last_present_;
   Clock::time_point last_poll_;
   Clock::time_point last_change_;
+  Clock::time_point last_key_;
+  bool stepped_ = false;  // a pattern step ran since the last key poll
   uint64_t seen_version_ = 0;
 
   std::array<KeyText, kKeyQueueSize> keys_{};

@@ -1,0 +1,36 @@
+// Placing the converted frame in the window's own pixels: the largest whole
+// scale that fits, centred on black; a window smaller than the picture shows
+// it shrunk to fit. Only the part of the picture that changed is written, so
+// a presentation costs in proportion to what changed.
+#pragma once
+
+#include <cstdint>
+
+namespace glw::platform::window {
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;  // 0: nothing
+  int h = 0;
+};
+
+struct PictureLayout {
+  int scale = 1;     // 0: the window is smaller than the picture
+  PixelRect target;  // where the picture lands in the window
+};
+
+// Where a picture of width x height pixels goes in a window of out_w x out_h.
+PictureLayout FitPicture(int out_w, int out_h, int width, int height);
+
+// Writes the changed part of the picture (rows of frame_width pixels; the
+// picture is the top `height` lines) into the window's pixels (pitch in
+// pixels) and returns the window rectangle written. A shrunk picture is
+// always written whole.
+PixelRect ScalePicture(const uint32_t* frame, int frame_width, int height, PixelRect changed,
+                       const PictureLayout& layout, uint32_t* pixels, int pitch);
+
+// Fills the window outside the picture with black.
+void ClearLetterbox(const PictureLayout& layout, int out_w, int out_h, uint32_t* pixels, int pitch);
+
+}  // namespace glw::platform::window
