@@ -187,6 +187,52 @@ TEST_F(WindowBackendTest, PresentationConvertsOnlyWhatTheMarksName) {
   EXPECT_EQ(FramePixel(20, 20), 0xFFFFFF55u);
 }
 
+TEST_F(WindowBackendTest, WindowSurfaceShowsTheFrameAtItsScaleOnBlack) {
+  ASSERT_TRUE(backend_->DrawsOnSurface());
+  SetColor(15, 4);
+  SetCursor(1, 1);
+  WriteText("A");
+  ShowCursor(false);
+  backend_->PresentNow();
+  auto check = [&](int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(backend_->Window());
+    ASSERT_NE(surface, nullptr);
+    PictureLayout layout = FitPicture(surface->w, surface->h, kFrameWidth, 25 * kCellHeight);
+    ASSERT_GE(layout.scale, 1);
+    const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
+    const int pitch = surface->pitch / 4;
+    auto at = [&](int wx, int wy) {
+      return pixels[static_cast<size_t>(wy) * pitch + wx] & 0x00FFFFFFu;
+    };
+    const int s = layout.scale;
+    for (int dy = 0; dy < s; ++dy) {
+      for (int dx = 0; dx < s; ++dx) {
+        ASSERT_EQ(at(layout.target.x + x * s + dx, layout.target.y + y * s + dy),
+                  FramePixel(x, y) & 0x00FFFFFFu)
+            << x << "," << y;
+      }
+    }
+    if (layout.target.x > 0) {
+      EXPECT_EQ(at(0, layout.target.y), 0u);
+    }
+    if (layout.target.y > 0) {
+      EXPECT_EQ(at(layout.target.x, 0), 0u);
+    }
+  };
+  for (int x = 0; x < 8; ++x) check(x, 5);
+  EXPECT_EQ(FramePixel(0, 0), TextColors(false)[4]);
+  // A later change reaches the window; so does everything after a resize.
+  SetCursor(25, 80);
+  WriteText("Z");
+  backend_->Wait(20'000);
+  for (int x = 632; x < 640; ++x) check(x, 24 * kCellHeight + 6);
+  SDL_SetWindowSize(backend_->Window(), 700, 500);
+  backend_->Wait(20'000);
+  backend_->PresentNow();
+  check(0, 5);
+  check(639, 399);
+}
+
 TEST_F(WindowBackendTest, ClockIsTheLocalWallClock) {
   time_t now = time(nullptr);
   tm local{};

@@ -269,8 +269,9 @@ WindowBackend::Clock::time_point WindowBackend::NextBlinkChange(Clock::time_poin
 // for each frame that is due and for each event. From key_from on, a key in
 // the queue ends the sleep early.
 void WindowBackend::SleepUntil(Clock::time_point deadline, Clock::time_point key_from) {
+  bool look = true;
   while (true) {
-    PumpEvents();
+    if (look) PumpEvents();
     // Talking to the desktop may have read its next events: take them too.
     if (RefreshIfDue()) PumpEvents();
     Clock::time_point now = Clock::now();
@@ -286,7 +287,7 @@ void WindowBackend::SleepUntil(Clock::time_point deadline, Clock::time_point key
         wake = std::min(wake, std::max(frame, last_present_ + kFramePeriod));
       }
     }
-    WaitForEvents(now, wake);
+    look = WaitForEvents(now, wake);
   }
 }
 
@@ -306,33 +307,36 @@ int WindowBackend::ConnectionFd() {
 }
 
 // Sleeps until the wake time, or until the desktop or a quit signal has
-// something to say.
-void WindowBackend::WaitForEvents(Clock::time_point now, Clock::time_point wake) {
+// something to say. False when the desktop's connection was watched and
+// stayed silent: the events were all taken before, so none can be waiting.
+bool WindowBackend::WaitForEvents(Clock::time_point now, Clock::time_point wake) {
   Clock::duration span = wake - now;
-  if (span <= Clock::duration::zero()) return;
+  if (span <= Clock::duration::zero()) return true;
   if (span < kShortestSleep) {
     SleepFor(span);
-    return;
+    return true;
   }
   pollfd fds[2];
   nfds_t count = 0;
+  bool watched = false;
   if (QuitSignalFd() >= 0) fds[count++] = pollfd{QuitSignalFd(), POLLIN, 0};
   if (video_) {
     const int fd = ConnectionFd();
     if (fd >= 0) {
       fds[count++] = pollfd{fd, POLLIN, 0};
+      watched = true;
     } else {
       span = std::min<Clock::duration>(span, kLongestSleep);  // events must be looked for
     }
   }
   if (count == 0) {
     SleepFor(span);
-    return;
+    return true;
   }
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
   timespec timeout{static_cast<time_t>(nanos / 1'000'000'000),
                    static_cast<long>(nanos % 1'000'000'000)};
-  ::ppoll(fds, count, &timeout, nullptr);
+  return ::ppoll(fds, count, &timeout, nullptr) != 0 || !watched;
 }
 
 void WindowBackend::PumpEvents() {

@@ -101,7 +101,7 @@ class WindowBackend final : public Backend {
   Clock::time_point NextIdleLook(Clock::time_point now) const;
   void SleepUntil(Clock::time_point deadline,
                   Clock::time_point key_from = Clock::time_point::max());
-  void WaitForEvents(Clock::time_point now, Clock::time_point wake);
+  bool WaitForEvents(Clock::time_point now, Clock::time_point wake);
   int ConnectionFd();
   void Push(KeyText key);
   int SurfaceHeight() const;
