@@ -237,6 +237,40 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
   return reason;
 }
 
+void RememberDesktopFocus(X11Watch& watch) {
+  Window focus = None;
+  int revert = RevertToPointerRoot;
+  XGetInputFocus(watch.display, &focus, &revert);
+  watch.desktop_focus = focus;
+  watch.desktop_revert = revert;
+}
+
+namespace {
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+}  // namespace
+
+void RestoreDesktopFocus(X11Watch& watch) {
+  Window focus = None;
+  int revert = RevertToPointerRoot;
+  XGetInputFocus(watch.display, &focus, &revert);
+  // A window manager that already chose a window knows better.
+  if (focus != None) return;
+  Window target = watch.desktop_focus != None ? watch.desktop_focus : PointerRoot;
+  int target_revert = watch.desktop_focus != None ? watch.desktop_revert : RevertToPointerRoot;
+  // The window that had the focus may have gone meanwhile.
+  XSync(watch.display, False);
+  auto previous = XSetErrorHandler(IgnoreError);
+  XSetInputFocus(watch.display, target, target_revert, CurrentTime);
+  XSync(watch.display, False);
+  Window now = None;
+  XGetInputFocus(watch.display, &now, &revert);
+  if (now == None) XSetInputFocus(watch.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(watch.display, False);
+  XSetErrorHandler(previous);
+}
+
 void CloseX11Watch(X11Watch& watch) {
   if (watch.display) {
     if (watch.hot_keycode != 0) {
