@@ -41,6 +41,29 @@ fail() {
 
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+export SDL_AUDIODRIVER=dummy
+
+# The resident copy's streams go to /dev/null, so under the sanitizers its
+# reports go to files, checked at the end. SDL's software renderer keeps
+# Mesa unloaded: its allocations cannot be traced back and read as leaks.
+sanitized=
+if ldd "$glimweft" 2>/dev/null | grep -q libasan; then
+  sanitized=1
+  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer"
+fi
+sanitizer_clean() {
+  [ -n "$sanitized" ] || return 0
+  local report
+  for report in "$work"/sanitizer.*; do
+    [ -e "$report" ] || continue
+    if grep -qE 'ERROR|runtime error' "$report"; then
+      cat "$report"
+      fail "the sanitizers reported a fault ($report)"
+    fi
+  done
+}
 
 start_server() {
   rm -f "$work/display"
@@ -257,5 +280,6 @@ wait "$server" 2>/dev/null
 server=
 wait_until "the copy outlived its X server" ended "$pid"
 [ -e "$socket" ] && fail "the socket stayed after the server went"
+sanitizer_clean
 echo "ok"
 exit 0
