@@ -27,6 +27,7 @@ namespace {
 
 void (*g_farewell)() = nullptr;
 int g_signal_pipe[2] = {-1, -1};
+pid_t g_signal_pipe_owner = 0;  // a forked copy makes its own pipe
 bool g_grab_refused = false;
 
 // The PC scan codes of the letter and digit keys, as X keysyms.
@@ -183,8 +184,17 @@ void TakeX11Events(X11Watch& watch, bool mouse_counts) {
 }
 
 int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_counts) {
-  if (g_signal_pipe[0] < 0 && ::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+  // A pipe shared with the process this copy was forked from would hand
+  // one process's SIGTERM to the other.
+  if (g_signal_pipe_owner != ::getpid()) {
+    if (g_signal_pipe[0] >= 0) {
+      ::close(g_signal_pipe[0]);
+      ::close(g_signal_pipe[1]);
+    }
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+      g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    }
+    g_signal_pipe_owner = ::getpid();
   }
   struct sigaction terminate {
   }, previous{};
