@@ -24,6 +24,9 @@
 #include "resident/x11/x11_watch.h"
 #include "resident/x11_resident_factory.h"
 
+// Last: its macros (None, Bool) would clash with names in the headers above.
+#include <X11/Xlib.h>
+
 namespace glw {
 namespace {
 
@@ -159,6 +162,53 @@ TEST_F(X11ResidentTest, KeysCountAlwaysButtonsOnlyWithTheMouseAndMotionNever) {
   TakeEventsUntil(watch, true, 6);
   EXPECT_EQ(watch.activity_events, 6);  // the button and the y, each twice
   CloseX11Watch(watch);
+}
+
+// After a pop-up the focus is wherever the pop-up's window left it: on
+// nothing when no window manager runs, so no key (not even the hot key)
+// would reach anybody; the desktop's own choice otherwise.
+TEST_F(X11ResidentTest, PopDownGivesTheFocusBackOnlyWhenNobodyHasIt) {
+  Display* desktop = XOpenDisplay(nullptr);
+  ASSERT_NE(desktop, nullptr);
+  Window root = DefaultRootWindow(desktop);
+  Window first = XCreateSimpleWindow(desktop, root, 0, 0, 50, 50, 0, 0, 0);
+  Window second = XCreateSimpleWindow(desktop, root, 60, 0, 50, 50, 0, 0, 0);
+  XMapWindow(desktop, first);
+  XMapWindow(desktop, second);
+  XSync(desktop, False);
+  auto focus = [desktop] {
+    Window window = None;
+    int revert = 0;
+    XGetInputFocus(desktop, &window, &revert);
+    return window;
+  };
+
+  X11Watch watch;
+  ASSERT_EQ(OpenX11Watch(watch, 20, 8), 0);
+  struct Case {
+    const char* what;
+    bool destroy_first;   // the focused program went away meanwhile
+    Window after_pop_up;  // the focus once the pop-up's window is gone
+    Window expected;
+  } cases[] = {
+      {"nobody", false, None, first},
+      {"the desktop chose", false, second, second},
+      {"pointer root", false, PointerRoot, PointerRoot},
+      {"the window went", true, None, PointerRoot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XSetInputFocus(desktop, first, RevertToParent, CurrentTime);
+    XSync(desktop, False);
+    RememberDesktopFocus(watch);
+    if (c.destroy_first) XDestroyWindow(desktop, first);  // the last case
+    XSetInputFocus(desktop, c.after_pop_up, RevertToNone, CurrentTime);
+    XSync(desktop, False);
+    RestoreDesktopFocus(watch);
+    EXPECT_EQ(focus(), c.expected);
+  }
+  CloseX11Watch(watch);
+  XCloseDisplay(desktop);
 }
 
 TEST(ResidentSocketTest, AnsweredStaleAndMissingSockets) {

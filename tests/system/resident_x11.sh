@@ -1,9 +1,11 @@
 #!/bin/bash
-# Resident mode of the whole program on a private Xvfb server: "/T" returns
-# at once and leaves one resident copy; a second "/T" finds it; Alt-T brings
-# up a full-screen window and a key takes it away; the idle time-out brings
-# it up by itself; Esc then Y ends the copy and removes its socket; a copy
-# also ends when the X server goes away.
+# Resident mode of the whole program on a private Xvfb server (no window
+# manager): "/T" returns at once and leaves one resident copy; a second "/T"
+# finds it; Alt-T brings up a full-screen window that draws a pattern, and a
+# key takes it away, giving the desktop back as it was (picture and keyboard
+# focus); the idle time-out brings it up by itself, pointer motion does not
+# hold it off and clicks do; Esc then Y ends the copy and removes its socket;
+# a copy also ends when the X server goes away.
 set -u
 glimweft=$1
 
@@ -11,17 +13,23 @@ if ! "$glimweft" --list-backends | grep -qw window; then
   echo "note: this build has no window backend; resident mode on X11 not tested"
   exit 0
 fi
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "note: $tool is not installed; resident mode on X11 not tested"
     exit 0
   fi
 done
 
+# Screenshots are compared only where ImageMagick is at hand.
+have_import=
+command -v import >/dev/null && have_import=1
+
 work=$(mktemp -d /tmp/glw-resident-XXXXXX)
 server=
+desktop=
 cleanup() {
   for pid in $(resident_pids); do kill "$pid" 2>/dev/null; done
+  [ -n "$desktop" ] && kill "$desktop" 2>/dev/null
   [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
   rm -rf "$work"
 }
@@ -33,6 +41,29 @@ fail() {
 
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+export SDL_AUDIODRIVER=dummy
+
+# The resident copy's streams go to /dev/null, so under the sanitizers its
+# reports go to files, checked at the end. SDL's software renderer keeps
+# Mesa unloaded: its allocations cannot be traced back and read as leaks.
+sanitized=
+if ldd "$glimweft" 2>/dev/null | grep -q libasan; then
+  sanitized=1
+  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer"
+fi
+sanitizer_clean() {
+  [ -n "$sanitized" ] || return 0
+  local report
+  for report in "$work"/sanitizer.*; do
+    [ -e "$report" ] || continue
+    if grep -qE 'ERROR|runtime error' "$report"; then
+      cat "$report"
+      fail "the sanitizers reported a fault ($report)"
+    fi
+  done
+}
 
 start_server() {
   rm -f "$work/display"
@@ -105,9 +136,83 @@ full_screen_window() {
   xdotool getwindowgeometry "$window" | grep -q "Geometry: 800x600"
 }
 no_window() { [ -z "$(visible_windows "$1")" ]; }
+
+# A stand-in for the desktop's programs: a coloured window that has the
+# keyboard focus. Sets desktop (its process) and desktop_window.
+start_desktop() {
+  python3 -u - >"$work/desktop" <<'PY' &
+import ctypes, signal
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+    [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x.XOpenDisplay(None)
+window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 50, 60, 300, 200, 0, 0,
+                               0x336699)
+x.XMapWindow(display, window)
+x.XSync(display, 0)
+x.XSetInputFocus(display, window, 2, 0)  # RevertToParent, CurrentTime
+x.XSync(display, 0)
+print(window)
+signal.pause()
+PY
+  desktop=$!
+  wait_until "the desktop window did not start" test -s "$work/desktop"
+  desktop_window=$(head -n1 "$work/desktop")
+}
+
+focus_window() {
+  python3 - <<'PY'
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+focus, revert = ctypes.c_ulong(), ctypes.c_int()
+x.XGetInputFocus(display, ctypes.byref(focus), ctypes.byref(revert))
+print(focus.value)
+PY
+}
+focus_is_desktop() { [ "$(focus_window)" = "$desktop_window" ]; }
+
+# The whole screen's pixels, 8-bit RGB.
+screenshot() { import -window root -depth 8 "rgb:$1" 2>/dev/null; }
+same_as_desktop() {
+  screenshot "$work/now.rgb" && cmp -s "$work/now.rgb" "$work/desktop.rgb"
+}
+# Something is drawn: the shot has a pixel that is neither black nor the
+# desktop's.
+pattern_drawn() {
+  screenshot "$work/now.rgb" || return 1
+  python3 - "$work/now.rgb" "$work/desktop.rgb" <<'PY'
+import sys
+now, before = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+sys.exit(0 if any(now[i:i + 3] not in (b"\0\0\0", before[i:i + 3])
+                  for i in range(0, len(now), 3)) else 1)
+PY
+}
+
+# Checks that the window of the copy popped down and the desktop is back.
+desktop_back() {
+  wait_until "the window stayed after a key" no_window "$1"
+  wait_until "the keyboard focus did not come back to the desktop" focus_is_desktop
+  if [ -n "$have_import" ]; then
+    wait_until "the desktop did not look as before after the pop-down" same_as_desktop
+  fi
+}
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
 start_server
+start_desktop
+[ -n "$have_import" ] && { screenshot "$work/desktop.rgb" || fail "no screenshot"; }
 write_settings 600
 cp "$work/GLWSETUP.BIN" "$work/settings.before"
 
@@ -115,6 +220,7 @@ install
 pids=$(resident_pids)
 [ "$(echo "$pids" | wc -w)" = 1 ] || fail "expected one resident copy, found: $pids"
 pid=$pids
+[ -s "$work/out" ] && fail "/T wrote: $(cat "$work/out")"
 
 (cd "$work" && timeout 20 "$glimweft" /T >"$work/out2" 2>&1)
 grep -q '^\*\*\* GLIMWEFT(tm) already installed\.$' "$work/out2" ||
@@ -123,9 +229,11 @@ grep -q '^\*\*\* GLIMWEFT(tm) already installed\.$' "$work/out2" ||
 
 xdotool key alt+t
 wait_until "no full-screen window after Alt-T" full_screen_window "$pid"
+[ -n "$have_import" ] && wait_until "the pop-up drew nothing" pattern_drawn
 xdotool key x
-wait_until "the window stayed after a key" no_window "$pid"
+desktop_back "$pid"
 
+# Again: the hot key still reaches the copy after a pop-down.
 xdotool key alt+t
 wait_until "no window after the second Alt-T" full_screen_window "$pid"
 xdotool key Escape
@@ -133,21 +241,45 @@ sleep 0.5
 xdotool key y
 wait_until "the copy did not end after Esc and Y" ended "$pid"
 [ -e "$socket" ] && fail "the socket stayed after unloading"
+wait_until "the keyboard focus did not come back after unloading" focus_is_desktop
 cmp -s "$work/GLWSETUP.BIN" "$work/settings.before" || fail "settings changed while resident"
 
-# The idle time-out of 2 seconds brings the window up by itself.
+# The idle time-out of 2 seconds brings the window up by itself, however
+# much the pointer moves meanwhile.
 write_settings 2
+cp "$work/GLWSETUP.BIN" "$work/settings.before"
 install
 pid=$(resident_pids)
-wait_until "no window after the idle time-out" full_screen_window "$pid"
+moved=0
+for _ in $(seq 100); do
+  full_screen_window "$pid" && break
+  xdotool mousemove $((100 + moved % 300)) $((100 + moved % 200))
+  moved=$((moved + 7))
+  sleep 0.1
+done
+full_screen_window "$pid" || fail "pointer motion held off the idle time-out"
 xdotool key x
-wait_until "the window stayed after a key" no_window "$pid"
+desktop_back "$pid"
+
+# Clicks count as activity: three seconds of them hold it off.
+for _ in $(seq 10); do
+  xdotool click 1
+  sleep 0.3
+  no_window "$pid" || fail "the window came up while the mouse was clicked"
+done
+wait_until "no window after the clicks stopped" full_screen_window "$pid"
+xdotool key x
+desktop_back "$pid"
+cmp -s "$work/GLWSETUP.BIN" "$work/settings.before" || fail "settings changed while resident"
 
 # The X server goes away: the copy ends and tidies up.
+kill "$desktop"
+desktop=
 kill "$server"
 wait "$server" 2>/dev/null
 server=
 wait_until "the copy outlived its X server" ended "$pid"
 [ -e "$socket" ] && fail "the socket stayed after the server went"
+sanitizer_clean
 echo "ok"
 exit 0

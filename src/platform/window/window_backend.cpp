@@ -72,6 +72,23 @@ bool FrameLikeSurface(const SDL_Surface* surface) {
          f.Bmask == 0x000000FFu && surface->pitch % 4 == 0 && surface->pixels != nullptr;
 }
 
+// The screen under the pointer (the one the user is looking at), whole.
+SDL_Rect PopUpBounds() {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  SDL_Rect bounds{0, 0, kGraphicsWidth, 25 * kCellHeight};
+  SDL_Rect first = bounds;
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int display = 0; display < displays; ++display) {
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(display, &screen) != 0) continue;
+    if (display == 0) first = screen;
+    SDL_Point pointer{x, y};
+    if (SDL_PointInRect(&pointer, &screen)) return screen;
+  }
+  return first;
+}
+
 void SleepFor(WindowBackend::Clock::duration span) {
   if (span <= WindowBackend::Clock::duration::zero()) return;
   if (span < kShortestSleep) {
@@ -136,8 +153,12 @@ bool WindowBackend::MakeWindow(bool pop_up, std::string& error) {
   } else {
     flags |= SDL_WINDOW_RESIZABLE;
   }
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kGraphicsWidth, 25 * kCellHeight, flags);
+  SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                 kGraphicsWidth, 25 * kCellHeight};
+  // A window manager makes the pop-up full-screen; without one the window
+  // must cover the screen by its own size.
+  if (pop_up) place = PopUpBounds();
+  window_ = SDL_CreateWindow(kWindowTitle, place.x, place.y, place.w, place.h, flags);
   if (window_ == nullptr || !OpenPresentation()) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     CloseWindow();
@@ -598,6 +619,8 @@ void WindowBackend::ShowWindow(int height) {
   SDL_ShowWindow(window_);
   if (pop_up_) {
     SDL_RaiseWindow(window_);
+    // Without a window manager nobody else gives the window the focus.
+    SDL_SetWindowInputFocus(window_);
     SDL_SetWindowGrab(window_, SDL_TRUE);
     SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
   }

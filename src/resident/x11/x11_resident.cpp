@@ -91,16 +91,22 @@ class X11ResidentLayer : public ResidentLayer {
   int16_t WaitForPopUp(uint16_t timeout_ticks, bool mouse_counts) override {
     int16_t reason = WaitForTrigger(watch_, timeout_ticks, mouse_counts);
     if (reason == kTriggerEndRequested) End();
+    RememberDesktopFocus(watch_);
     platform::TheBackend().ResidentPopUp();
     return reason;
   }
 
-  void PopDown() override { platform::TheBackend().ResidentPopDown(); }
+  void PopDown() override {
+    platform::TheBackend().ResidentPopDown();
+    RestoreDesktopFocus(watch_);
+  }
 
   int16_t Unload() override { End(); }
 
  private:
+  // The desktop gets its keyboard back before the connection closes.
   [[noreturn]] void End() {
+    if (watch_.display) PopDown();
     CloseX11Watch(watch_);
     RemoveSocket();
     platform::ExitProgram(0);

@@ -27,6 +27,7 @@ namespace {
 
 void (*g_farewell)() = nullptr;
 int g_signal_pipe[2] = {-1, -1};
+pid_t g_signal_pipe_owner = 0;  // a forked copy makes its own pipe
 bool g_grab_refused = false;
 
 // The PC scan codes of the letter and digit keys, as X keysyms.
@@ -183,8 +184,17 @@ void TakeX11Events(X11Watch& watch, bool mouse_counts) {
 }
 
 int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_counts) {
-  if (g_signal_pipe[0] < 0 && ::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+  // A pipe shared with the process this copy was forked from would hand
+  // one process's SIGTERM to the other.
+  if (g_signal_pipe_owner != ::getpid()) {
+    if (g_signal_pipe[0] >= 0) {
+      ::close(g_signal_pipe[0]);
+      ::close(g_signal_pipe[1]);
+    }
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+      g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    }
+    g_signal_pipe_owner = ::getpid();
   }
   struct sigaction terminate {
   }, previous{};
@@ -235,6 +245,40 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
   WatchActivity(watch, false, mouse_counts);
   ::sigaction(SIGTERM, &previous, nullptr);
   return reason;
+}
+
+void RememberDesktopFocus(X11Watch& watch) {
+  Window focus = None;
+  int revert = RevertToPointerRoot;
+  XGetInputFocus(watch.display, &focus, &revert);
+  watch.desktop_focus = focus;
+  watch.desktop_revert = revert;
+}
+
+namespace {
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+}  // namespace
+
+void RestoreDesktopFocus(X11Watch& watch) {
+  Window focus = None;
+  int revert = RevertToPointerRoot;
+  XGetInputFocus(watch.display, &focus, &revert);
+  // A window manager that already chose a window knows better.
+  if (focus != None) return;
+  Window target = watch.desktop_focus != None ? watch.desktop_focus : PointerRoot;
+  int target_revert = watch.desktop_focus != None ? watch.desktop_revert : RevertToPointerRoot;
+  // The window that had the focus may have gone meanwhile.
+  XSync(watch.display, False);
+  auto previous = XSetErrorHandler(IgnoreError);
+  XSetInputFocus(watch.display, target, target_revert, CurrentTime);
+  XSync(watch.display, False);
+  Window now = None;
+  XGetInputFocus(watch.display, &now, &revert);
+  if (now == None) XSetInputFocus(watch.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(watch.display, False);
+  XSetErrorHandler(previous);
 }
 
 void CloseX11Watch(X11Watch& watch) {

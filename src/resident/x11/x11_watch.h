@@ -17,10 +17,12 @@ struct X11Watch {
   int hot_keycode = 0;  // 0: no hot key
   unsigned hot_modifiers = 0;
   unsigned num_lock_mask = 0;
-  int listen_fd = -1;            // the installation query socket, when resident
-  std::string answer;            // what a query is told
-  int64_t last_activity_us = 0;  // monotonic time of the last key or button event
-  int64_t activity_events = 0;   // how many such events were seen
+  int listen_fd = -1;               // the installation query socket, when resident
+  std::string answer;               // what a query is told
+  int64_t last_activity_us = 0;     // monotonic time of the last key or button event
+  int64_t activity_events = 0;      // how many such events were seen
+  unsigned long desktop_focus = 0;  // the input focus a pop-up interrupted
+  int desktop_revert = 0;           // and what it reverts to
 };
 
 // Opens the display and grabs the hot key (scan code and PC modifier mask:
@@ -37,6 +39,12 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
 void WatchActivity(X11Watch& watch, bool on, bool mouse_counts);
 // Takes the events already queued without waiting.
 void TakeX11Events(X11Watch& watch, bool mouse_counts);
+// Notes the desktop's input focus before a pop-up takes the keyboard.
+void RememberDesktopFocus(X11Watch& watch);
+// Gives the focus back once the pop-up's window is gone. Without a window
+// manager nobody else would: the focus would stay on nothing, and no key
+// (the hot key included) would reach any program.
+void RestoreDesktopFocus(X11Watch& watch);
 // Releases the grabs and closes the display and the query socket.
 void CloseX11Watch(X11Watch& watch);
 // Called when the X server went away, just before the process ends; must
