@@ -53,7 +53,7 @@ struct SymmetryModel {
       }
       r.PickColor();
       side = Replay::Round(r.R() * (5 - n / 2.0) + 1);
-      length = Replay::Round(r.R() / n * 200 + 1);
+      length = Replay::Round(r.R() * 200 / n + 1);
     }
     int ox = Replay::Round(r.R() * (cw - side - 2) + 1);
     int oy = Replay::Round(r.R() * (ch - side - 2) + 1);
@@ -138,7 +138,7 @@ TEST_F(SymmetryTest, FirstCallDrawOrder) {
   r.PickColor();
   int color = g_settings.Foreground;
   int side = Replay::Round(r.R() * (5 - n / 2.0) + 1);
-  int length = Replay::Round(r.R() / n * 200 + 1);
+  int length = Replay::Round(r.R() * 200 / n + 1);
   int cw = Replay::Round(640.0 / n), ch = Replay::Round(480.0 / n);
   int ox = Replay::Round(r.R() * (cw - side - 2) + 1);
   int oy = Replay::Round(r.R() * (ch - side - 2) + 1);
@@ -183,6 +183,25 @@ TEST_F(SymmetryTest, CycleLimitComesFromTheReplacedGrid) {
     EXPECT_EQ(s.CycleLimit, c.limit) << "grid of " << c.n;
     EXPECT_EQ(s.CycleCount, 0);
   }
+}
+
+TEST_F(SymmetryTest, PhaseLengthRoundsTheExactQuotient) {
+  // On a grid of 5 a draw of 11/16 gives 11/16 / 5 x 200 + 1 = 28.5 exactly,
+  // which rounds to the even 28; the colour and side draws come first.
+  SymmetryState& s = g_symmetry;
+  s = SymmetryState{};
+  s.Started = true;
+  s.N = 5, s.CellW = 128, s.CellH = 96;
+  s.Deadline = 1e6f;
+  s.StepCount = 3, s.PhaseLength = 3;
+  s.CycleCount = 0, s.CycleLimit = 50;
+  uint32_t side_draw = test::SeedBefore(0xB00000);
+  g_random.RandomSeed = test::SeedBefore(test::SeedBefore(side_draw));
+  SymmetryStep();
+  EXPECT_EQ(s.CycleCount, 1);
+  EXPECT_EQ(g_settings.Foreground, 12);  // round(0xCC2AD6 / 2^24 x 15)
+  EXPECT_EQ(s.Side, 2);                  // round(0x3DF641 / 2^24 x 2.5 + 1)
+  EXPECT_EQ(s.PhaseLength, 28);
 }
 
 TEST_F(SymmetryTest, ClockRenewsOnlyAtAChangeOfPhase) {

@@ -48,7 +48,9 @@ void StartPhase(SymmetryState& s) {
   if (s.CycleCount > s.CycleLimit || ClockSeconds() > s.Deadline) RenewGrid(s);
   PickDrawColor();
   s.Side = RoundHalfEven(Draw() * (5 - s.N / 2.0) + 1);
-  s.PhaseLength = RoundHalfEven(Draw() / s.N * 200 + 1);
+  // Scaling before dividing keeps the quotient exact enough that a half
+  // stays a half (11/16 on a grid of 5 gives 28.5, which must round to 28).
+  s.PhaseLength = RoundHalfEven(Draw() * 200 / s.N + 1);
 }
 
 }  // namespace
