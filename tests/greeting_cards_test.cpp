@@ -154,8 +154,8 @@ MoveResult ModelMove(CellModel& m, CardModel& c, int index, bool color) {
       float step_row = static_cast<float>(dr) / static_cast<float>(dist);
       float step_col = static_cast<float>(dc) / static_cast<float>(dist);
       auto square = [&](int i, int& r, int& col) {
-        r = 3 + old_top + static_cast<int>(static_cast<float>(i) * step_row);
-        col = half + 1 + old_left + static_cast<int>(static_cast<float>(i) * step_col);
+        r = 3 + old_top + static_cast<int>(i * static_cast<double>(step_row));
+        col = half + 1 + old_left + static_cast<int>(i * static_cast<double>(step_col));
       };
       if (!color) m.fg = c.foreground;
       int r = 0, col = 0;
@@ -375,6 +375,28 @@ TEST_F(GreetingCardsTest, FlightLengthInTicks) {
       EXPECT_EQ(RowText(row).find('\xFE'), std::string::npos) << row;
     }
   }
+}
+
+TEST_F(GreetingCardsTest, SquaresStandAtTheExactProductOfTheSingleSteps) {
+  // From (15, 20) to (5, 12): Dist 12, StepRow the single nearest -10 / 12,
+  // -0.833333313..., a little short of -5 / 6. Square 6 thus stands at row
+  // 2 + 15 + trunc(-4.99999988) + 1 = 14, column 15 + 20 + trunc(-4.0000001)
+  // + 1 = 32; square 7 at row 13, column 32. Rounding 6 x StepRow to a single
+  // would give -5 and put square 6 on row 13, leaving row 14 untouched there.
+  OnScreen("/MONTYPE=3");
+  g_random.RandomSeed = SeedForPlace(15, 20, 30);
+  GreetingCardStep();
+  WaitSeconds(2.5);
+  for (int row : {13, 14}) {
+    platform::SetCursor(row, 1);
+    platform::WriteText(std::string(80, 'x'));
+  }
+  g_random.RandomSeed = SeedForPlace(5, 12, 30);
+  GreetingCardStep();
+  EXPECT_EQ(RowText(14).substr(30, 4), "x  x");  // columns 31 to 34: squares 6 and 5
+  EXPECT_EQ(RowText(14)[31], ' ');
+  EXPECT_EQ(RowText(13)[31], ' ');
+  EXPECT_EQ(RowText(13)[32], 'x');
 }
 
 TEST_F(GreetingCardsTest, SquaresBeyondTheLastColumnGoWhereTheCursorStands) {

@@ -126,10 +126,12 @@ void DrawCard(int style, bool with_text) {
 }
 
 // Where flight square i stands, one row below the message line's centre.
+// The steps are kept as singles, but i times a step is taken exactly: a step
+// that came out a hair short of dr / Dist can leave a square one cell short.
 void SquarePosition(int i, int& row, int& col) {
   GreetingCardsState& s = cards;
-  int tr = s.OldTop + static_cast<int>(std::trunc(static_cast<float>(i) * s.StepRow));
-  int tc = s.OldLeft + static_cast<int>(std::trunc(static_cast<float>(i) * s.StepCol));
+  int tr = s.OldTop + static_cast<int>(std::trunc(i * static_cast<double>(s.StepRow)));
+  int tc = s.OldLeft + static_cast<int>(std::trunc(i * static_cast<double>(s.StepCol)));
   row = s.HalfLines + tr + 1;
   col = s.HalfWidth + tc + 1;
 }
