@@ -107,10 +107,36 @@ TEST(HeadlessContractTest, DumpWritesMidRunAndTheRunGoesOn) {
   test::RunResult run =
       RunGlimweft({"--headless", "--keys", "Esc @0.5 dump @1 q", "--dump-cells", "c"}, dir);
   EXPECT_EQ(run.status, 0);
-  // Written again at the end, after the closing wipe. Esc leaves the
+  // The run went on to save and end on its own; the file keeps the picture
+  // the script asked for, not the one after the closing wipe. Esc leaves the
   // settings form of a first start.
-  EXPECT_NE(ReadFile(dir + "/c").find("cells 30"), std::string::npos);
+  std::string cells = ReadFile(dir + "/c");
+  EXPECT_TRUE(std::regex_search(cells, std::regex("^cells 30 .* time 12:00:00\\.5[0-9] mode 18\n")))
+      << cells.substr(0, 80);
   EXPECT_TRUE(test::FileExists(dir + "/GLWSETUP.BIN"));
+}
+
+TEST(HeadlessContractTest, EndAndStepsWriteTheDumpsAgainAfterADump) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--keys", "@0.5 dump @1 end"},
+        std::vector<std::string>{"--keys", "@0.5 dump", "--steps", "250"}}) {
+    std::string dir = ScratchDir();
+    test::WriteSettingsFile(dir + "/GLWSETUP.BIN", SettingsRecord{});
+    args.insert(args.begin(), "--headless");
+    args.insert(args.end(), {"--dump-cells", "c"});
+    test::RunResult run = RunGlimweft(args, dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(ReadFile(dir + "/c").find("time 12:00:01.00"), std::string::npos) << args[2];
+  }
+}
+
+TEST(HeadlessContractTest, LimitKeepsAnEarlierDump) {
+  std::string dir = ScratchDir();
+  test::WriteSettingsFile(dir + "/GLWSETUP.BIN", SettingsRecord{});
+  test::RunResult run =
+      RunGlimweft({"--headless", "--keys", "@1 dump", "--limit", "2", "--dump-cells", "c"}, dir);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(ReadFile(dir + "/c").find("time 12:00:01.00"), std::string::npos);
 }
 
 TEST(HeadlessContractTest, LimitEndsWithStatusThree) {

@@ -44,8 +44,8 @@ bool HeadlessBackend::PollKeyText(KeyText& key) {
     }
     if (!queue_.empty()) break;  // acts once every key before it has been taken
     ++next_;
-    if (item.kind == ScriptItem::Kind::kEnd) ExitProgram(0);
-    WriteDumps();
+    if (item.kind == ScriptItem::Kind::kEnd) EndRun();
+    ScriptedDump();
   }
   if (queue_.empty()) return false;
   key = queue_.front();
@@ -55,7 +55,7 @@ bool HeadlessBackend::PollKeyText(KeyText& key) {
 
 void HeadlessBackend::PatternStepDone() {
   ++steps_;
-  if (options_.steps && steps_ >= *options_.steps) ExitProgram(0);
+  if (options_.steps && steps_ >= *options_.steps) EndRun();
 }
 
 bool HeadlessBackend::DropQueuedKeysThroughHotKey(const KeyText& hot_key) {
@@ -82,8 +82,8 @@ void HeadlessBackend::TakePendingScriptItem() {
   if (next_ >= script_.size()) return;
   const ScriptItem item = script_[next_++];
   AdvanceTo(item.due_micros);
-  if (item.kind == ScriptItem::Kind::kEnd) ExitProgram(0);
-  if (item.kind == ScriptItem::Kind::kDump) WriteDumps();
+  if (item.kind == ScriptItem::Kind::kEnd) EndRun();
+  if (item.kind == ScriptItem::Kind::kDump) ScriptedDump();
 }
 
 void HeadlessBackend::WriteDumps() {
@@ -99,10 +99,24 @@ void HeadlessBackend::WriteDumps() {
   }
 }
 
+void HeadlessBackend::ScriptedDump() {
+  WriteDumps();
+  scripted_dump_ = true;
+}
+
+void HeadlessBackend::EndRun() {
+  dumped_ = true;
+  WriteDumps();
+  ExitProgram(0);
+}
+
+// A run that ends in any other way (on its own, at --limit, by an error)
+// writes the dumps only when no scripted `dump` has written them: the files
+// then hold the picture the script asked for.
 void HeadlessBackend::Shutdown() {
   if (dumped_) return;
   dumped_ = true;
-  WriteDumps();
+  if (!scripted_dump_) WriteDumps();
 }
 
 HeadlessBackend* TheHeadlessBackend() {

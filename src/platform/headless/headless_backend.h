@@ -53,10 +53,16 @@ class HeadlessBackend : public Backend {
   void TakePendingScriptItem();
   // Moves the clock forward to the elapsed time (never back).
   void AdvanceTo(int64_t elapsed_micros) { Advance(elapsed_micros - elapsed_); }
+  // Ends the run as the script's `end` does: the dumps are written now,
+  // whatever an earlier `dump` wrote.
+  [[noreturn]] void EndRun();
 
  private:
   void Advance(int64_t micros);
   void WriteDumps();
+  // A scripted `dump`: the files keep this picture unless `end` or --steps
+  // writes them again.
+  void ScriptedDump();
 
   PlatformOptions options_;
   CalendarDate date_;
@@ -70,6 +76,7 @@ class HeadlessBackend : public Backend {
   std::deque<KeyText> queue_;
   std::vector<ToneRecord> tones_;
   bool dumped_ = false;
+  bool scripted_dump_ = false;  // a `dump` has written the files
 };
 
 // The installed backend as the headless one, or null.

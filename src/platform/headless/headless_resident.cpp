@@ -52,9 +52,7 @@ class HeadlessResidentLayer : public ResidentLayer {
     const KeyText& hot_key = hot_key_ ? *hot_key_ : never;
     if (hot_key_ && backend.DropQueuedKeysThroughHotKey(hot_key)) return kPopUpHotKey;
     // Nothing could ever pop the program up again: the run is over.
-    if (timeout_ticks == 0 && !(hot_key_ && backend.HotKeyAhead(hot_key))) {
-      platform::ExitProgram(0);
-    }
+    if (timeout_ticks == 0 && !(hot_key_ && backend.HotKeyAhead(hot_key))) backend.EndRun();
     int64_t idle_from = backend.ElapsedMicros();
     for (;;) {
       const ScriptItem* item = backend.PendingScriptItem();
@@ -64,7 +62,7 @@ class HeadlessResidentLayer : public ResidentLayer {
         backend.AdvanceTo(*deadline);
         return kPopUpIdle;
       }
-      if (!item) platform::ExitProgram(0);  // cannot happen: a hot key was ahead
+      if (!item) backend.EndRun();  // cannot happen: a hot key was ahead
       bool key = item->kind == ScriptItem::Kind::kKey;
       bool hot = key && hot_key_ && item->key == hot_key;
       backend.TakePendingScriptItem();
