@@ -112,6 +112,14 @@ TEST_F(KeysTest, KeysComeOutInTheOrderTypedAndWaitForKeyUpperCases) {
   EXPECT_EQ(WaitForKey(), std::string("\0\x3B", 2));
 }
 
+TEST_F(KeysTest, ThePacePeriodRoundsHalvesToEven) {
+  platform::PlatformOptions options;
+  options.pace = 128;  // 7812.5 microseconds
+  Install(options);
+  PollKey();
+  EXPECT_EQ(Backend().ElapsedMicros(), 7812);
+}
+
 TEST_F(KeysTest, EveryPollMovesTheClockByThePacePeriod) {
   platform::PlatformOptions options;
   options.pace = 1000;

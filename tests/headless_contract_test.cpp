@@ -4,6 +4,9 @@
 
 #include <regex>
 
+#include "control/main_sequence.h"
+#include "platform/headless/dumps.h"
+#include "platform/screen.h"
 #include "test_support.h"
 
 namespace glw {
@@ -65,6 +68,23 @@ TEST(HeadlessContractTest, CellDumpFormat) {
               80)
         << i;
   }
+}
+
+TEST(HeadlessContractTest, ReadableLinesShowCodeZeroAsABlankAndTheGlyphsOfTheRest) {
+  platform::PlatformOptions options;
+  options.backend = platform::BackendChoice::kHeadless;
+  ResetProgramState();
+  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
+  platform::SetCursor(1, 1);
+  platform::WriteText(std::string("\0\x01\xDB\xFF", 4));
+  std::string dir = ScratchDir(), error;
+  ASSERT_TRUE(platform::WriteCellDump(dir + "/c", 0, error)) << error;
+  platform::RemoveBackend();
+  std::string text = ReadFile(dir + "/c");
+  size_t row1 = 0;
+  for (int line = 0; line < 26; ++line) row1 = text.find('\n', row1) + 1;
+  EXPECT_EQ(text.substr(row1, 9),
+            " \xE2\x98\xBA\xE2\x96\x88\xC2\xA0");  // blank, smiley, block, NBSP
 }
 
 TEST(HeadlessContractTest, PixelDumpAndSnapshotFormats) {

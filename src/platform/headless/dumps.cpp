@@ -103,7 +103,10 @@ bool WriteCellDump(const std::string& path, int64_t micros, std::string& error) 
   }
   for (int row = 0; row < s.rows; ++row) {
     for (int col = 0; col < kColumns; ++col) {
-      AppendUtf8(out, Cp437ToUnicode(s.cells[row * kColumns + col].ch));
+      // Code 0 is shown as a blank; every other code as its glyph's character,
+      // 255 the no-break space.
+      uint8_t code = s.cells[row * kColumns + col].ch;
+      AppendUtf8(out, code == 255 ? char32_t{0xA0} : Cp437ToUnicode(code));
     }
     out += '\n';
   }

@@ -12,7 +12,8 @@ HeadlessBackend::HeadlessBackend(const PlatformOptions& options)
     : options_(options),
       date_(options.date),
       start_micros_(options.start_time_micros),
-      pace_micros_(std::llround(1'000'000.0 / (options.pace > 0 ? options.pace : 250))),
+      pace_micros_(static_cast<int64_t>(  // round() with halves to even, as everywhere
+          std::nearbyint(1'000'000.0 / (options.pace > 0 ? options.pace : 250)))),
       limit_micros_(std::llround(options.limit_seconds * 1e6)) {
   std::string error;
   ParseKeyScript(options.keys, script_, error);  // already checked with the options
