@@ -5,7 +5,7 @@
 set -eu
 packages=(cmake g++ make pkg-config libsdl2-dev libncurses-dev libpng-dev unifont
           libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxi-dev
-          xvfb xdotool tmux clang libclang-rt-14-dev x11-utils)
+          xvfb xdotool tmux clang libclang-rt-14-dev x11-utils imagemagick python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
