@@ -1,6 +1,10 @@
 // Frames, the shrinking frame, centred text, and the key codes with their aliases.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "test_support.h"
@@ -102,6 +106,32 @@ TEST_F(KeysTest, CodesAndAliases) {
     EXPECT_EQ(key, c.read) << c.key;
     EXPECT_EQ(PollKey(), 0);
   }
+}
+
+// Every scripted key name gives the key text the PC keyboard queue holds for
+// that key: ordinary keys their character, extended keys zero and the scan
+// code (the letters' scan codes run along the rows Q to P, A to L, Z to M).
+TEST_F(KeysTest, ScriptedKeyNamesGiveThePcKeyTexts) {
+  std::vector<std::pair<std::string, int16_t>> cases = {
+      {"Esc", 27},   {"Enter", 13}, {"Tab", 9},    {"Backspace", 8}, {"Space", 32}, {"At", 64},
+      {"Up", -72},   {"Down", -80}, {"Left", -75}, {"Right", -77},   {"Home", -71}, {"End", -79},
+      {"PgUp", -73}, {"PgDn", -81}, {"Ins", -82},  {"Del", -83},     {"F1", -59},   {"F2", -60},
+      {"F3", -61},   {"F4", -62},   {"F5", -63},   {"F6", -64},      {"F7", -65},   {"F8", -66},
+      {"F9", -67},   {"F10", -68}};
+  const std::pair<std::string, int> rows[] = {
+      {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
+  for (const auto& [letters, first] : rows) {
+    for (size_t i = 0; i < letters.size(); ++i) {
+      cases.push_back(
+          {std::string("Alt-") + letters[i], static_cast<int16_t>(-(first + static_cast<int>(i)))});
+    }
+  }
+  ASSERT_EQ(cases.size(), 26u + 26u);
+  std::string script;
+  for (const auto& c : cases) script += c.first + " ";
+  Install(WithKeys(script));
+  for (const auto& c : cases) EXPECT_EQ(PollKey(), c.second) << c.first;
+  EXPECT_EQ(PollKey(), 0);
 }
 
 TEST_F(KeysTest, KeysComeOutInTheOrderTypedAndWaitForKeyUpperCases) {

@@ -91,6 +91,21 @@ TEST(KeyMappingTest, KeyDownsGiveThePcKeyTexts) {
   }
 }
 
+// Only a key-down that types a character may be echoed by a text event; the
+// others must not swallow the next text, which may be a key of its own.
+TEST(KeyMappingTest, OnlyCharacterKeysAreEchoedAsText) {
+  for (SDL_Keycode sym : {SDLK_a, SDLK_t, SDLK_z, SDLK_0, SDLK_9, SDLK_SPACE, SDLK_MINUS, SDLK_KP_7,
+                          SDLK_KP_0, SDLK_KP_PERIOD, SDLK_KP_PLUS, SDLK_KP_DIVIDE}) {
+    EXPECT_TRUE(KeyDownMayTypeText(sym)) << sym;
+  }
+  for (SDL_Keycode sym :
+       {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_TAB,    SDLK_F1,   SDLK_F10,
+        SDLK_F12,    SDLK_UP,       SDLK_DOWN,   SDLK_LEFT,      SDLK_RIGHT,  SDLK_HOME, SDLK_END,
+        SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_INSERT, SDLK_DELETE,    SDLK_LSHIFT, SDLK_RALT}) {
+    EXPECT_FALSE(KeyDownMayTypeText(sym)) << sym;
+  }
+}
+
 TEST(KeyMappingTest, LetterScanCodesFollowThePcKeyboardRows) {
   const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   const int first[] = {16, 30, 44};

@@ -132,6 +132,30 @@ KeyDownMeaning MapKeyDown(SDL_Keycode sym, uint16_t modifiers) {
   return KeyDownMeaning{};
 }
 
+bool KeyDownMayTypeText(SDL_Keycode sym) {
+  if (sym >= ' ' && sym < 0x7F) return true;
+  switch (sym) {
+    case SDLK_KP_0:
+    case SDLK_KP_1:
+    case SDLK_KP_2:
+    case SDLK_KP_3:
+    case SDLK_KP_4:
+    case SDLK_KP_5:
+    case SDLK_KP_6:
+    case SDLK_KP_7:
+    case SDLK_KP_8:
+    case SDLK_KP_9:
+    case SDLK_KP_PERIOD:
+    case SDLK_KP_DIVIDE:
+    case SDLK_KP_MULTIPLY:
+    case SDLK_KP_MINUS:
+    case SDLK_KP_PLUS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool NextTextKey(std::string_view& utf8, KeyText& key) {
   while (!utf8.empty()) {
     auto lead = static_cast<uint8_t>(utf8[0]);

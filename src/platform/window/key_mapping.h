@@ -5,7 +5,9 @@
 // the key-down; everything that types a character comes from the text event,
 // so the desktop's keyboard layout and dead keys decide the character. A text
 // event that follows a key-down already taken (Alt-T types "t" on X11) is
-// dropped by the caller.
+// dropped by the caller; only keys that type a character arm that drop, so
+// a character an input method delivers after an arrow or function key
+// without a key-down of its own still arrives.
 #pragma once
 
 #include <SDL.h>
@@ -34,6 +36,11 @@ uint8_t LetterScanCode(char letter);
 
 // The meaning of a key-down with the modifier state SDL reports with it.
 KeyDownMeaning MapKeyDown(SDL_Keycode sym, uint16_t modifiers);
+
+// Whether SDL may follow a key-down of this key with a text event of its own
+// character: the character keys and the keypad's digits and signs, not
+// Enter, Tab, Backspace, Esc or the function, cursor and editing keys.
+bool KeyDownMayTypeText(SDL_Keycode sym);
 
 // Takes the next character of a text event's UTF-8 and gives its code page
 // 437 key text; false when the text is used up. Characters the code page

@@ -395,7 +395,8 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN: {
       KeyDownMeaning meaning = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-      key_down_taken_ = meaning.kind != KeyDownMeaning::Kind::kNone;
+      key_down_taken_ =
+          meaning.kind == KeyDownMeaning::Kind::kKey && KeyDownMayTypeText(event.key.keysym.sym);
       if (meaning.kind == KeyDownMeaning::Kind::kToggleFullScreen) {
         if (!event.key.repeat) ToggleFullScreen();
       } else if (meaning.kind == KeyDownMeaning::Kind::kKey) {
