@@ -61,6 +61,19 @@ TEST_F(ResidentTest, IdleTimeOutPopsUpAtTheTickThatReachesIt) {
   EXPECT_EQ(Backend().ElapsedMicros(), 9'868'014);
 }
 
+TEST_F(ResidentTest, IdleCountGoesThroughMidnightWithTheTickAtMidnight) {
+  // From 23:59:59.00 eighteen ticks fall before midnight, the last at
+  // 23:59:59.962883; the nineteenth falls at midnight itself, and the 36th
+  // is tick 17 of the new day, 933,732 us after midnight.
+  platform::PlatformOptions options;
+  options.start_time_micros = 86'399LL * kSecond;
+  Install(options);
+  EXPECT_EQ(Install(36), kPopUpIdle);
+  EXPECT_EQ(Backend().ElapsedMicros(), 1 * kSecond + 933'732);
+  EXPECT_EQ(PopDown(), kPopUpIdle);  // idle count again from 00:00:00.933732
+  EXPECT_EQ(Backend().ElapsedMicros(), 1 * kSecond + 933'732 + 1'977'315);
+}
+
 TEST_F(ResidentTest, KeysWhileWaitingGoToTheDesktopAndRestartTheIdleCount) {
   // The idle count starts again at 2.5 s; 36 ticks from 12:00:02.50 end
   // 1,930,399 us later.

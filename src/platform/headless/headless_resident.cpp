@@ -28,13 +28,21 @@ std::optional<KeyText> ScriptedHotKey(int16_t scan, int16_t mask) {
 
 // The elapsed time at which the idle count, started at idle_from, reaches
 // the time-out: the timeout-th tick boundary after that moment. A key that
-// falls exactly on a boundary comes after that tick.
+// falls exactly on a boundary comes after that tick. The ticks belong to the
+// time of day, so at midnight they start again from tick 0, which falls at
+// midnight itself; a time-out (at most 65535 ticks) spans midnight at most once.
 int64_t IdleDeadline(HeadlessBackend& backend, int64_t idle_from, uint16_t timeout_ticks) {
   int64_t time_of_day =
       (backend.TimeOfDayMicros() - (backend.ElapsedMicros() - idle_from)) % platform::kMicrosPerDay;
   if (time_of_day < 0) time_of_day += platform::kMicrosPerDay;
-  int64_t tick = TickBoundaryMicros(NextTickAfter(time_of_day) + timeout_ticks - 1);
-  return idle_from + (tick - time_of_day);
+  int64_t first = NextTickAfter(time_of_day);
+  int64_t last_of_day = NextTickAfter(platform::kMicrosPerDay - 1) - 1;
+  int64_t left_today = last_of_day - first + 1;
+  if (timeout_ticks <= left_today) {
+    return idle_from + (TickBoundaryMicros(first + timeout_ticks - 1) - time_of_day);
+  }
+  int64_t tick_of_next_day = timeout_ticks - left_today - 1;
+  return idle_from + (platform::kMicrosPerDay - time_of_day) + TickBoundaryMicros(tick_of_next_day);
 }
 
 class HeadlessResidentLayer : public ResidentLayer {
