@@ -117,6 +117,21 @@ TEST_F(ClockTest, WaitTicksGoesToTickBoundaries) {
   EXPECT_EQ(Backend().ElapsedMicros(), before);
 }
 
+TEST_F(ClockTest, TicksStartAgainAtMidnight) {
+  // The last boundary of the day is tick 1,573,042; the next one is midnight
+  // itself (tick 0), then tick 1 of the new day.
+  const int64_t last = TickBoundaryMicros(1'573'042);
+  ASSERT_LT(last, platform::kMicrosPerDay);
+  ASSERT_GT(TickBoundaryMicros(1'573'043), platform::kMicrosPerDay);
+  StartAt(last);
+  WaitTicks(1);
+  EXPECT_EQ(Backend().ElapsedMicros(), platform::kMicrosPerDay - last);
+  StartAt(last);
+  WaitTicks(2);
+  EXPECT_EQ(Backend().ElapsedMicros(), platform::kMicrosPerDay - last + 54926);
+  EXPECT_EQ(MicrosUntilTick(last - 1, 3), platform::kMicrosPerDay - last + 1 + 54926);
+}
+
 TEST_F(ClockTest, TonesWaitTheirTicksAndLowOnesAreSilent) {
   StartAt(0);
   PlayTone(36, 5);

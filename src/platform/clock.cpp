@@ -50,9 +50,22 @@ void TimedWait(float seconds) {
 
 void WaitTicks(int count) {
   if (count <= 0) return;
-  int64_t now = platform::TheBackend().TimeOfDayMicros();
-  int64_t target = TickBoundaryMicros(NextTickAfter(now) + count - 1);
-  platform::TheBackend().Wait(target - now);
+  platform::TheBackend().Wait(MicrosUntilTick(platform::TheBackend().TimeOfDayMicros(), count));
+}
+
+int64_t MicrosUntilTick(int64_t time_of_day_micros, int64_t count) {
+  int64_t until = 0;
+  int64_t t = time_of_day_micros;
+  while (true) {
+    const int64_t first = NextTickAfter(t);
+    const int64_t left_today = NextTickAfter(platform::kMicrosPerDay - 1) - first;
+    if (count <= left_today) return until + TickBoundaryMicros(first + count - 1) - t;
+    // Midnight is the next boundary: tick 0 of the new day.
+    until += platform::kMicrosPerDay - t;
+    count -= left_today + 1;
+    t = 0;
+    if (count == 0) return until;
+  }
 }
 
 bool DeadlinePassed(float now, float deadline) {

@@ -24,6 +24,10 @@ void WaitTicks(int count);
 // midnight since the deadline was set, which counts as past.
 bool DeadlinePassed(float now, float deadline);
 
+// How long from the time of day until the count-th tick boundary after it.
+// The ticks start again at midnight, which is tick 0 of the next day.
+int64_t MicrosUntilTick(int64_t time_of_day_micros, int64_t count);
+
 // The microsecond time of day at which clock tick k falls.
 int64_t TickBoundaryMicros(int64_t k);
 // The index of the first tick boundary strictly after the time of day.

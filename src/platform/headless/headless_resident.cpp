@@ -35,14 +35,7 @@ int64_t IdleDeadline(HeadlessBackend& backend, int64_t idle_from, uint16_t timeo
   int64_t time_of_day =
       (backend.TimeOfDayMicros() - (backend.ElapsedMicros() - idle_from)) % platform::kMicrosPerDay;
   if (time_of_day < 0) time_of_day += platform::kMicrosPerDay;
-  int64_t first = NextTickAfter(time_of_day);
-  int64_t last_of_day = NextTickAfter(platform::kMicrosPerDay - 1) - 1;
-  int64_t left_today = last_of_day - first + 1;
-  if (timeout_ticks <= left_today) {
-    return idle_from + (TickBoundaryMicros(first + timeout_ticks - 1) - time_of_day);
-  }
-  int64_t tick_of_next_day = timeout_ticks - left_today - 1;
-  return idle_from + (platform::kMicrosPerDay - time_of_day) + TickBoundaryMicros(tick_of_next_day);
+  return idle_from + MicrosUntilTick(time_of_day, timeout_ticks);
 }
 
 class HeadlessResidentLayer : public ResidentLayer {
