@@ -9,5 +9,6 @@ if { [[ " $backends " == *" window "* ]] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:
   exec "$bin"
 fi
 out=${TMPDIR:-/tmp}/glimweft-$(id -u).png
-"$bin" --headless --steps 5000 --snapshot "$out"
+# Esc leaves the settings form that a first start (no GLWSETUP.BIN) shows.
+"$bin" --headless --keys Esc --steps 5000 --snapshot "$out"
 echo "No window or terminal to draw in; a headless picture of the default pattern is in $out"
