@@ -4,7 +4,7 @@
 # where the picture is.
 set -u
 bin=$(realpath "$1")
-run=$(dirname "$0")/../../tools/run.sh
+run=$(realpath "$(dirname "$0")/../../tools/run.sh")
 work=$(mktemp -d "${TMPDIR:-/tmp}/glw-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR="$work" bash "$run" "$bin" </dev/null 2>&1)
