@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "control/main_sequence.h"
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "platform/backend.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/options.h"
-#include "platform/screen.h"
-#include "ui/colors.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/options.h"
+#include "machine/backend.h"
+#include "machine/screen.h"
+#include "program/control/main_sequence.h"
+#include "program/control/settings.h"
+#include "program/state/shared_state.h"
+#include "program/ui/colors.h"
 
 namespace glw::bench {
 
@@ -23,7 +23,7 @@ namespace glw::bench {
 inline void StartHeadless(const std::string& command_line, int pattern_number = 1, int pace = 250) {
   ResetProgramState();
   platform::PlatformOptions options;
-  options.backend = platform::BackendChoice::kHeadless;
+  options.backend = "headless";
   options.limit_seconds = 1e12;
   options.pace = pace;
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));

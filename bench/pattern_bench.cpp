@@ -7,12 +7,12 @@
 #include <string>
 
 #include "bench_setup.h"
-#include "control/run_loop.h"
-#include "control/shared_state.h"
-#include "display/catalogue.h"
-#include "platform/clock.h"
-#include "platform/screen.h"
-#include "ui/keys.h"
+#include "machine/clock.h"
+#include "machine/screen.h"
+#include "program/control/run_loop.h"
+#include "program/display/catalogue.h"
+#include "program/state/shared_state.h"
+#include "program/ui/keys.h"
 
 namespace glw::bench {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "bench_setup.h"
-#include "platform/random.h"
-#include "platform/screen.h"
-#include "ui/keys.h"
+#include "machine/random.h"
+#include "machine/screen.h"
+#include "program/ui/keys.h"
 
 namespace glw::bench {
 namespace {

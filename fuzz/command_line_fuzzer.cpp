@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "bounded_backend.h"
-#include "control/main_sequence.h"
-#include "control/settings.h"
 #include "fuzz_support.h"
-#include "platform/key_script.h"
-#include "platform/options.h"
+#include "hosts/headless/key_script.h"
+#include "hosts/options.h"
+#include "program/control/main_sequence.h"
+#include "program/control/settings.h"
 
 namespace {
 

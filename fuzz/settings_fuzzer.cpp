@@ -12,12 +12,12 @@
 #include <cstdint>
 
 #include "bounded_backend.h"
-#include "control/main_sequence.h"
-#include "control/run_loop.h"
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "display/drawing_state.h"
 #include "fuzz_support.h"
+#include "program/control/main_sequence.h"
+#include "program/control/run_loop.h"
+#include "program/control/settings.h"
+#include "program/display/drawing_state.h"
+#include "program/state/shared_state.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/terminal/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
+#include "machine/backend.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Roving Boxes, Ledges and Sticks against a model written from their rules,
 // plus the margin bounce that turns one coordinate a step, Ledges' bounces
 // against its breathing size and first clearing, and the Sticks trail.
-#include "display/bounce_patterns.h"
+#include "program/display/bounce_patterns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "display/patterns.h"
 #include "graphics_test_support.h"
+#include "program/display/patterns.h"
 
 namespace glw {
 namespace {

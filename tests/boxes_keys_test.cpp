@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/screen.h"
+#include "machine/clock.h"
+#include "machine/screen.h"
+#include "program/ui/boxes.h"
+#include "program/ui/keys.h"
 #include "test_support.h"
-#include "ui/boxes.h"
-#include "ui/keys.h"
 
 namespace glw {
 namespace {

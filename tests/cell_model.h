@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 namespace glw::test {
 

@@ -2,10 +2,10 @@
 // pattern area (on the graphics screen only down to PatternHeight).
 #include <gtest/gtest.h>
 
-#include "control/shared_state.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
+#include "program/state/shared_state.h"
+#include "program/ui/colors.h"
 #include "test_support.h"
-#include "ui/colors.h"
 
 namespace glw {
 namespace {

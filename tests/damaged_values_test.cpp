@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "cards/greeting_cards.h"
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "display/catalogue.h"
-#include "display/drawing_state.h"
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "machine/random.h"
+#include "machine/screen.h"
+#include "program/cards/greeting_cards.h"
+#include "program/control/settings.h"
+#include "program/display/catalogue.h"
+#include "program/display/drawing_state.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw {

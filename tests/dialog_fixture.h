@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "control/main_sequence.h"
-#include "control/shared_state.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/screen.h"
+#include "hosts/headless/headless_backend.h"
+#include "machine/screen.h"
+#include "program/control/main_sequence.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw::test {
@@ -76,7 +76,7 @@ class DialogTest : public HeadlessTest {
   void Start(const std::string& keys, Display display = Display::kColor,
              int64_t start_micros = 12LL * 3600 * 1'000'000) {
     platform::PlatformOptions options = WithKeys(keys);
-    options.backend = platform::BackendChoice::kHeadless;
+    options.backend = "headless";
     options.start_time_micros = start_micros;
     options.date = {12, 25, 1999};
     ResetProgramState();

@@ -1,17 +1,17 @@
 // Drawing state: character sets, drawing and outline colours, the trail,
 // the speed limits and the start-up banner's stages.
-#include "display/drawing_state.h"
+#include "program/display/drawing_state.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "display/catalogue.h"
-#include "platform/clock.h"
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "machine/clock.h"
+#include "machine/random.h"
+#include "machine/screen.h"
+#include "program/control/settings.h"
+#include "program/display/catalogue.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw {

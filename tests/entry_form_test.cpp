@@ -1,11 +1,11 @@
 // The entry form: its layout with the time-out field, every editing key,
 // the error tone, the blinking cursor and the values it hands back.
-#include "ui/entry_form.h"
+#include "program/ui/entry_form.h"
 
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "ui/keys.h"
+#include "program/ui/keys.h"
 
 namespace glw {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "control/settings.h"
+#include "program/control/settings.h"
 #include "test_support.h"
 
 namespace glw {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "control/main_sequence.h"
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "machine/random.h"
+#include "machine/screen.h"
+#include "program/control/main_sequence.h"
+#include "program/control/settings.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw::test {

@@ -2,7 +2,7 @@
 // frame, erasing, the flight of squares with its ticks and colours, the
 // two-second timer and the clock passing midnight, checked cell by cell
 // against a model that replays the documented draws.
-#include "cards/greeting_cards.h"
+#include "program/cards/greeting_cards.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "cell_model.h"
-#include "control/main_sequence.h"
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "display/catalogue.h"
-#include "display/drawing_state.h"
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/numbers.h"
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "common/numbers.h"
+#include "machine/backend.h"
+#include "machine/clock.h"
+#include "machine/random.h"
+#include "machine/screen.h"
+#include "program/control/main_sequence.h"
+#include "program/control/settings.h"
+#include "program/display/catalogue.h"
+#include "program/display/drawing_state.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw {

@@ -4,9 +4,9 @@
 
 #include <regex>
 
-#include "control/main_sequence.h"
-#include "platform/headless/dumps.h"
-#include "platform/screen.h"
+#include "hosts/headless/dumps.h"
+#include "machine/screen.h"
+#include "program/control/main_sequence.h"
 #include "test_support.h"
 
 namespace glw {
@@ -72,7 +72,7 @@ TEST(HeadlessContractTest, CellDumpFormat) {
 
 TEST(HeadlessContractTest, ReadableLinesShowCodeZeroAsABlankAndTheGlyphsOfTheRest) {
   platform::PlatformOptions options;
-  options.backend = platform::BackendChoice::kHeadless;
+  options.backend = "headless";
   ResetProgramState();
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
   platform::SetCursor(1, 1);

@@ -1,12 +1,12 @@
 // The main sequence: the command tail's rules, the usage text, display set-up
 // and the end of a foreground run.
-#include "control/main_sequence.h"
+#include "program/control/main_sequence.h"
 
 #include <gtest/gtest.h>
 
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
+#include "program/control/settings.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw {

@@ -6,14 +6,14 @@
 
 #include <cstring>
 
-#include "cards/greeting_cards.h"
-#include "control/settings.h"
+#include "common/text.h"
 #include "dialog_fixture.h"
-#include "display/catalogue.h"
-#include "platform/text.h"
-#include "ui/colors.h"
-#include "ui/keys.h"
-#include "ui/menu.h"
+#include "program/cards/greeting_cards.h"
+#include "program/control/settings.h"
+#include "program/display/catalogue.h"
+#include "program/ui/colors.h"
+#include "program/ui/keys.h"
+#include "program/ui/menu.h"
 
 namespace glw {
 namespace {

@@ -1,14 +1,14 @@
 // The message box: where its lines go (centred each, or as a block), the
 // yes/no prompt and its buzz, the any-key wait, a window close during the
 // question, and the short-cut list that the options menu shows with it.
-#include "ui/message_box.h"
+#include "program/ui/message_box.h"
 
 #include <gtest/gtest.h>
 
-#include "control/run_loop.h"
-#include "control/settings.h"
 #include "dialog_fixture.h"
-#include "ui/keys.h"
+#include "program/control/run_loop.h"
+#include "program/control/settings.h"
+#include "program/ui/keys.h"
 
 namespace glw {
 namespace {

@@ -1,14 +1,14 @@
 // Lace, Finger Paint, Bubbles and Filigree against a model written from
 // their rules, plus Finger Paint's single phase draw, edge bounds, the
 // still step and Filigree's mirrored walker.
-#include "display/mirror_walk_patterns.h"
+#include "program/display/mirror_walk_patterns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "display/patterns.h"
 #include "graphics_test_support.h"
+#include "program/display/patterns.h"
 
 namespace glw {
 namespace {

@@ -1,7 +1,7 @@
 // The options menu and the settings form, in process (entries, actions,
 // values, the save on closing) and in whole runs of the program (the first
 // start, setup mode, F1 in the run loop, a declined form).
-#include "control/options_menu.h"
+#include "program/control/options_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "control/run_loop.h"
-#include "control/settings.h"
+#include "common/text.h"
 #include "dialog_fixture.h"
-#include "platform/text.h"
+#include "program/control/run_loop.h"
+#include "program/control/settings.h"
 
 namespace glw {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/numbers.h"
-#include "platform/random.h"
-#include "platform/speaker.h"
-#include "platform/text.h"
+#include "common/numbers.h"
+#include "common/text.h"
+#include "machine/clock.h"
+#include "machine/random.h"
+#include "machine/speaker.h"
 #include "test_support.h"
 
 namespace glw {

@@ -1,7 +1,7 @@
 // The resident operations on the headless backend's simulated layer (exact
 // virtual times of pop-ups, keys that go to the desktop), the resident flow
 // over a recording layer, and whole resident runs of the program.
-#include "resident/resident.h"
+#include "machine/resident.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "control/resident_flow.h"
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "platform/screen.h"
-#include "resident/resident_layer.h"
+#include "machine/resident_layer.h"
+#include "machine/screen.h"
+#include "program/control/resident_flow.h"
+#include "program/control/settings.h"
+#include "program/state/shared_state.h"
+#include "program/ui/keys.h"
+#include "program/ui/message_box.h"
 #include "test_support.h"
-#include "ui/keys.h"
-#include "ui/message_box.h"
 
 namespace glw {
 namespace {
@@ -309,7 +309,7 @@ TEST_F(ResidentFlowTest, EveryPopDownSetsTheTimeOutAgain) {
 bool YesNoQuestionWorks() {
   platform::PlatformOptions options;
   options.keys = "N";
-  options.backend = platform::BackendChoice::kHeadless;
+  options.backend = "headless";
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
   int answer = 0;
   AskYesNo("?", 2, answer);

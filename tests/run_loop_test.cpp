@@ -1,12 +1,12 @@
 // The run loop: the wipe at the start and every 180 seconds, the short-cut
 // keys, and the keys that end it.
-#include "control/run_loop.h"
+#include "program/control/run_loop.h"
 
 #include <gtest/gtest.h>
 
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
+#include "program/control/settings.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw {

@@ -1,12 +1,12 @@
 // Rain on the Window, Paint Splatter and Boxes against a model written from
 // their rules, plus the first phase's draw order, hollow arcs off the left
 // edge and phases that survive a change of pattern.
-#include "display/scatter_patterns.h"
+#include "program/display/scatter_patterns.h"
 
 #include <gtest/gtest.h>
 
-#include "display/patterns.h"
 #include "graphics_test_support.h"
+#include "program/display/patterns.h"
 
 namespace glw {
 namespace {

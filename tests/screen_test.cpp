@@ -1,6 +1,6 @@
 // The screen model's primitives: clipping, lines, rectangles, circles, the
 // flood fill's boundaries, the palette, and WriteText's wrapping rules.
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 #include <gtest/gtest.h>
 

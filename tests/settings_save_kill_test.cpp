@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "control/settings.h"
+#include "program/control/settings.h"
 #include "test_support.h"
 
 namespace glw {

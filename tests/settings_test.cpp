@@ -1,6 +1,6 @@
 // The settings record and GLWSETUP.BIN: byte layout, defaults, the loading
 // adjustments, safe saving, and failures.
-#include "control/settings.h"
+#include "program/control/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "control/shared_state.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw {

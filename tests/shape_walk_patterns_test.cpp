@@ -1,14 +1,14 @@
 // Meteor Squared, The Third Shape and The Timed Tunnel against a model
 // written from their rules, plus the clamps, the rings' first erases and the
 // tunnel's turns at the edges.
-#include "display/shape_walk_patterns.h"
+#include "program/display/shape_walk_patterns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "display/patterns.h"
 #include "graphics_test_support.h"
+#include "program/display/patterns.h"
 
 namespace glw {
 namespace {

@@ -1,13 +1,13 @@
 // Symmetry and RandomizePalette against a model written from their rules,
 // plus the first call's draw order, cycleLimit, renewals by phase count and
 // by clock, and the grid of one cell.
-#include "display/symmetry.h"
+#include "program/display/symmetry.h"
 
 #include <gtest/gtest.h>
 
-#include "display/patterns.h"
 #include "graphics_test_support.h"
-#include "platform/clock.h"
+#include "machine/clock.h"
+#include "program/display/patterns.h"
 
 namespace glw {
 namespace {

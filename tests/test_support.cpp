@@ -10,14 +10,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "control/main_sequence.h"
-#include "platform/headless/headless_resident.h"
-#include "platform/screen.h"
+#include "hosts/headless/headless_resident.h"
+#include "machine/screen.h"
+#include "program/control/main_sequence.h"
 
 namespace glw::test {
 
 void HeadlessTest::Install(platform::PlatformOptions options) {
-  options.backend = platform::BackendChoice::kHeadless;
+  options.backend = "headless";
   ResetProgramState();
   RegisterResidentLayer(platform::MakeHeadlessResidentLayer);
   auto backend = std::make_unique<platform::HeadlessBackend>(options);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "control/settings.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/options.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/options.h"
+#include "program/control/settings.h"
 
 namespace glw::test {
 

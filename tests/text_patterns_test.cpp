@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "display/drawing_state.h"
-#include "display/patterns.h"
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "machine/random.h"
+#include "machine/screen.h"
+#include "program/control/settings.h"
+#include "program/display/drawing_state.h"
+#include "program/display/patterns.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw {

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "cell_model.h"
-#include "control/main_sequence.h"
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "display/catalogue.h"
-#include "display/drawing_state.h"
-#include "display/patterns.h"
-#include "platform/numbers.h"
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "common/numbers.h"
+#include "machine/random.h"
+#include "machine/screen.h"
+#include "program/control/main_sequence.h"
+#include "program/control/settings.h"
+#include "program/display/catalogue.h"
+#include "program/display/drawing_state.h"
+#include "program/display/patterns.h"
+#include "program/state/shared_state.h"
 #include "test_support.h"
 
 namespace glw {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   }
   std::ostringstream out;
   out << "// Generated from GNU Unifont by tools/make_font.cpp; do not edit.\n"
-         "#include \"platform/font.h\"\n\nnamespace glw::platform {\n\n"
+         "#include \"machine/font.h\"\n\nnamespace glw::platform {\n\n"
          "const uint8_t kFont8x16[256][16] = {\n";
   for (int code = 0; code < 256; ++code) {
     std::array<uint8_t, 16> rows{};

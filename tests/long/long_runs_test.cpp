@@ -11,14 +11,14 @@
 #include <tuple>
 
 #include "bounded_backend.h"
-#include "control/main_sequence.h"
-#include "control/run_loop.h"
-#include "control/settings.h"
-#include "control/shared_state.h"
-#include "display/catalogue.h"
-#include "display/drawing_state.h"
-#include "platform/screen.h"
-#include "ui/colors.h"
+#include "machine/screen.h"
+#include "program/control/main_sequence.h"
+#include "program/control/run_loop.h"
+#include "program/control/settings.h"
+#include "program/display/catalogue.h"
+#include "program/display/drawing_state.h"
+#include "program/state/shared_state.h"
+#include "program/ui/colors.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

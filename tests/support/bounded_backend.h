@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 
 namespace glw::test {
 
@@ -42,7 +42,7 @@ class BoundedBackend : public platform::HeadlessBackend {
 
  private:
   static platform::PlatformOptions Unlimited(platform::PlatformOptions options) {
-    options.backend = platform::BackendChoice::kHeadless;
+    options.backend = "headless";
     options.steps.reset();
     options.limit_seconds = 1e12;  // never reached: the budgets end the run
     options.dump_cells.clear();

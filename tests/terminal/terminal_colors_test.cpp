@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_colors.h"
+#include "hosts/terminal/terminal_colors.h"
 
 #include <gtest/gtest.h>
 

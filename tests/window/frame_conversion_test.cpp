@@ -1,10 +1,10 @@
-#include "platform/window/frame_conversion.h"
+#include "hosts/window/frame_conversion.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/font.h"
+#include "machine/font.h"
 
 namespace glw::platform::window {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/window/key_mapping.h"
+#include "hosts/window/key_mapping.h"
 
 #include <gtest/gtest.h>
 

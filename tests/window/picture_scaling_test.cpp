@@ -1,4 +1,4 @@
-#include "platform/window/picture_scaling.h"
+#include "hosts/window/picture_scaling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/window/tone_player.h"
+#include "hosts/window/tone_player.h"
 
 #include <gtest/gtest.h>
 

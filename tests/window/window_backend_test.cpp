@@ -1,6 +1,6 @@
 // The window backend on SDL's offscreen driver: keys from synthetic events,
 // the quit request, and what a presentation converts.
-#include "platform/window/window_backend.h"
+#include "hosts/window/window_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend_factories.h"
-#include "platform/font.h"
-#include "platform/screen.h"
+#include "hosts/window/window_host.h"
+#include "machine/font.h"
+#include "machine/screen.h"
 
 namespace glw::platform::window {
 namespace {

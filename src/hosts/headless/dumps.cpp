@@ -1,0 +1,165 @@
+#include "hosts/headless/dumps.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "machine/cp437.h"
+#include "machine/font.h"
+#include "machine/random.h"
+#include "machine/screen.h"
+
+namespace glw::platform {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool Failed(const std::string& path, std::string& error) {
+  error = "cannot write " + path + ": " + std::strerror(errno);
+  return false;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The picture a person would see, as 8-bit RGB rows.
+std::vector<uint8_t> RenderRgb(int& width, int& height) {
+  const ScreenState& s = g_screen;
+  width = kGraphicsWidth;
+  height = s.graphics ? kGraphicsHeight : s.rows * kCellHeight;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  auto put = [&](int x, int y, Rgb c) {
+    uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+  };
+  if (s.graphics) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) put(x, y, PaletteRgb(s.palette[PixelAt(x, y)]));
+    }
+  } else {
+    for (int row = 1; row <= s.rows; ++row) {
+      for (int col = 1; col <= kColumns; ++col) {
+        const Cell& cell = s.cells[(row - 1) * kColumns + (col - 1)];
+        Rgb fg = PaletteRgb(kDefaultPalette[cell.fg & 15]);
+        Rgb bg = PaletteRgb(kDefaultPalette[cell.bg & 7]);
+        for (int r = 0; r < kCellHeight; ++r) {
+          uint8_t bits = kFont8x16[cell.ch][r];
+          for (int c = 0; c < kCellWidth; ++c) {
+            put((col - 1) * kCellWidth + c, (row - 1) * kCellHeight + r,
+                (bits & (0x80 >> c)) ? fg : bg);
+          }
+        }
+      }
+    }
+  }
+  return rgb;
+}
+
+}  // namespace
+
+std::string DumpTimeText(int64_t micros) {
+  int64_t centis = micros / 10'000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", static_cast<int>(centis / 360'000),
+                static_cast<int>(centis / 6'000 % 60), static_cast<int>(centis / 100 % 60),
+                static_cast<int>(centis % 100));
+  return text;
+}
+
+bool WriteCellDump(const std::string& path, int64_t micros, std::string& error) {
+  const ScreenState& s = g_screen;
+  char header[160];
+  std::snprintf(header, sizeof header, "cells %d 80 cursor %d %d seed %06X time %s mode %d\n",
+                s.rows, s.cursor_row, s.cursor_col, g_random.RandomSeed & 0xFFFFFF,
+                DumpTimeText(micros).c_str(), s.video_mode);
+  std::string out = header;
+  for (int row = 0; row < s.rows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      const Cell& cell = s.cells[row * kColumns + col];
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02X%X%X", cell.ch, cell.fg & 15, cell.bg & 15);
+      out += hex;
+    }
+    out += '\n';
+  }
+  for (int row = 0; row < s.rows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      // Code 0 is shown as a blank; every other code as its glyph's character,
+      // 255 the no-break space.
+      uint8_t code = s.cells[row * kColumns + col].ch;
+      AppendUtf8(out, code == 255 ? char32_t{0xA0} : Cp437ToUnicode(code));
+    }
+    out += '\n';
+  }
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file || std::fwrite(out.data(), 1, out.size(), file.get()) != out.size()) {
+    return Failed(path, error);
+  }
+  if (std::fclose(file.release()) != 0) return Failed(path, error);
+  return true;
+}
+
+bool WritePixelDump(const std::string& path, std::string& error) {
+  const ScreenState& s = g_screen;
+  if (!s.graphics) return true;  // only while the graphics screen is in use
+  std::string header = "P5\n# palette";
+  for (uint32_t value : s.palette) header += " " + std::to_string(value);
+  header += "\n640 480\n15\n";
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file || std::fwrite(header.data(), 1, header.size(), file.get()) != header.size() ||
+      std::fwrite(s.pixels.data(), 1, s.pixels.size(), file.get()) != s.pixels.size()) {
+    return Failed(path, error);
+  }
+  if (std::fclose(file.release()) != 0) return Failed(path, error);
+  return true;
+}
+
+bool WriteSnapshot(const std::string& path, std::string& error) {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb = RenderRgb(width, height);
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) return Failed(path, error);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    error = "cannot write " + path + ": out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    error = "cannot write " + path;
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * width * 3]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file.release()) != 0) return Failed(path, error);
+  return true;
+}
+
+}  // namespace glw::platform

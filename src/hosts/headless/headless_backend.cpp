@@ -1,0 +1,127 @@
+#include "hosts/headless/headless_backend.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "hosts/headless/dumps.h"
+#include "machine/screen.h"
+
+namespace glw::platform {
+
+HeadlessBackend::HeadlessBackend(const PlatformOptions& options)
+    : options_(options),
+      date_(options.date),
+      start_micros_(options.start_time_micros),
+      pace_micros_(static_cast<int64_t>(  // round() with halves to even, as everywhere
+          std::nearbyint(1'000'000.0 / (options.pace > 0 ? options.pace : 250)))),
+      limit_micros_(std::llround(options.limit_seconds * 1e6)) {
+  std::string error;
+  ParseKeyScript(options.keys, script_, error);  // already checked with the options
+  ResetScreen(TextRows(), TextVideoMode());
+}
+
+int64_t HeadlessBackend::TimeOfDayMicros() {
+  return (start_micros_ + elapsed_) % kMicrosPerDay;
+}
+
+void HeadlessBackend::Advance(int64_t micros) {
+  if (micros <= 0) return;
+  elapsed_ += micros;
+  if (elapsed_ >= limit_micros_) ExitProgram(3);
+}
+
+void HeadlessBackend::Wait(int64_t micros) {
+  Advance(micros);
+}
+
+bool HeadlessBackend::PollKeyText(KeyText& key) {
+  Advance(pace_micros_);
+  while (next_ < script_.size() && script_[next_].due_micros <= elapsed_) {
+    const ScriptItem& item = script_[next_];
+    if (item.kind == ScriptItem::Kind::kKey) {
+      queue_.push_back(item.key);
+      ++next_;
+      continue;
+    }
+    if (!queue_.empty()) break;  // acts once every key before it has been taken
+    ++next_;
+    if (item.kind == ScriptItem::Kind::kEnd) EndRun();
+    ScriptedDump();
+  }
+  if (queue_.empty()) return false;
+  key = queue_.front();
+  queue_.pop_front();
+  return true;
+}
+
+void HeadlessBackend::PatternStepDone() {
+  ++steps_;
+  if (options_.steps && steps_ >= *options_.steps) EndRun();
+}
+
+bool HeadlessBackend::DropQueuedKeysThroughHotKey(const KeyText& hot_key) {
+  while (!queue_.empty()) {
+    bool hot = queue_.front() == hot_key;
+    queue_.pop_front();
+    if (hot) return true;
+  }
+  return false;
+}
+
+bool HeadlessBackend::HotKeyAhead(const KeyText& hot_key) const {
+  for (size_t i = next_; i < script_.size(); ++i) {
+    if (script_[i].kind == ScriptItem::Kind::kKey && script_[i].key == hot_key) return true;
+  }
+  return false;
+}
+
+const ScriptItem* HeadlessBackend::PendingScriptItem() const {
+  return next_ < script_.size() ? &script_[next_] : nullptr;
+}
+
+void HeadlessBackend::TakePendingScriptItem() {
+  if (next_ >= script_.size()) return;
+  const ScriptItem item = script_[next_++];
+  AdvanceTo(item.due_micros);
+  if (item.kind == ScriptItem::Kind::kEnd) EndRun();
+  if (item.kind == ScriptItem::Kind::kDump) ScriptedDump();
+}
+
+void HeadlessBackend::WriteDumps() {
+  std::string error;
+  bool ok = (options_.dump_cells.empty() ||
+             WriteCellDump(options_.dump_cells, TimeOfDayMicros(), error)) &&
+            (options_.dump_pixels.empty() || WritePixelDump(options_.dump_pixels, error)) &&
+            (options_.snapshot.empty() || WriteSnapshot(options_.snapshot, error));
+  if (!ok) {
+    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", error.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+}
+
+void HeadlessBackend::ScriptedDump() {
+  WriteDumps();
+  scripted_dump_ = true;
+}
+
+void HeadlessBackend::EndRun() {
+  dumped_ = true;
+  WriteDumps();
+  ExitProgram(0);
+}
+
+// A run that ends in any other way (on its own, at --limit, by an error)
+// writes the dumps only when no scripted `dump` has written them: the files
+// then hold the picture the script asked for.
+void HeadlessBackend::Shutdown() {
+  if (dumped_) return;
+  dumped_ = true;
+  if (!scripted_dump_) WriteDumps();
+}
+
+HeadlessBackend* TheHeadlessBackend() {
+  return dynamic_cast<HeadlessBackend*>(&TheBackend());
+}
+
+}  // namespace glw::platform

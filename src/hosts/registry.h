@@ -1,0 +1,53 @@
+// The hosts this build has, as plug-ins. Each host folder defines one
+// HostEntry (and a resident layer folder one ResidentLayerEntry) under a
+// name the build knows; CMake's glw_host() and glw_resident_layer() add the
+// folder's library and list the entry in the generated table that these
+// functions read. Nothing outside a host's folder names the host.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "hosts/options.h"
+#include "machine/backend.h"
+#include "machine/resident_layer.h"
+
+namespace glw::platform {
+
+struct HostEntry {
+  // "--NAME" picks the host; --list-backends lists it.
+  const char* name = "";
+  // The order in which automatic choice tries it (lowest first); 0: only
+  // when asked for by name.
+  int auto_order = 0;
+  // Whether automatic choice should take it here (a desktop to open a
+  // window on, say). Null: always.
+  bool (*usable_here)() = nullptr;
+  // Makes the host's backend; null with a one-line reason when it cannot.
+  std::unique_ptr<Backend> (*make)(const PlatformOptions& options, std::string& error) = nullptr;
+  // The resident layer that serves resident mode on this host (the name of
+  // a ResidentLayerEntry); a layer this build lacks means resident mode
+  // cannot install.
+  const char* resident_layer = "";
+};
+
+struct ResidentLayerEntry {
+  const char* name = "";
+  ResidentLayerFactory make = nullptr;
+};
+
+// The generated table, in the order the build lists the folders.
+std::span<const HostEntry* const> Hosts();
+std::span<const ResidentLayerEntry* const> ResidentLayers();
+
+const HostEntry* FindHost(std::string_view name);
+// The host the options ask for, or the first usable one in automatic order.
+const HostEntry* ChooseHost(const PlatformOptions& options);
+// The factory of the host's resident layer; null when this build lacks it.
+ResidentLayerFactory ResidentLayerFor(const HostEntry& host);
+// The hosts' names separated by blanks, in table order.
+std::string HostNames();
+
+}  // namespace glw::platform

@@ -1,0 +1,332 @@
+// Presenting: the backend keeps a copy of the cells it last drew and, at
+// most 60 times a second, draws the cells of the changed rows that differ
+// from it; ncurses then sends the terminal only what changed. A resize, a
+// continue after a stop or a new screen mode redraws everything that fits.
+//
+// Waiting: every sleep is a ppoll on standard input (and the signals), in
+// slices short enough to keep presenting, so keys typed meanwhile are read
+// and queued and the process uses next to no processor.
+#include "hosts/terminal/terminal_backend.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "hosts/terminal/terminal_signals.h"
+#include "machine/cp437.h"
+
+namespace glw::platform {
+namespace {
+
+constexpr int64_t kPresentMicros = 1'000'000 / 60;
+constexpr size_t kQueueLimit = 256;
+
+int64_t MonotonicMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
+
+bool MonochromeType(int monitor_type) {
+  switch (monitor_type) {
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+    case 11:
+      return true;
+    default:
+      return false;
+  }
+}
+
+SCREEN* Screen(void* screen) {
+  return static_cast<SCREEN*>(screen);
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(const PlatformOptions& options, TerminalDescription description)
+    : description_(std::move(description)),
+      pace_micros_(options.pace > 0 ? std::llround(1'000'000.0 / options.pace) : 0),
+      rows_(std::clamp(description_.height, 25, kMaxRows)),
+      lines_(description_.height),
+      columns_(description_.width) {
+  ResetScreen(rows_, 3);
+  last_poll_ = MonotonicMicros();
+}
+
+TerminalBackend::~TerminalBackend() {
+  GiveBack();
+}
+
+int TerminalBackend::DetectMonitor() {
+  return description_.colors > 0 ? 3 : 1;
+}
+
+void TerminalBackend::MonitorTypeChosen(int monitor_type) {
+  if (monitor_type == 7) {
+    GiveBack();
+    std::fputs("GLIMWEFT(tm): MonitorType 7 needs a window for its graphics screen.\n", stderr);
+    ExitProgram(2);
+  }
+  monochrome_ = MonochromeType(monitor_type);
+  g_screen.video_mode = TextVideoMode();
+}
+
+int64_t TerminalBackend::TimeOfDayMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t seconds = now.tv_sec;
+  tm local{};
+  localtime_r(&seconds, &local);
+  int64_t of_day = (int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec;
+  return std::min(of_day, int64_t{86'399}) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+CalendarDate TerminalBackend::Today() {
+  time_t seconds = time(nullptr);
+  tm local{};
+  localtime_r(&seconds, &local);
+  return CalendarDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
+}
+
+void TerminalBackend::Take() {
+  if (held_ || given_up_) return;
+  // ncursesw writes the code page's characters as UTF-8, which needs a
+  // UTF-8 character type; the other categories stay "C" so numbers keep
+  // their usual form.
+  std::setlocale(LC_CTYPE, "");
+  if (MB_CUR_MAX < 2) std::setlocale(LC_CTYPE, "C.UTF-8");
+  tcgetattr(STDIN_FILENO, &found_modes_);
+  InstallTerminalSignals();
+  ArmEmergencyRestore(STDOUT_FILENO, found_modes_, description_.reset_sequence);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    DisarmEmergencyRestore();
+    given_up_ = true;
+    FatalError("the terminal cannot be set up for drawing");
+  }
+  screen_ = screen;
+  set_term(screen);
+  held_ = true;
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  depth_ = ColorDepth::kNone;
+  if (has_colors() && start_color() == OK) depth_ = DepthForTerminal(COLORS, COLOR_PAIRS);
+  if (depth_ != ColorDepth::kNone) {
+    for (int pair = 1; pair < PairCount(depth_); ++pair) {
+      int fg = 0, bg = 0;
+      PairColors(pair, depth_, fg, bg);
+      init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+    }
+  }
+  getmaxyx(stdscr, lines_, columns_);
+  redraw_all_ = true;
+  last_present_ = 0;
+  Present(true);
+}
+
+void TerminalBackend::GiveBack() {
+  if (!held_) return;
+  held_ = false;
+  endwin();
+  delscreen(Screen(screen_));
+  screen_ = nullptr;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes_);
+  DisarmEmergencyRestore();
+  std::fflush(stdout);
+}
+
+void TerminalBackend::Shutdown() {
+  GiveBack();
+  given_up_ = true;
+  for (const std::string& line : shell_lines_) std::printf("%s\n", line.c_str());
+  shell_lines_.clear();
+  std::fflush(stdout);
+}
+
+void TerminalBackend::ResidentDetach() {
+  GiveBack();
+  given_up_ = true;
+}
+
+bool TerminalBackend::QuitSignalled() {
+  return QuitSignalReceived() || input_lost_;
+}
+
+bool TerminalBackend::PollKeyText(KeyText& key) {
+  Take();
+  if (pace_micros_ > 0) SleepUntil(last_poll_ + pace_micros_);
+  Service();
+  last_poll_ = MonotonicMicros();
+  if (queue_.empty()) return false;
+  key = queue_.front();
+  queue_.pop_front();
+  return true;
+}
+
+void TerminalBackend::Wait(int64_t micros) {
+  Take();
+  SleepUntil(MonotonicMicros() + micros);
+}
+
+void TerminalBackend::SleepUntil(int64_t deadline_micros) {
+  for (;;) {
+    Service();
+    int64_t now = MonotonicMicros();
+    if (now >= deadline_micros) return;
+    int64_t slice = std::min(deadline_micros - now, kPresentMicros);
+    if (held_ && g_screen.changes.Any()) {
+      slice = std::min(slice, std::max<int64_t>(last_present_ + kPresentMicros - now, 0));
+    }
+    WaitForInput(slice);
+  }
+}
+
+void TerminalBackend::Service() {
+  HandleSignals();
+  WaitForInput(0);
+  Present(false);
+}
+
+void TerminalBackend::WaitForInput(int64_t micros) {
+  timespec timeout{static_cast<time_t>(micros / 1'000'000),
+                   static_cast<long>(micros % 1'000'000 * 1000)};
+  if (input_lost_ || given_up_) {
+    if (micros > 0) nanosleep(&timeout, nullptr);
+    return;
+  }
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  int ready = ppoll(&input, 1, &timeout, nullptr);
+  if (ready <= 0) return;  // nothing, or a signal to look at
+  if (input.revents & POLLIN) {
+    char bytes[256];
+    ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got > 0) {
+      pending_.append(bytes, static_cast<size_t>(got));
+      last_input_ = MonotonicMicros();
+      DecodePending();
+      return;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  }
+  // End of input or a hang-up: nobody is left to press a key.
+  input_lost_ = true;
+}
+
+void TerminalBackend::DecodePending() {
+  if (pending_.empty()) return;
+  std::vector<KeyText> keys;
+  size_t used = DecodeKeys(pending_, MonotonicMicros() - last_input_, description_.keys, keys);
+  pending_.erase(0, used);
+  for (const KeyText& key : keys) {
+    if (queue_.size() < kQueueLimit) queue_.push_back(key);
+  }
+}
+
+void TerminalBackend::HandleSignals() {
+  DecodePending();  // a lone Esc becomes a key once its wait has passed
+  if (!held_) return;
+  if (TakeStopSignal()) {
+    // Stopped: the terminal goes back as found; continued: taken again.
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes_);
+    DisarmEmergencyRestore();
+    std::fflush(stdout);
+    StopUntilContinued();
+    tcgetattr(STDIN_FILENO, &found_modes_);
+    ArmEmergencyRestore(STDOUT_FILENO, found_modes_, description_.reset_sequence);
+    TakeContinueSignal();
+    TakeResizeSignal();
+    redraw_all_ = true;
+  } else if (TakeContinueSignal()) {
+    // Stopped from outside (SIGSTOP): the shell may have changed the modes.
+    endwin();
+    redraw_all_ = true;
+  }
+  if (TakeResizeSignal()) redraw_all_ = true;
+  if (redraw_all_) {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
+    getmaxyx(stdscr, lines_, columns_);
+    Present(true);
+    keypad(stdscr, TRUE);  // ncurses turns it off with the rest when it gives the terminal back
+  }
+}
+
+void TerminalBackend::DrawCell(int row, int col, const Cell& cell) {
+  TerminalLook look = LookOfCell(cell.fg, cell.bg, depth_);
+  attr_t attributes = A_NORMAL;
+  if (look.bold) attributes |= A_BOLD;
+  if (look.dim) attributes |= A_DIM;
+  if (look.reverse) attributes |= A_REVERSE;
+  wchar_t text[2] = {static_cast<wchar_t>(look.blank ? U' ' : Cp437ToUnicode(cell.ch)), 0};
+  cchar_t shown;
+  setcchar(&shown, text, attributes, static_cast<short>(look.pair), nullptr);
+  mvwadd_wch(stdscr, row - 1, col - 1, &shown);
+}
+
+void TerminalBackend::Present(bool force) {
+  if (!held_) return;
+  int64_t now = MonotonicMicros();
+  bool cursor_shown = g_screen.cursor_visible && g_screen.cursor_row <= lines_ &&
+                      std::min(g_screen.cursor_col, kColumns) <= columns_;
+  bool cursor_moved =
+      cursor_shown != cursor_shown_ ||
+      (cursor_shown && (g_screen.cursor_row != cursor_row_ || g_screen.cursor_col != cursor_col_));
+  if (!redraw_all_ && !g_screen.changes.Any() && !cursor_moved) return;
+  if (!force && now - last_present_ < kPresentMicros) return;
+  last_present_ = now;
+
+  const ScreenChanges& changes = g_screen.changes;
+  bool all = redraw_all_ || changes.mode;
+  if (all) {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+  }
+  int rows = std::min(g_screen.rows, lines_);
+  int columns = std::min(kColumns, columns_);
+  for (int row = 1; row <= rows; ++row) {
+    if (!all && !(changes.dirty_rows & (uint64_t{1} << (row - 1)))) continue;
+    for (int col = 1; col <= columns; ++col) {
+      const Cell& cell = CellAt(row, col);
+      Cell& last = shown_[(row - 1) * kColumns + (col - 1)];
+      if (!all && cell == last) continue;
+      DrawCell(row, col, cell);
+      last = cell;
+    }
+  }
+  g_screen.changes.Clear();
+  redraw_all_ = false;
+
+  cursor_shown_ = cursor_shown;
+  cursor_row_ = g_screen.cursor_row;
+  cursor_col_ = g_screen.cursor_col;
+  if (cursor_shown) {
+    curs_set(1);
+    wmove(stdscr, cursor_row_ - 1, std::min(cursor_col_, kColumns) - 1);
+  } else {
+    curs_set(0);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+}  // namespace glw::platform

@@ -1,0 +1,93 @@
+// The terminal backend: the text screen drawn with ncursesw in the
+// terminal's alternate screen, keys read raw from standard input and
+// decoded by key_decoder, a real clock, and a silent speaker.
+//
+// The terminal is taken at the first poll or wait, so that a run that only
+// writes for the shell ("/?") or is refused at start-up leaves it untouched.
+// Every way out gives it back: Shutdown (normal end and errors), the quit
+// signals (through the program's normal path), the fatal signals (the
+// emergency restore of terminal_signals), and SIGTSTP (given back while
+// stopped, taken again and redrawn when continued).
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/options.h"
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/terminal_colors.h"
+#include "machine/backend.h"
+#include "machine/screen.h"
+
+namespace glw::platform {
+
+// What start-up learnt from the terminal's description.
+struct TerminalDescription {
+  int width = 80;
+  int height = 25;
+  int colors = 0;  // 0 when it has none
+  std::vector<KeySequence> keys;
+  std::string reset_sequence;  // leaves the alternate screen, cursor shown, plain text
+};
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend(const PlatformOptions& options, TerminalDescription description);
+  ~TerminalBackend() override;
+
+  int DetectMonitor() override;
+  int TextRows() override { return rows_; }
+  int TextVideoMode() override { return monochrome_ ? 7 : 3; }
+  void MonitorTypeChosen(int monitor_type) override;
+  int64_t TimeOfDayMicros() override;
+  CalendarDate Today() override;
+  bool PollKeyText(KeyText& key) override;
+  void Wait(int64_t micros) override;
+  void ResidentDetach() override;
+  void ShellLine(std::string_view line) override { shell_lines_.emplace_back(line); }
+  bool QuitSignalled() override;
+  void Shutdown() override;
+
+ private:
+  void Take();      // the terminal: alternate screen, raw input, colours
+  void GiveBack();  // everything as it was found
+  void SleepUntil(int64_t deadline_micros);
+  void Service();  // signals, input, and the display if due
+  void WaitForInput(int64_t micros);
+  void DecodePending();
+  void HandleSignals();
+  void Present(bool force);
+  void DrawCell(int row, int col, const Cell& cell);
+
+  TerminalDescription description_;
+  int64_t pace_micros_;
+  int rows_;
+  bool monochrome_ = false;
+  ColorDepth depth_ = ColorDepth::kNone;
+
+  void* screen_ = nullptr;  // the ncurses SCREEN while the terminal is held
+  bool held_ = false;
+  bool given_up_ = false;  // after Shutdown or a resident detach: hands off
+  termios found_modes_{};
+  int lines_ = 25, columns_ = 80;  // the terminal's size now
+
+  std::array<Cell, kColumns * kMaxRows> shown_{};
+  bool redraw_all_ = true;
+  bool cursor_shown_ = false;
+  int cursor_row_ = 0, cursor_col_ = 0;
+  int64_t last_present_ = 0;
+  int64_t last_poll_ = 0;
+
+  std::string pending_;  // input bytes not yet decoded
+  int64_t last_input_ = 0;
+  bool input_lost_ = false;
+  std::deque<KeyText> queue_;
+  std::vector<std::string> shell_lines_;
+};
+
+}  // namespace glw::platform

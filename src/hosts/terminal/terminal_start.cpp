@@ -1,0 +1,126 @@
+// Making the terminal backend: checks that there is a terminal of the
+// needed size and reads its description (colours, the sequences its keys
+// send, how to reset it) without sending it anything.
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "hosts/registry.h"
+#include "hosts/terminal/terminal_backend.h"
+
+// Last: its capability macros (lines, columns ...) would rename our fields.
+#include <term.h>
+
+namespace glw::platform {
+
+namespace {
+
+// A terminfo string without its padding marks ("$<5>"), or empty.
+std::string Capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
+  std::string text;
+  for (const char* at = value; *at != '\0'; ++at) {
+    if (at[0] == '$' && at[1] == '<') {
+      const char* end = at;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        at = end;
+        continue;
+      }
+    }
+    text += *at;
+  }
+  return text;
+}
+
+void ReadKeys(TerminalDescription& description) {
+  struct Named {
+    const char* capability;
+    KeyText key;
+  };
+  const Named named[] = {
+      {"kf1", KeyText::Extended(scan::kF1)},        {"kf2", KeyText::Extended(scan::kF1 + 1)},
+      {"kf3", KeyText::Extended(scan::kF1 + 2)},    {"kf4", KeyText::Extended(scan::kF1 + 3)},
+      {"kf5", KeyText::Extended(scan::kF1 + 4)},    {"kf6", KeyText::Extended(scan::kF1 + 5)},
+      {"kf7", KeyText::Extended(scan::kF1 + 6)},    {"kf8", KeyText::Extended(scan::kF1 + 7)},
+      {"kf9", KeyText::Extended(scan::kF1 + 8)},    {"kf10", KeyText::Extended(scan::kF1 + 9)},
+      {"kf11", KeyText::Extended(scan::kF11)},      {"kf12", KeyText::Extended(scan::kF12)},
+      {"kcuu1", KeyText::Extended(scan::kUp)},      {"kcud1", KeyText::Extended(scan::kDown)},
+      {"kcub1", KeyText::Extended(scan::kLeft)},    {"kcuf1", KeyText::Extended(scan::kRight)},
+      {"khome", KeyText::Extended(scan::kHome)},    {"kend", KeyText::Extended(scan::kEnd)},
+      {"kpp", KeyText::Extended(scan::kPgUp)},      {"knp", KeyText::Extended(scan::kPgDn)},
+      {"kich1", KeyText::Extended(scan::kIns)},     {"kdch1", KeyText::Extended(scan::kDel)},
+      {"kcbt", KeyText::Extended(scan::kShiftTab)}, {"kent", KeyText::Char('\r')},
+  };
+  for (const Named& n : named) {
+    std::string bytes = Capability(n.capability);
+    // Only sequences that start with Esc need telling apart from typing.
+    if (bytes.size() >= 2 && bytes[0] == '\x1b') description.keys.push_back({bytes, n.key});
+  }
+}
+
+void ReadReset(TerminalDescription& description) {
+  // Cancel any sequence cut off half-way, then plain text, cursor shown,
+  // keypad back to normal, and out of the alternate screen.
+  std::string reset = "\x18";
+  std::string plain = Capability("sgr0");
+  std::string cursor = Capability("cnorm");
+  std::string keypad_off = Capability("rmkx");
+  std::string alternate = Capability("rmcup");
+  reset += plain.empty() ? "\x1b[m" : plain;
+  reset += cursor.empty() ? "\x1b[?25h" : cursor;
+  reset += keypad_off.empty() ? "\x1b>" : keypad_off;
+  reset += alternate.empty() ? "\x1b[?1049l" : alternate;
+  description.reset_sequence = reset;
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<Backend> MakeTerminalBackend(const PlatformOptions& options, std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "the terminal display needs a terminal on standard input and output";
+    return nullptr;
+  }
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    const char* term = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (term ? term : "") + "\" is not known here";
+    return nullptr;
+  }
+  TerminalDescription description;
+  int colors = tigetnum("colors");
+  description.colors = colors >= 8 ? colors : 0;
+  ReadKeys(description);
+  ReadReset(description);
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    description.width = size.ws_col;
+    description.height = size.ws_row;
+  } else {
+    description.width = tigetnum("cols");
+    description.height = tigetnum("lines");
+  }
+  del_curterm(cur_term);
+  if (description.width < 80 || description.height < 25) {
+    std::fprintf(stderr,
+                 "GLIMWEFT(tm) needs a terminal of at least 80 x 25; this one is %d x %d.\n",
+                 std::max(description.width, 0), std::max(description.height, 0));
+    std::exit(2);
+  }
+  return std::make_unique<TerminalBackend>(options, std::move(description));
+}
+
+}  // namespace
+
+extern const HostEntry kHost_terminal{
+    .name = "terminal", .auto_order = 2, .make = MakeTerminalBackend, .resident_layer = "x11"};
+
+}  // namespace glw::platform

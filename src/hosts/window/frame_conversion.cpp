@@ -1,0 +1,59 @@
+#include "hosts/window/frame_conversion.h"
+
+#include "machine/font.h"
+
+namespace glw::platform::window {
+namespace {
+
+uint32_t Argb(Rgb rgb) {
+  return 0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
+}
+
+}  // namespace
+
+ColorTable TextColors(bool monochrome) {
+  ColorTable table{};
+  for (int i = 0; i < 16; ++i) {
+    if (monochrome) {
+      table[i] = i == 0 ? 0xFF000000u : i < 8 ? 0xFFAAAAAAu : 0xFFFFFFFFu;
+    } else {
+      table[i] = Argb(PaletteRgb(kDefaultPalette[i]));
+    }
+  }
+  return table;
+}
+
+ColorTable GraphicsColors(const std::array<uint32_t, 16>& palette) {
+  ColorTable table{};
+  for (int i = 0; i < 16; ++i) table[i] = Argb(PaletteRgb(palette[i]));
+  return table;
+}
+
+void ConvertTextRow(const ScreenState& screen, int row, const ColorTable& colors, int cursor_col,
+                    uint32_t* frame) {
+  const Cell* cells = &screen.cells[static_cast<size_t>(row - 1) * kColumns];
+  uint32_t* top = frame + static_cast<size_t>(row - 1) * kCellHeight * kFrameWidth;
+  for (int col = 0; col < kColumns; ++col) {
+    const Cell& cell = cells[col];
+    const uint32_t fg = colors[cell.fg & 15];
+    const uint32_t bg = colors[cell.bg & 7];
+    const bool cursor = col + 1 == cursor_col;
+    uint32_t* out = top + col * kCellWidth;
+    for (int line = 0; line < kCellHeight; ++line, out += kFrameWidth) {
+      uint8_t bits = kFont8x16[cell.ch][line];
+      if (cursor && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0xFF;
+      for (int x = 0; x < kCellWidth; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
+    }
+  }
+}
+
+void ConvertPixels(const ScreenState& screen, int x_min, int y_min, int x_max, int y_max,
+                   const ColorTable& colors, uint32_t* frame) {
+  for (int y = y_min; y <= y_max; ++y) {
+    const uint8_t* in = &screen.pixels[static_cast<size_t>(y) * kGraphicsWidth];
+    uint32_t* out = frame + static_cast<size_t>(y) * kFrameWidth;
+    for (int x = x_min; x <= x_max; ++x) out[x] = colors[in[x] & 15];
+  }
+}
+
+}  // namespace glw::platform::window

@@ -1,0 +1,82 @@
+#include "hosts/window/picture_scaling.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace glw::platform::window {
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+void FillRows(uint32_t* pixels, int pitch, int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  for (int line = y; line < y + h; ++line) {
+    std::fill_n(pixels + static_cast<size_t>(line) * pitch + x, w, kBlack);
+  }
+}
+
+}  // namespace
+
+PictureLayout FitPicture(int out_w, int out_h, int width, int height) {
+  PictureLayout layout;
+  PixelRect& target = layout.target;
+  target.w = out_w;
+  target.h = out_h;
+  layout.scale = std::min(out_w / width, out_h / height);
+  if (layout.scale >= 1) {
+    target.w = width * layout.scale;
+    target.h = height * layout.scale;
+  } else if (out_w * height > out_h * width) {
+    target.w = out_h * width / height;
+  } else {
+    target.h = out_w * height / width;
+  }
+  target.x = (out_w - target.w) / 2;
+  target.y = (out_h - target.h) / 2;
+  return layout;
+}
+
+PixelRect ScalePicture(const uint32_t* frame, int frame_width, int height, PixelRect changed,
+                       const PictureLayout& layout, uint32_t* pixels, int pitch) {
+  const PixelRect& target = layout.target;
+  if (target.w <= 0 || target.h <= 0) return {};
+  if (layout.scale < 1) {
+    for (int ty = 0; ty < target.h; ++ty) {
+      const uint32_t* in = frame + static_cast<size_t>(ty * height / target.h) * frame_width;
+      uint32_t* out = pixels + static_cast<size_t>(target.y + ty) * pitch + target.x;
+      for (int tx = 0; tx < target.w; ++tx) out[tx] = in[tx * frame_width / target.w];
+    }
+    return target;
+  }
+  const int x0 = std::max(changed.x, 0), y0 = std::max(changed.y, 0);
+  const int x1 = std::min(changed.x + changed.w, frame_width);
+  const int y1 = std::min(changed.y + changed.h, height);
+  if (x0 >= x1 || y0 >= y1) return {};
+  const int s = layout.scale;
+  const size_t span = static_cast<size_t>(x1 - x0) * s;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* in = frame + static_cast<size_t>(y) * frame_width;
+    uint32_t* first = pixels + static_cast<size_t>(target.y + y * s) * pitch + target.x + x0 * s;
+    if (s == 1) {
+      std::memcpy(first, in + x0, span * sizeof(uint32_t));
+      continue;
+    }
+    uint32_t* out = first;
+    for (int x = x0; x < x1; ++x, out += s) std::fill_n(out, s, in[x]);
+    for (int line = 1; line < s; ++line) {
+      std::memcpy(first + static_cast<size_t>(line) * pitch, first, span * sizeof(uint32_t));
+    }
+  }
+  return PixelRect{target.x + x0 * s, target.y + y0 * s, (x1 - x0) * s, (y1 - y0) * s};
+}
+
+void ClearLetterbox(const PictureLayout& layout, int out_w, int out_h, uint32_t* pixels,
+                    int pitch) {
+  const PixelRect& t = layout.target;
+  FillRows(pixels, pitch, 0, 0, out_w, t.y);
+  FillRows(pixels, pitch, 0, t.y + t.h, out_w, out_h - t.y - t.h);
+  FillRows(pixels, pitch, 0, t.y, t.x, t.h);
+  FillRows(pixels, pitch, t.x + t.w, t.y, out_w - t.x - t.w, t.h);
+}
+
+}  // namespace glw::platform::window

@@ -1,0 +1,139 @@
+#include "hosts/x11_resident/resident_socket.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace glw {
+namespace {
+
+constexpr int kAnswerWaitMs = 1000;
+
+// Whether the directory is ours alone: a real directory, owned by us, with
+// no access for anybody else.
+bool PrivateDirectory(const std::string& dir, int& error) {
+  struct stat info {};
+  if (::lstat(dir.c_str(), &info) != 0) {
+    error = errno;
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
+    error = EACCES;
+    return false;
+  }
+  return true;
+}
+
+// ":0.0" and ":0" are one display; the name may only hold harmless bytes.
+std::string DisplayPart(const std::string& display) {
+  std::string name = display;
+  size_t colon = name.rfind(':');
+  size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
+  if (colon != std::string::npos && dot != std::string::npos) name.erase(dot);
+  for (char& c : name) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '.' || c == '-' || c == ':';
+    if (!plain) c = '_';
+  }
+  return name;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+bool PeerIsUs(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+}
+
+}  // namespace
+
+bool ResidentSocketPath(const std::string& display, int number, std::string& path, int& error) {
+  std::string dir;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') {
+    dir = runtime;
+  } else {
+    dir = "/tmp/glimweft-" + std::to_string(::getuid());
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = errno;
+      return false;
+    }
+    if (!PrivateDirectory(dir, error)) return false;
+  }
+  path = dir + "/glimweft-" + DisplayPart(display) + "-" + std::to_string(number);
+  sockaddr_un address;
+  if (!FillAddress(path, address)) {
+    error = ENAMETOOLONG;
+    return false;
+  }
+  return true;
+}
+
+int16_t QueryResidentSocket(const std::string& path) {
+  sockaddr_un address;
+  if (!FillAddress(path, address)) return ENAMETOOLONG;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return static_cast<int16_t>(errno);
+  int16_t status = 0;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int error = errno;
+    // Nobody listens: a copy that ended without tidying up.
+    if (error == ECONNREFUSED) ::unlink(path.c_str());
+    status = (error == ECONNREFUSED || error == ENOENT) ? 0 : static_cast<int16_t>(error);
+  } else if (PeerIsUs(fd)) {
+    // A copy that is popped up answers only when it waits again; it is
+    // resident all the same, so the answer is not required.
+    pollfd answer{fd, POLLIN, 0};
+    if (::poll(&answer, 1, kAnswerWaitMs) > 0) {
+      char text[64];
+      [[maybe_unused]] ssize_t got = ::recv(fd, text, sizeof text, 0);
+    }
+    status = 1;
+  }
+  ::close(fd);
+  return status;
+}
+
+int ListenResidentSocket(const std::string& path, int& error) {
+  sockaddr_un address;
+  if (!FillAddress(path, address)) {
+    error = ENAMETOOLONG;
+    return -1;
+  }
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 8) != 0) {
+    error = errno;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void AnswerResidentQuery(int listen_fd, const std::string& answer) {
+  int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return;
+  if (PeerIsUs(fd)) {
+    [[maybe_unused]] ssize_t sent = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+  }
+  ::close(fd);
+}
+
+}  // namespace glw

@@ -1,0 +1,130 @@
+// The resident layer on an X11 desktop. Installing forks: the parent ends
+// with status 0, so the shell carries on, and the child leaves the terminal
+// and waits on the X connection (x11_watch.h). A pop-up hands the screen
+// model to the display backend, which shows it full-screen; a pop-down hides
+// it again. The copy answers the installation query on its socket while it
+// waits, and removes the socket whenever it ends.
+#include "hosts/x11_resident/x11_resident.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hosts/registry.h"
+#include "hosts/x11_resident/resident_socket.h"
+#include "hosts/x11_resident/x11_watch.h"
+#include "machine/backend.h"
+#include "machine/resident.h"
+
+namespace glw {
+namespace {
+
+// The socket's path for the farewell, which may run inside Xlib's handler
+// for a lost server and so must not allocate.
+char g_socket_path[256] = {};
+
+void RemoveSocket() {
+  if (g_socket_path[0] != '\0') ::unlink(g_socket_path);
+  g_socket_path[0] = '\0';
+}
+
+std::string DisplayName() {
+  const char* display = std::getenv("DISPLAY");
+  return display ? display : "";
+}
+
+// The standard streams go to /dev/null: the terminal is the shell's now.
+void LeaveTerminal() {
+  ::setsid();
+  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) return;
+  for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+  if (null > 2) ::close(null);
+}
+
+class X11ResidentLayer : public ResidentLayer {
+ public:
+  int16_t FindResidentCopy(int number) override {
+    if (DisplayName().empty()) return 0;  // no desktop, so no copy on it
+    std::string path;
+    int error = 0;
+    if (!ResidentSocketPath(DisplayName(), number, path, error)) {
+      return static_cast<int16_t>(error);
+    }
+    return QueryResidentSocket(path);
+  }
+
+  int16_t Install(int number, int16_t scan, int16_t mask) override {
+    if (DisplayName().empty()) return 4;
+    int16_t status = OpenX11Watch(watch_, scan, mask);
+    if (status != 0) return status;
+    std::string path;
+    int error = 0;
+    if (!ResidentSocketPath(DisplayName(), number, path, error) ||
+        (watch_.listen_fd = ListenResidentSocket(path, error)) < 0) {
+      CloseX11Watch(watch_);
+      return static_cast<int16_t>(error);
+    }
+    std::snprintf(g_socket_path, sizeof g_socket_path, "%s", path.c_str());
+    SetX11WatchFarewell(RemoveSocket);
+
+    platform::TheBackend().ResidentDetach();
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child < 0) {
+      error = errno;
+      RemoveSocket();
+      CloseX11Watch(watch_);
+      return static_cast<int16_t>(error);
+    }
+    // The parent's part ends here, without tidying anything the child goes
+    // on using.
+    if (child > 0) ::_exit(0);
+    LeaveTerminal();
+    watch_.answer =
+        g_resident.id + " " + std::to_string(number) + " " + std::to_string(::getpid()) + "\n";
+    return 0;
+  }
+
+  int16_t WaitForPopUp(uint16_t timeout_ticks, bool mouse_counts) override {
+    int16_t reason = WaitForTrigger(watch_, timeout_ticks, mouse_counts);
+    if (reason == kTriggerEndRequested) End();
+    RememberDesktopFocus(watch_);
+    platform::TheBackend().ResidentPopUp();
+    return reason;
+  }
+
+  void PopDown() override {
+    platform::TheBackend().ResidentPopDown();
+    RestoreDesktopFocus(watch_);
+  }
+
+  int16_t Unload() override { End(); }
+
+ private:
+  // The desktop gets its keyboard back before the connection closes.
+  [[noreturn]] void End() {
+    if (watch_.display) PopDown();
+    CloseX11Watch(watch_);
+    RemoveSocket();
+    platform::ExitProgram(0);
+  }
+
+  X11Watch watch_;
+};
+
+}  // namespace
+
+std::unique_ptr<ResidentLayer> MakeX11ResidentLayer() {
+  return std::make_unique<X11ResidentLayer>();
+}
+
+namespace platform {
+extern const ResidentLayerEntry kResidentLayer_x11{.name = "x11", .make = MakeX11ResidentLayer};
+}  // namespace platform
+
+}  // namespace glw

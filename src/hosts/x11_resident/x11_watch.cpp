@@ -1,0 +1,299 @@
+// The X11 side of waiting. Activity is read from XInput2 raw events, which
+// the server sends to root-window listeners whatever the grabs, so the
+// idle count sees every key press and release on the display (and button
+// events when mouse activity counts; pointer motion is never selected).
+// The hot key is a passive grab, so its keystroke reaches no other program.
+// Between events the process sleeps in poll() with the idle deadline as its
+// only timer.
+#include "hosts/x11_resident/x11_watch.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+
+#include "hosts/x11_resident/resident_socket.h"
+
+namespace glw {
+namespace {
+
+void (*g_farewell)() = nullptr;
+int g_signal_pipe[2] = {-1, -1};
+pid_t g_signal_pipe_owner = 0;  // a forked copy makes its own pipe
+bool g_grab_refused = false;
+
+// The PC scan codes of the letter and digit keys, as X keysyms.
+KeySym KeySymOfScan(int scan) {
+  static const char* const kRows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static const int kFirstScan[] = {2, 16, 30, 44};
+  for (int row = 0; row < 4; ++row) {
+    int index = scan - kFirstScan[row];
+    std::string_view keys = kRows[row];
+    if (index >= 0 && index < static_cast<int>(keys.size())) {
+      char c = keys[index];
+      return c >= 'A' ? XK_a + (c - 'A') : XK_0 + (c - '0');
+    }
+  }
+  return NoSymbol;
+}
+
+// The modifier bit that a key (Alt, Num Lock) sets on this server.
+unsigned ModifierOf(Display* display, KeySym symbol, unsigned fallback) {
+  KeyCode code = XKeysymToKeycode(display, symbol);
+  if (code == 0) return fallback;
+  unsigned mask = 0;
+  XModifierKeymap* map = XGetModifierMapping(display);
+  for (int modifier = 0; modifier < 8; ++modifier) {
+    for (int k = 0; k < map->max_keypermod; ++k) {
+      if (map->modifiermap[modifier * map->max_keypermod + k] == code) mask = 1u << modifier;
+    }
+  }
+  XFreeModifiermap(map);
+  return mask ? mask : fallback;
+}
+
+std::array<unsigned, 4> LockCombinations(unsigned num_lock) {
+  return {0u, LockMask, num_lock, LockMask | num_lock};
+}
+
+int NoteGrabError(Display*, XErrorEvent* error) {
+  if (error->error_code == BadAccess) g_grab_refused = true;
+  return 0;
+}
+
+int ServerGone(Display*) {
+  if (g_farewell) g_farewell();
+  ::_exit(0);
+}
+
+void OnTerminate(int) {
+  char byte = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void WatchActivity(X11Watch& watch, bool on, bool mouse_counts) {
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  if (on) {
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    if (mouse_counts) {
+      XISetMask(bits, XI_RawButtonPress);
+      XISetMask(bits, XI_RawButtonRelease);
+    }
+  }
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(watch.display, DefaultRootWindow(watch.display), &mask, 1);
+  XFlush(watch.display);
+}
+
+namespace {
+
+// One event; true when it is the hot key.
+bool TakeEvent(X11Watch& watch, const XEvent& event, bool mouse_counts) {
+  if (event.type == KeyPress && watch.hot_keycode != 0 &&
+      static_cast<int>(event.xkey.keycode) == watch.hot_keycode) {
+    return true;
+  }
+  if (event.type != GenericEvent || event.xcookie.extension != watch.xi_opcode) return false;
+  int type = event.xcookie.evtype;
+  bool key = type == XI_RawKeyPress || type == XI_RawKeyRelease;
+  bool button = type == XI_RawButtonPress || type == XI_RawButtonRelease;
+  if (key || (button && mouse_counts)) {
+    watch.last_activity_us = MonotonicMicros();
+    ++watch.activity_events;
+  }
+  return false;
+}
+
+// Clock ticks, 65536 periods of the 1,193,182 Hz timer, counted from an
+// arbitrary origin: the first boundary after `from` plus count - 1 more.
+int64_t TickDeadline(int64_t from_us, uint16_t count) {
+  using Wide = __int128;
+  Wide k = static_cast<Wide>(from_us) * 1'193'182 / 65'536'000'000 + count;
+  return static_cast<int64_t>((k * 65'536'000'000 + 1'193'181) / 1'193'182);
+}
+
+}  // namespace
+
+int64_t MonotonicMicros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+void SetX11WatchFarewell(void (*farewell)()) {
+  g_farewell = farewell;
+}
+
+int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask) {
+  watch = X11Watch{};
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 4;
+  int event_base = 0, error_base = 0, major = 2, minor = 2;
+  if (!XQueryExtension(display, "XInputExtension", &watch.xi_opcode, &event_base, &error_base) ||
+      XIQueryVersion(display, &major, &minor) != Success) {
+    XCloseDisplay(display);
+    return 4;
+  }
+  watch.display = display;
+  XSetIOErrorHandler(ServerGone);
+  KeySym symbol = KeySymOfScan(scan);
+  if (symbol != NoSymbol) watch.hot_keycode = XKeysymToKeycode(display, symbol);
+  if (watch.hot_keycode != 0) {
+    unsigned modifiers = 0;
+    if (mask & 3) modifiers |= ShiftMask;
+    if (mask & 4) modifiers |= ControlMask;
+    if (mask & 8) modifiers |= ModifierOf(display, XK_Alt_L, Mod1Mask);
+    watch.hot_modifiers = modifiers;
+    watch.num_lock_mask = ModifierOf(display, XK_Num_Lock, Mod2Mask);
+    g_grab_refused = false;
+    XSync(display, False);
+    auto previous = XSetErrorHandler(NoteGrabError);
+    Window root = DefaultRootWindow(display);
+    for (unsigned locks : LockCombinations(watch.num_lock_mask)) {
+      XGrabKey(display, watch.hot_keycode, modifiers | locks, root, False, GrabModeAsync,
+               GrabModeAsync);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (g_grab_refused) {
+      CloseX11Watch(watch);
+      return 5;
+    }
+  }
+  watch.last_activity_us = MonotonicMicros();
+  return 0;
+}
+
+void TakeX11Events(X11Watch& watch, bool mouse_counts) {
+  while (XPending(watch.display) > 0) {
+    XEvent event;
+    XNextEvent(watch.display, &event);
+    TakeEvent(watch, event, mouse_counts);
+  }
+}
+
+int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_counts) {
+  // A pipe shared with the process this copy was forked from would hand
+  // one process's SIGTERM to the other.
+  if (g_signal_pipe_owner != ::getpid()) {
+    if (g_signal_pipe[0] >= 0) {
+      ::close(g_signal_pipe[0]);
+      ::close(g_signal_pipe[1]);
+    }
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+      g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    }
+    g_signal_pipe_owner = ::getpid();
+  }
+  struct sigaction terminate {
+  }, previous{};
+  terminate.sa_handler = OnTerminate;
+  sigemptyset(&terminate.sa_mask);
+  ::sigaction(SIGTERM, &terminate, &previous);
+
+  WatchActivity(watch, true, mouse_counts);
+  // What happened while popped up is the program's, not the desktop's.
+  TakeX11Events(watch, mouse_counts);
+  watch.last_activity_us = MonotonicMicros();
+  int16_t reason = kTriggerEndRequested;
+  for (bool waiting = true; waiting;) {
+    while (waiting && XPending(watch.display) > 0) {
+      XEvent event;
+      XNextEvent(watch.display, &event);
+      if (TakeEvent(watch, event, mouse_counts)) {
+        reason = 6;
+        waiting = false;
+      }
+    }
+    if (!waiting) break;
+    int timeout_ms = -1;
+    if (timeout_ticks != 0) {
+      int64_t left = TickDeadline(watch.last_activity_us, timeout_ticks) - MonotonicMicros();
+      if (left <= 0) {
+        reason = 202;
+        break;
+      }
+      timeout_ms = static_cast<int>((left + 999) / 1000);
+    }
+    pollfd fds[3] = {{ConnectionNumber(watch.display), POLLIN, 0},
+                     {g_signal_pipe[0], POLLIN, 0},
+                     {watch.listen_fd, POLLIN, 0}};
+    int ready = ::poll(fds, 3, timeout_ms);
+    if (ready < 0 && errno != EINTR) break;
+    if (fds[1].revents & POLLIN) break;  // SIGTERM
+    if (fds[2].revents & POLLIN) AnswerResidentQuery(watch.listen_fd, watch.answer);
+    // A hang-up is read by Xlib, whose handler then ends the process.
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
+      XEventsQueued(watch.display, QueuedAfterReading);
+  }
+  if (reason == 6) {
+    // The grab that the hot key started would keep the keyboard from the
+    // pop-up's window until the key is released.
+    XUngrabKeyboard(watch.display, CurrentTime);
+  }
+  WatchActivity(watch, false, mouse_counts);
+  ::sigaction(SIGTERM, &previous, nullptr);
+  return reason;
+}
+
+void RememberDesktopFocus(X11Watch& watch) {
+  Window focus = None;
+  int revert = RevertToPointerRoot;
+  XGetInputFocus(watch.display, &focus, &revert);
+  watch.desktop_focus = focus;
+  watch.desktop_revert = revert;
+}
+
+namespace {
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+}  // namespace
+
+void RestoreDesktopFocus(X11Watch& watch) {
+  Window focus = None;
+  int revert = RevertToPointerRoot;
+  XGetInputFocus(watch.display, &focus, &revert);
+  // A window manager that already chose a window knows better.
+  if (focus != None) return;
+  Window target = watch.desktop_focus != None ? watch.desktop_focus : PointerRoot;
+  int target_revert = watch.desktop_focus != None ? watch.desktop_revert : RevertToPointerRoot;
+  // The window that had the focus may have gone meanwhile.
+  XSync(watch.display, False);
+  auto previous = XSetErrorHandler(IgnoreError);
+  XSetInputFocus(watch.display, target, target_revert, CurrentTime);
+  XSync(watch.display, False);
+  Window now = None;
+  XGetInputFocus(watch.display, &now, &revert);
+  if (now == None) XSetInputFocus(watch.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(watch.display, False);
+  XSetErrorHandler(previous);
+}
+
+void CloseX11Watch(X11Watch& watch) {
+  if (watch.display) {
+    if (watch.hot_keycode != 0) {
+      Window root = DefaultRootWindow(watch.display);
+      for (unsigned locks : LockCombinations(watch.num_lock_mask)) {
+        XUngrabKey(watch.display, watch.hot_keycode, watch.hot_modifiers | locks, root);
+      }
+    }
+    XSetIOErrorHandler(nullptr);
+    XCloseDisplay(watch.display);
+  }
+  if (watch.listen_fd >= 0) ::close(watch.listen_fd);
+  watch = X11Watch{};
+}
+
+}  // namespace glw

@@ -1,0 +1,25 @@
+#include "machine/speaker.h"
+
+#include "machine/backend.h"
+#include "machine/clock.h"
+
+namespace glw {
+
+int ToneDivisor(int frequency) {
+  return frequency > 0 ? (1'190'000 / frequency) & 0xFFFF : 0;
+}
+
+void PlayTone(int frequency, int ticks) {
+  if (frequency < 37) return;
+  platform::TheBackend().ToneOn(frequency, ticks);
+  WaitTicks(ticks);
+  platform::TheBackend().ToneOff();
+}
+
+void PlayTune(int number) {
+  if (number != 1) return;
+  WaitTicks(1);
+  PlayTone(100, 5);
+}
+
+}  // namespace glw

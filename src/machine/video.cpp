@@ -1,0 +1,25 @@
+#include "machine/video.h"
+
+#include "machine/backend.h"
+#include "machine/screen.h"
+
+namespace glw {
+namespace {
+int detected_monitor = 0;
+}
+
+int DetectMonitor() {
+  if (detected_monitor == 0) detected_monitor = platform::TheBackend().DetectMonitor();
+  return detected_monitor;
+}
+
+void ResetDetectedMonitor() {
+  detected_monitor = 0;
+}
+
+void GetVMode(int& mode, int& rows) {
+  mode = platform::g_screen.video_mode;
+  rows = platform::g_screen.rows;
+}
+
+}  // namespace glw

@@ -1,0 +1,110 @@
+#include "program/control/run_loop.h"
+
+#include <string>
+
+#include "machine/backend.h"
+#include "machine/clock.h"
+#include "machine/screen.h"
+#include "program/control/options_menu.h"
+#include "program/control/settings.h"
+#include "program/display/catalogue.h"
+#include "program/display/drawing_state.h"
+#include "program/state/shared_state.h"
+#include "program/ui/colors.h"
+#include "program/ui/keys.h"
+#include "program/ui/message_box.h"
+
+namespace glw {
+
+RunLoopState g_run_loop;
+
+namespace {
+
+// Acts on a short-cut key; returns false for any other key.
+bool ActOnShortCut(int16_t key) {
+  SettingsRecord& s = g_settings;
+  switch (key) {
+    case key::kF1:
+      OptionsMenu();
+      if (g_shared.QuitRequested != -1) ChooseColors(4, s.Foreground, s.Background);
+      g_shared.RestartPattern = -1;
+      return true;
+    case key::kF2:
+      s.CharacterIndex = static_cast<int16_t>((s.CharacterIndex + 1) % 10);
+      CharacterString();
+      return true;
+    case key::kF3:
+      if (s.TaleFade) {
+        s.TaleFade = 0;
+      } else {
+        s.TaleFade = -1;
+        ChooseColors(4, s.Foreground, s.Background);
+      }
+      g_shared.RestartPattern = -1;
+      return true;
+    case key::kF4:
+      s.ColorRange = s.ColorRange == 15 ? 7 : 15;
+      return true;
+    case key::kF7:
+      platform::ClearScreen();
+      g_shared.RestartPattern = -1;
+      return true;
+    case key::kF8:
+      PickPattern();
+      g_shared.RestartPattern = -1;
+      return true;
+    case key::kPgUp:
+      SlowDown();
+      return true;
+    case key::kPgDn:
+      SpeedUp();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void RunScreenSaver() {
+  g_shared.RestartPattern = -1;
+  g_run_loop.NextWipe = 0;
+  do {
+    RunLoopTurn();
+  } while (g_shared.LastKey == 0 && g_shared.QuitRequested == 0);
+}
+
+void RunLoopTurn() {
+  ReadKey(g_shared.LastKey);
+  if (g_shared.LastKey != 0 && ActOnShortCut(g_shared.LastKey)) g_shared.LastKey = 0;
+  if (ClockSeconds() > g_run_loop.NextWipe) {
+    g_run_loop.NextWipe = ClockSeconds() + kWipeIntervalSeconds;
+    platform::ClearScreen();
+    g_shared.RestartPattern = -1;
+  }
+  PatternStep();
+  g_shared.RestartPattern = 0;
+  if (platform::TheBackend().QuitSignalled()) g_shared.QuitRequested = -1;
+}
+
+void ShowShortCuts() {
+  SettingsRecord& s = g_settings;
+  ChooseColors(4, s.MenuForeground, s.MenuBackground);
+  std::string message = "         GLIMWEFT(tm) -- SHORT CUT LIST";
+  message += "|" + std::string(53, '-');
+  message += "|F2 = Change Your Character (" + CharacterString() + ")";
+  message += std::string("|F3 = Tale Fade") + (s.TaleFade ? " (on)" : " (off)");
+  if (g_shared.ColorDisplay) {
+    message += std::string("|F4 = Rainbow Scent") + (s.ColorRange == 15 ? " (on)" : " (off)");
+  }
+  message += "|F7 = Wipe Out";
+  message += "|F8 = Pick Your Pattern";
+  message +=
+      "||Slowdown constant is (" + std::to_string(s.Slowdown < 0 ? -s.Slowdown : s.Slowdown) + ")";
+  message += "|+ = Speed Up";
+  message += "|- = Slow Down";
+  int answer = 0;
+  AskYesNo(message, 1, answer);
+}
+
+}  // namespace glw

@@ -1,0 +1,180 @@
+// Loading and saving the settings record. Saving never writes over the old
+// file in place: the record goes to a new file in the same directory, is
+// flushed to the disk, and is renamed over GLWSETUP.BIN, so that a crash or
+// a full disk leaves either the old record or the new one.
+#include "program/control/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "machine/backend.h"
+#include "program/control/options_menu.h"
+#include "program/state/shared_state.h"
+#include "program/ui/colors.h"
+
+namespace glw {
+
+SettingsRecord g_settings;
+
+namespace {
+
+// The fields in record order, for encoding and decoding.
+template <typename Record, typename Visit>
+void ForEachField(Record& r, Visit visit) {
+  for (auto* field : {&r.PatternNumber, &r.CharacterIndex, &r.GreetingIndex, &r.LedgeShape,
+                      &r.LedgeSize, &r.LedgeFilled, &r.LineColor, &r.SpareWord, &r.TaleFade,
+                      &r.Slowdown, &r.SlowdownStep, &r.ColorRange, &r.Foreground, &r.Background,
+                      &r.MenuForeground, &r.MenuBackground, &r.ResidentMode, &r.TsrTimeout}) {
+    visit(*field);
+  }
+}
+
+[[noreturn]] void FileFailure(const char* action, int error) {
+  platform::FatalError(std::string("cannot ") + action + " " + kSettingsFileName + ": " +
+                       std::strerror(error));
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// A save cut short (the process killed between writing the new record and
+// renaming it) leaves its temporary file behind. Old ones are removed at the
+// next start; a recent one may belong to another copy saving right now.
+void RemoveStaleTemporaryFiles() {
+  std::error_code error;
+  const std::string prefix = std::string(kSettingsFileName) + ".";
+  auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    auto written = entry.last_write_time(error);
+    if (!error && now - written > std::chrono::seconds(60)) std::filesystem::remove(entry, error);
+  }
+}
+
+}  // namespace
+
+SettingsBytes EncodeSettings(const SettingsRecord& record) {
+  SettingsBytes bytes{};
+  size_t at = 0;
+  ForEachField(record, [&](const int16_t& v) {
+    uint16_t u = static_cast<uint16_t>(v);
+    bytes[at++] = static_cast<uint8_t>(u & 0xFF);
+    bytes[at++] = static_cast<uint8_t>(u >> 8);
+  });
+  for (uint8_t b : record.ReservedA) bytes[at++] = b;
+  for (uint8_t b : record.ReservedB) bytes[at++] = b;
+  return bytes;
+}
+
+SettingsRecord DecodeSettings(const SettingsBytes& bytes) {
+  SettingsRecord record;
+  size_t at = 0;
+  ForEachField(record, [&](int16_t& v) {
+    v = static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
+    at += 2;
+  });
+  for (uint8_t& b : record.ReservedA) b = bytes[at++];
+  for (uint8_t& b : record.ReservedB) b = bytes[at++];
+  return record;
+}
+
+void DefaultSettings() {
+  g_settings = SettingsRecord{};
+  g_settings.MenuBackground = g_shared.ColorDisplay ? 1 : 0;
+}
+
+void LoadSettings() {
+  RemoveStaleTemporaryFiles();
+  SettingsBytes bytes{};
+  bool valid = false;
+  int fd = ::open(kSettingsFileName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) FileFailure("open", errno);
+  if (fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) FileFailure("read", errno);
+    if (info.st_size == static_cast<off_t>(kSettingsRecordSize)) {
+      size_t got = 0;
+      while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) FileFailure("read", errno);
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+      }
+      valid = got == bytes.size();
+    }
+    ::close(fd);
+    if (!valid && ::unlink(kSettingsFileName) != 0 && errno != ENOENT) {
+      FileFailure("delete", errno);
+    }
+  }
+  if (!valid) {
+    DefaultSettings();
+    SettingsForm();
+    return;
+  }
+  g_settings = DecodeSettings(bytes);
+  if (!g_shared.ColorDisplay) {
+    g_settings.MenuForeground = 7;
+    g_settings.MenuBackground = 0;
+    g_settings.Foreground = 7;
+    g_settings.Background = 0;
+  }
+  g_settings.Background = 0;
+  if (g_settings.PatternNumber > 5 && !g_shared.VgaGraphics) g_settings.PatternNumber = 1;
+  ChooseColors(0, g_settings.Foreground, g_settings.Background);
+  if (g_shared.SetupMode || g_settings.TsrTimeout == 0) SettingsForm();
+}
+
+void SaveSettings() {
+  SettingsBytes bytes = EncodeSettings(g_settings);
+  std::string temporary = std::string(kSettingsFileName) + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) FileFailure("write", errno);
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  int error = errno;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) {
+    struct stat old_file {};
+    mode_t mode = 0;
+    if (::stat(kSettingsFileName, &old_file) == 0) {
+      mode = old_file.st_mode & 07777;
+    } else {
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    ::chmod(temporary.c_str(), mode);
+    ok = ::rename(temporary.c_str(), kSettingsFileName) == 0;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    FileFailure("write", error);
+  }
+  int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+}
+
+}  // namespace glw
