@@ -15,8 +15,8 @@ namespace glw::platform {
 struct KeyText {
   uint8_t length = 0;
   uint8_t bytes[2] = {0, 0};
-  static KeyText Char(uint8_t c) { return KeyText{1, {c, 0}}; }
-  static KeyText Extended(uint8_t scan) { return KeyText{2, {0, scan}}; }
+  static constexpr KeyText Char(uint8_t c) { return KeyText{1, {c, 0}}; }
+  static constexpr KeyText Extended(uint8_t scan) { return KeyText{2, {0, scan}}; }
   bool operator==(const KeyText& o) const {
     return length == o.length && (length < 1 || bytes[0] == o.bytes[0]) &&
            (length < 2 || bytes[1] == o.bytes[1]);

@@ -7,9 +7,8 @@
 namespace glw {
 namespace {
 
-// A PC clock tick is 65536 periods of the 1,193,182 Hz timer.
-constexpr int64_t kTickNumerator = 65'536'000'000;
-constexpr int64_t kTickDenominator = 1'193'182;
+// Wide enough for the products of a monotonic clock's microseconds.
+using Wide = __int128;
 
 int64_t Centiseconds() {
   return platform::TheBackend().TimeOfDayMicros() / 10'000;
@@ -73,11 +72,11 @@ bool DeadlinePassed(float now, float deadline) {
 }
 
 int64_t TickBoundaryMicros(int64_t k) {
-  return (k * kTickNumerator + kTickDenominator - 1) / kTickDenominator;
+  return static_cast<int64_t>((Wide{k} * kTickNumerator + kTickDenominator - 1) / kTickDenominator);
 }
 
 int64_t NextTickAfter(int64_t micros) {
-  return micros * kTickDenominator / kTickNumerator + 1;
+  return static_cast<int64_t>(Wide{micros} * kTickDenominator / kTickNumerator + 1);
 }
 
 }  // namespace glw

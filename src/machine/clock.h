@@ -28,9 +28,15 @@ bool DeadlinePassed(float now, float deadline);
 // The ticks start again at midnight, which is tick 0 of the next day.
 int64_t MicrosUntilTick(int64_t time_of_day_micros, int64_t count);
 
-// The microsecond time of day at which clock tick k falls.
+// A PC clock tick is 65536 periods of the 1,193,182 Hz timer: tick k falls
+// at k x kTickNumerator / kTickDenominator microseconds, about 54,925.
+inline constexpr int64_t kTickNumerator = 65'536'000'000;
+inline constexpr int64_t kTickDenominator = 1'193'182;
+
+// The microsecond at which clock tick k falls (rounded up), counted from
+// the ticks' origin: midnight for the time of day, or any other clock's.
 int64_t TickBoundaryMicros(int64_t k);
-// The index of the first tick boundary strictly after the time of day.
+// The index of the first tick boundary strictly after the moment.
 int64_t NextTickAfter(int64_t micros);
 
 }  // namespace glw

@@ -25,7 +25,6 @@ ResidentLayerFactory g_layer_factory = nullptr;
 
 constexpr size_t kStoredIdLength = 16;
 constexpr size_t kLongestSwapFileName = 65;
-constexpr int16_t kCannotInstall = 4;
 constexpr int16_t kNothingToWaitFor = 8;
 
 // The layer for this run, chosen at the first operation. Null when the

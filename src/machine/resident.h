@@ -21,6 +21,12 @@ class ResidentLayer;
 inline constexpr int16_t kPopUpHotKey = 6;
 inline constexpr int16_t kPopUpIdle = 202;
 
+// SrPopDown's statuses when it cannot install: no display to pop up on (the
+// PC's "operating system too old"), and, on a desktop, a hot key that
+// another program holds already.
+inline constexpr int16_t kCannotInstall = 4;
+inline constexpr int16_t kHotKeyTaken = 5;
+
 struct ResidentState {
   std::shared_ptr<ResidentLayer> layer;  // chosen at the first operation
   bool layer_chosen = false;             // (the desktop may offer none)

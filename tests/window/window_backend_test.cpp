@@ -10,12 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/services/key_queue.h"
 #include "hosts/window/window_host.h"
 #include "machine/font.h"
 #include "machine/screen.h"
 
 namespace glw::platform::window {
 namespace {
+
+using namespace picture;
 
 class WindowBackendTest : public ::testing::Test {
  protected:
@@ -102,12 +105,12 @@ TEST_F(WindowBackendTest, AltEnterBelongsToTheWindow) {
 }
 
 TEST_F(WindowBackendTest, QueueHoldsAtLeastSixteenKeysAndDropsWhenFull) {
-  for (int i = 0; i < WindowBackend::kKeyQueueSize + 5; ++i) {
+  for (int i = 0; i < static_cast<int>(kKeyQueueLimit) + 5; ++i) {
     KeyDown(SDLK_a);
     Text(std::string(1, static_cast<char>('a' + i % 26)).c_str());
   }
   std::vector<KeyText> keys = TakeKeys();
-  ASSERT_EQ(keys.size(), static_cast<size_t>(WindowBackend::kKeyQueueSize));
+  ASSERT_EQ(keys.size(), kKeyQueueLimit);
   EXPECT_GE(keys.size(), 16u);
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], KeyText::Char('a' + i % 26)) << i;
 }

@@ -21,6 +21,7 @@
 
 #include "../test_support.h"
 #include "hosts/headless/headless_backend.h"
+#include "hosts/services/host_clock.h"
 #include "hosts/x11_resident/resident_socket.h"
 #include "hosts/x11_resident/x11_watch.h"
 #include "machine/resident.h"
@@ -144,10 +145,10 @@ TEST_F(X11ResidentTest, AltTIsTakenByTheGrabAndPopsUp) {
 TEST_F(X11ResidentTest, IdleTimeOutEndsTheWaitAfterItsTicks) {
   X11Watch watch;
   ASSERT_EQ(OpenX11Watch(watch, 20, 8), 0);
-  int64_t start = MonotonicMicros();
+  int64_t start = platform::MonotonicMicros();
   EXPECT_EQ(WaitForTrigger(watch, 36, false), kPopUpIdle);
   // 36 ticks, the first of them partial: at least 35 whole ticks.
-  EXPECT_GE(MonotonicMicros() - start, 35 * 54'925);
+  EXPECT_GE(platform::MonotonicMicros() - start, 35 * 54'925);
   CloseX11Watch(watch);
 }
 

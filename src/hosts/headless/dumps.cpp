@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 #include "machine/font.h"
 #include "machine/random.h"
@@ -24,19 +25,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 bool Failed(const std::string& path, std::string& error) {
   error = "cannot write " + path + ": " + std::strerror(errno);
   return false;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // The picture a person would see, as 8-bit RGB rows.

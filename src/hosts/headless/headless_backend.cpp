@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "hosts/headless/dumps.h"
+#include "hosts/services/host_clock.h"
 #include "machine/screen.h"
 
 namespace glw::platform {
@@ -12,8 +13,7 @@ HeadlessBackend::HeadlessBackend(const PlatformOptions& options)
     : options_(options),
       date_(options.date),
       start_micros_(options.start_time_micros),
-      pace_micros_(static_cast<int64_t>(  // round() with halves to even, as everywhere
-          std::nearbyint(1'000'000.0 / (options.pace > 0 ? options.pace : 250)))),
+      pace_micros_(PacePeriodMicros(options.pace > 0 ? options.pace : PlatformOptions{}.pace)),
       limit_micros_(std::llround(options.limit_seconds * 1e6)) {
   std::string error;
   ParseKeyScript(options.keys, script_, error);  // already checked with the options
@@ -39,19 +39,18 @@ bool HeadlessBackend::PollKeyText(KeyText& key) {
   while (next_ < script_.size() && script_[next_].due_micros <= elapsed_) {
     const ScriptItem& item = script_[next_];
     if (item.kind == ScriptItem::Kind::kKey) {
-      queue_.push_back(item.key);
+      // The script's typist waits while the queue is full: no key is lost.
+      if (queue_.Full()) break;
+      queue_.Push(item.key);
       ++next_;
       continue;
     }
-    if (!queue_.empty()) break;  // acts once every key before it has been taken
+    if (!queue_.Empty()) break;  // acts once every key before it has been taken
     ++next_;
     if (item.kind == ScriptItem::Kind::kEnd) EndRun();
     ScriptedDump();
   }
-  if (queue_.empty()) return false;
-  key = queue_.front();
-  queue_.pop_front();
-  return true;
+  return queue_.Pop(key);
 }
 
 void HeadlessBackend::PatternStepDone() {
@@ -60,10 +59,9 @@ void HeadlessBackend::PatternStepDone() {
 }
 
 bool HeadlessBackend::DropQueuedKeysThroughHotKey(const KeyText& hot_key) {
-  while (!queue_.empty()) {
-    bool hot = queue_.front() == hot_key;
-    queue_.pop_front();
-    if (hot) return true;
+  KeyText key;
+  while (queue_.Pop(key)) {
+    if (key == hot_key) return true;
   }
   return false;
 }

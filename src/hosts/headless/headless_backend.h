@@ -3,13 +3,13 @@
 // keeps a log. Runs are reproducible from their start time.
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/headless/key_script.h"
 #include "hosts/options.h"
+#include "hosts/services/key_queue.h"
 #include "machine/backend.h"
 
 namespace glw::platform {
@@ -73,7 +73,7 @@ class HeadlessBackend : public Backend {
   int64_t steps_ = 0;
   std::vector<ScriptItem> script_;
   size_t next_ = 0;  // first script item not yet queued or acted on
-  std::deque<KeyText> queue_;
+  KeyQueue queue_;
   std::vector<ToneRecord> tones_;
   bool dumped_ = false;
   bool scripted_dump_ = false;  // a `dump` has written the files

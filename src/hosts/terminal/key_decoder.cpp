@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 
 namespace glw::platform {
@@ -232,59 +233,21 @@ Match NamedSequence(std::string_view bytes, const std::vector<KeySequence>& name
 
 // One UTF-8 character at the start of `bytes` (a byte from 128 up).
 Match Utf8Character(std::string_view bytes) {
-  uint8_t lead = static_cast<uint8_t>(bytes[0]);
-  size_t length = 0;
-  char32_t code_point = 0;
-  char32_t lowest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1F;
-    lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0F;
-    lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07;
-    lowest = 0x10000;
-  } else {
-    return Complete(1);  // not a lead byte
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return Incomplete();
-    uint8_t next = static_cast<uint8_t>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return Complete(i);  // broken character: drop it
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  if (code_point < lowest || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return Complete(length);
-  }
-  int code = UnicodeToCp437(code_point);
-  if (code <= 0) return Complete(length);
-  return CompleteKey(length, KeyText::Char(static_cast<uint8_t>(code)));
+  Utf8Char c = DecodeUtf8(bytes);
+  if (c.kind == Utf8Char::Kind::kIncomplete) return Incomplete();
+  if (c.kind == Utf8Char::Kind::kInvalid) return Complete(c.length);  // dropped
+  int code = UnicodeToCp437(c.code_point);
+  if (code <= 0) return Complete(c.length);
+  return CompleteKey(c.length, KeyText::Char(static_cast<uint8_t>(code)));
 }
 
 KeyText ControlOrPrintable(uint8_t byte) {
-  if (byte == 127 || byte == 8) return KeyText::Char(8);  // Backspace either way
-  if (byte == 0) return KeyText::Extended(3);             // Ctrl-@, as the PC gives it
+  if (byte == 127 || byte == 8) return KeyText::Char(8);   // Backspace either way
+  if (byte == 0) return KeyText::Extended(scan::kCtrlAt);  // Ctrl-@, as the PC gives it
   return KeyText::Char(byte);
 }
 
 }  // namespace
-
-uint8_t LetterScanCode(char letter) {
-  // The PC keyboard's letter rows: Q to P from 16, A to L from 30, Z to M from 44.
-  static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr uint8_t kFirst[] = {16, 30, 44};
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  for (int row = 0; row < 3; ++row) {
-    size_t at = kRows[row].find(letter);
-    if (at != std::string_view::npos) return static_cast<uint8_t>(kFirst[row] + at);
-  }
-  return 0;
-}
 
 size_t DecodeKeys(std::string_view bytes, int64_t quiet_micros,
                   const std::vector<KeySequence>& named, std::vector<KeyText>& keys) {

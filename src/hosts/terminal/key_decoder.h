@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/services/pc_keyboard.h"
 #include "machine/backend.h"
 
 namespace glw::platform {
@@ -28,27 +29,6 @@ struct KeySequence {
   std::string bytes;
   KeyText key;
 };
-
-// The PC scan codes of the keys a terminal can send.
-namespace scan {
-inline constexpr uint8_t kShiftTab = 15;
-inline constexpr uint8_t kF1 = 59;  // F1 to F10 are 59 to 68
-inline constexpr uint8_t kHome = 71;
-inline constexpr uint8_t kUp = 72;
-inline constexpr uint8_t kPgUp = 73;
-inline constexpr uint8_t kLeft = 75;
-inline constexpr uint8_t kRight = 77;
-inline constexpr uint8_t kEnd = 79;
-inline constexpr uint8_t kDown = 80;
-inline constexpr uint8_t kPgDn = 81;
-inline constexpr uint8_t kIns = 82;
-inline constexpr uint8_t kDel = 83;
-inline constexpr uint8_t kF11 = 133;
-inline constexpr uint8_t kF12 = 134;
-}  // namespace scan
-
-// The scan code of a letter key (either case), or 0 for anything else.
-uint8_t LetterScanCode(char letter);
 
 // Decodes the keys at the start of `bytes`. `quiet_micros` is the time since
 // the last byte arrived. Appends the keys found to `keys` and returns how

@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 
+#include "hosts/services/host_clock.h"
+#include "hosts/services/quit_signals.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "machine/cp437.h"
 
@@ -27,14 +27,6 @@ namespace glw::platform {
 namespace {
 
 constexpr int64_t kPresentMicros = 1'000'000 / 60;
-constexpr size_t kQueueLimit = 256;
-
-int64_t MonotonicMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
-}
-
 bool MonochromeType(int monitor_type) {
   switch (monitor_type) {
     case 1:
@@ -57,7 +49,7 @@ SCREEN* Screen(void* screen) {
 
 TerminalBackend::TerminalBackend(const PlatformOptions& options, TerminalDescription description)
     : description_(std::move(description)),
-      pace_micros_(options.pace > 0 ? std::llround(1'000'000.0 / options.pace) : 0),
+      pace_micros_(PacePeriodMicros(options.pace)),
       rows_(std::clamp(description_.height, 25, kMaxRows)),
       lines_(description_.height),
       columns_(description_.width) {
@@ -84,20 +76,11 @@ void TerminalBackend::MonitorTypeChosen(int monitor_type) {
 }
 
 int64_t TerminalBackend::TimeOfDayMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  time_t seconds = now.tv_sec;
-  tm local{};
-  localtime_r(&seconds, &local);
-  int64_t of_day = (int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec;
-  return std::min(of_day, int64_t{86'399}) * 1'000'000 + now.tv_nsec / 1000;
+  return WallTimeOfDayMicros();
 }
 
 CalendarDate TerminalBackend::Today() {
-  time_t seconds = time(nullptr);
-  tm local{};
-  localtime_r(&seconds, &local);
-  return CalendarDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
+  return WallDate();
 }
 
 void TerminalBackend::Take() {
@@ -166,7 +149,7 @@ void TerminalBackend::ResidentDetach() {
 }
 
 bool TerminalBackend::QuitSignalled() {
-  return QuitSignalReceived() || input_lost_;
+  return QuitSignalArrived() || input_lost_;
 }
 
 bool TerminalBackend::PollKeyText(KeyText& key) {
@@ -174,10 +157,7 @@ bool TerminalBackend::PollKeyText(KeyText& key) {
   if (pace_micros_ > 0) SleepUntil(last_poll_ + pace_micros_);
   Service();
   last_poll_ = MonotonicMicros();
-  if (queue_.empty()) return false;
-  key = queue_.front();
-  queue_.pop_front();
-  return true;
+  return queue_.Pop(key);
 }
 
 void TerminalBackend::Wait(int64_t micros) {
@@ -234,9 +214,7 @@ void TerminalBackend::DecodePending() {
   std::vector<KeyText> keys;
   size_t used = DecodeKeys(pending_, MonotonicMicros() - last_input_, description_.keys, keys);
   pending_.erase(0, used);
-  for (const KeyText& key : keys) {
-    if (queue_.size() < kQueueLimit) queue_.push_back(key);
-  }
+  for (const KeyText& key : keys) queue_.Push(key);
 }
 
 void TerminalBackend::HandleSignals() {

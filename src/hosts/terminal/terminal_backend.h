@@ -13,12 +13,12 @@
 #include <termios.h>
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "hosts/options.h"
+#include "hosts/services/key_queue.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_colors.h"
 #include "machine/backend.h"
@@ -86,7 +86,7 @@ class TerminalBackend : public Backend {
   std::string pending_;  // input bytes not yet decoded
   int64_t last_input_ = 0;
   bool input_lost_ = false;
-  std::deque<KeyText> queue_;
+  KeyQueue queue_;
   std::vector<std::string> shell_lines_;
 };
 

@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/services/quit_signals.h"
+
 namespace glw::platform {
 namespace {
 
 struct SignalState {
-  std::atomic<bool> quit{false};
   std::atomic<bool> stop{false};
   std::atomic<bool> resumed{false};
   std::atomic<bool> resized{false};
@@ -27,7 +28,6 @@ SignalState g_signals;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 void EmergencyRestore() {
@@ -49,15 +49,6 @@ void OnFatal(int signal_number) {
   errno = saved_errno;
   // The handler was reset on entry: the signal now ends the process as usual.
   ::raise(signal_number);
-}
-
-void OnQuit(int signal_number) {
-  // A second request while the first is still being served ends the run now.
-  if (g_signals.quit.exchange(true)) {
-    EmergencyRestore();
-    ::signal(signal_number, SIG_DFL);
-    ::raise(signal_number);
-  }
 }
 
 void OnStop(int) {
@@ -82,16 +73,14 @@ void Catch(int signal_number, void (*handler)(int), int flags) {
 }  // namespace
 
 void InstallTerminalSignals() {
-  for (int s : kQuitSignals) Catch(s, OnQuit, SA_RESTART);
+  InstallQuitSignals();
+  SetQuitSignalLastWords(EmergencyRestore);
   for (int s : kFatalSignals) Catch(s, OnFatal, SA_RESETHAND | SA_NODEFER);
   Catch(SIGTSTP, OnStop, SA_RESTART);
   Catch(SIGCONT, OnContinue, SA_RESTART);
   Catch(SIGWINCH, OnResize, SA_RESTART);
 }
 
-bool QuitSignalReceived() {
-  return g_signals.quit.load();
-}
 bool TakeStopSignal() {
   return g_signals.stop.exchange(false);
 }

@@ -12,11 +12,12 @@
 
 namespace glw::platform {
 
-// Installs the handlers (before ncurses starts, so that it keeps them).
+// Installs the handlers (before ncurses starts, so that it keeps them),
+// the quit signals of services/quit_signals.h among them: their second
+// signal puts the terminal back before it ends the process.
 void InstallTerminalSignals();
 
 // Whether the signal came (since the last take, for the Take ones).
-bool QuitSignalReceived();  // SIGINT, SIGTERM, SIGHUP, SIGQUIT: stays set
 bool TakeStopSignal();      // SIGTSTP
 bool TakeContinueSignal();  // SIGCONT
 bool TakeResizeSignal();    // SIGWINCH

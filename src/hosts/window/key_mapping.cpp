@@ -1,18 +1,11 @@
 #include "hosts/window/key_mapping.h"
 
+#include "hosts/services/pc_keyboard.h"
+#include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 
 namespace glw::platform::window {
 namespace {
-
-// Scan codes of the letter keys on the PC keyboard, "a" to "z".
-constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// Alt with a digit: the PC gives scan codes 120 ("1") to 129 ("0").
-constexpr uint8_t AltDigitScanCode(char digit) {
-  return digit == '0' ? 129 : static_cast<uint8_t>(119 + (digit - '0'));
-}
 
 KeyDownMeaning Key(KeyText key) {
   return KeyDownMeaning{KeyDownMeaning::Kind::kKey, key};
@@ -32,10 +25,17 @@ std::optional<KeyDownMeaning> KeypadKey(SDL_Keycode sym, bool numeric) {
     char digit;
     uint8_t scan;  // 0: nothing without Num Lock
   };
-  static constexpr Pad kPad[] = {
-      {SDLK_KP_7, '7', 71}, {SDLK_KP_8, '8', 72}, {SDLK_KP_9, '9', 73},     {SDLK_KP_4, '4', 75},
-      {SDLK_KP_5, '5', 0},  {SDLK_KP_6, '6', 77}, {SDLK_KP_1, '1', 79},     {SDLK_KP_2, '2', 80},
-      {SDLK_KP_3, '3', 81}, {SDLK_KP_0, '0', 82}, {SDLK_KP_PERIOD, '.', 83}};
+  static constexpr Pad kPad[] = {{SDLK_KP_7, '7', scan::kHome},
+                                 {SDLK_KP_8, '8', scan::kUp},
+                                 {SDLK_KP_9, '9', scan::kPgUp},
+                                 {SDLK_KP_4, '4', scan::kLeft},
+                                 {SDLK_KP_5, '5', 0},
+                                 {SDLK_KP_6, '6', scan::kRight},
+                                 {SDLK_KP_1, '1', scan::kEnd},
+                                 {SDLK_KP_2, '2', scan::kDown},
+                                 {SDLK_KP_3, '3', scan::kPgDn},
+                                 {SDLK_KP_0, '0', scan::kIns},
+                                 {SDLK_KP_PERIOD, '.', scan::kDel}};
   for (const Pad& pad : kPad) {
     if (pad.sym != sym) continue;
     if (numeric) return Char(static_cast<uint8_t>(pad.digit));
@@ -67,46 +67,40 @@ std::optional<KeyDownMeaning> FixedKey(SDL_Keycode sym, bool shift) {
     case SDLK_BACKSPACE:
       return Char(8);
     case SDLK_TAB:
-      return shift ? Extended(15) : Char(9);
+      return shift ? Extended(scan::kShiftTab) : Char(9);
     case SDLK_HOME:
-      return Extended(71);
+      return Extended(scan::kHome);
     case SDLK_UP:
-      return Extended(72);
+      return Extended(scan::kUp);
     case SDLK_PAGEUP:
-      return Extended(73);
+      return Extended(scan::kPgUp);
     case SDLK_LEFT:
-      return Extended(75);
+      return Extended(scan::kLeft);
     case SDLK_RIGHT:
-      return Extended(77);
+      return Extended(scan::kRight);
     case SDLK_END:
-      return Extended(79);
+      return Extended(scan::kEnd);
     case SDLK_DOWN:
-      return Extended(80);
+      return Extended(scan::kDown);
     case SDLK_PAGEDOWN:
-      return Extended(81);
+      return Extended(scan::kPgDn);
     case SDLK_INSERT:
-      return Extended(82);
+      return Extended(scan::kIns);
     case SDLK_DELETE:
-      return Extended(83);
+      return Extended(scan::kDel);
     case SDLK_F11:
-      return Extended(133);
+      return Extended(scan::kF11);
     case SDLK_F12:
-      return Extended(134);
+      return Extended(scan::kF12);
     default:
       break;
   }
   if (sym >= SDLK_F1 && sym <= SDLK_F10)
-    return Extended(static_cast<uint8_t>(59 + (sym - SDLK_F1)));
+    return Extended(static_cast<uint8_t>(scan::kF1 + (sym - SDLK_F1)));
   return std::nullopt;
 }
 
 }  // namespace
-
-uint8_t LetterScanCode(char letter) {
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-  if (letter < 'a' || letter > 'z') return 0;
-  return kLetterScanCodes[letter - 'a'];
-}
 
 KeyDownMeaning MapKeyDown(SDL_Keycode sym, uint16_t modifiers) {
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
@@ -158,26 +152,10 @@ bool KeyDownMayTypeText(SDL_Keycode sym) {
 
 bool NextTextKey(std::string_view& utf8, KeyText& key) {
   while (!utf8.empty()) {
-    auto lead = static_cast<uint8_t>(utf8[0]);
-    size_t length = lead < 0x80         ? 1
-                    : (lead >> 5) == 6  ? 2
-                    : (lead >> 4) == 14 ? 3
-                    : (lead >> 3) == 30 ? 4
-                                        : 0;
-    if (length == 0 || length > utf8.size()) {
-      utf8.remove_prefix(1);
-      continue;
-    }
-    char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = true;
-    for (size_t i = 1; i < length; ++i) {
-      auto next = static_cast<uint8_t>(utf8[i]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      code_point = (code_point << 6) | (next & 0x3F);
-    }
-    utf8.remove_prefix(valid ? length : 1);
-    if (!valid || code_point < 0x20 || code_point == 0x7F) continue;
-    int code = UnicodeToCp437(code_point);
+    Utf8Char c = DecodeUtf8(utf8);
+    utf8.remove_prefix(c.kind == Utf8Char::Kind::kIncomplete ? 1 : c.length);
+    if (c.kind != Utf8Char::Kind::kChar || c.code_point < 0x20 || c.code_point == 0x7F) continue;
+    int code = UnicodeToCp437(c.code_point);
     if (code <= 0) continue;
     key = KeyText::Char(static_cast<uint8_t>(code));
     return true;

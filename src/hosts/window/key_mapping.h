@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "hosts/services/pc_keyboard.h"
 #include "machine/backend.h"
 
 namespace glw::platform::window {
@@ -30,9 +31,6 @@ struct KeyDownMeaning {
   Kind kind = Kind::kNone;
   KeyText key;
 };
-
-// The PC scan code of a letter key ("a" to "z"), 0 for anything else.
-uint8_t LetterScanCode(char letter);
 
 // The meaning of a key-down with the modifier state SDL reports with it.
 KeyDownMeaning MapKeyDown(SDL_Keycode sym, uint16_t modifiers);

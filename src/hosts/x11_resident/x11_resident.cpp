@@ -59,7 +59,7 @@ class X11ResidentLayer : public ResidentLayer {
   }
 
   int16_t Install(int number, int16_t scan, int16_t mask) override {
-    if (DisplayName().empty()) return 4;
+    if (DisplayName().empty()) return kCannotInstall;
     int16_t status = OpenX11Watch(watch_, scan, mask);
     if (status != 0) return status;
     std::string path;

@@ -11,37 +11,30 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <ctime>
 
+#include "hosts/services/host_clock.h"
+#include "hosts/services/pc_keyboard.h"
+#include "hosts/services/quit_signals.h"
 #include "hosts/x11_resident/resident_socket.h"
+#include "machine/clock.h"
+#include "machine/resident.h"
 
 namespace glw {
 namespace {
 
 void (*g_farewell)() = nullptr;
-int g_signal_pipe[2] = {-1, -1};
-pid_t g_signal_pipe_owner = 0;  // a forked copy makes its own pipe
 bool g_grab_refused = false;
 
-// The PC scan codes of the letter and digit keys, as X keysyms.
-KeySym KeySymOfScan(int scan) {
-  static const char* const kRows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static const int kFirstScan[] = {2, 16, 30, 44};
-  for (int row = 0; row < 4; ++row) {
-    int index = scan - kFirstScan[row];
-    std::string_view keys = kRows[row];
-    if (index >= 0 && index < static_cast<int>(keys.size())) {
-      char c = keys[index];
-      return c >= 'A' ? XK_a + (c - 'A') : XK_0 + (c - '0');
-    }
-  }
+// The X keysym of a letter or digit key's PC scan code.
+KeySym KeySymOfScan(int scan_code) {
+  char key = platform::KeyOfScanCode(scan_code);
+  if (key >= 'A' && key <= 'Z') return XK_a + (key - 'A');
+  if (key >= '0' && key <= '9') return XK_0 + (key - '0');
   return NoSymbol;
 }
 
@@ -74,11 +67,6 @@ int ServerGone(Display*) {
   ::_exit(0);
 }
 
-void OnTerminate(int) {
-  char byte = 1;
-  [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
-}
-
 }  // namespace
 
 void WatchActivity(X11Watch& watch, bool on, bool mouse_counts) {
@@ -109,27 +97,19 @@ bool TakeEvent(X11Watch& watch, const XEvent& event, bool mouse_counts) {
   bool key = type == XI_RawKeyPress || type == XI_RawKeyRelease;
   bool button = type == XI_RawButtonPress || type == XI_RawButtonRelease;
   if (key || (button && mouse_counts)) {
-    watch.last_activity_us = MonotonicMicros();
+    watch.last_activity_us = platform::MonotonicMicros();
     ++watch.activity_events;
   }
   return false;
 }
 
-// Clock ticks, 65536 periods of the 1,193,182 Hz timer, counted from an
-// arbitrary origin: the first boundary after `from` plus count - 1 more.
+// The count-th clock tick after a moment of the monotonic clock, the ticks
+// counted from its origin.
 int64_t TickDeadline(int64_t from_us, uint16_t count) {
-  using Wide = __int128;
-  Wide k = static_cast<Wide>(from_us) * 1'193'182 / 65'536'000'000 + count;
-  return static_cast<int64_t>((k * 65'536'000'000 + 1'193'181) / 1'193'182);
+  return TickBoundaryMicros(NextTickAfter(from_us) + count - 1);
 }
 
 }  // namespace
-
-int64_t MonotonicMicros() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
 
 void SetX11WatchFarewell(void (*farewell)()) {
   g_farewell = farewell;
@@ -138,12 +118,12 @@ void SetX11WatchFarewell(void (*farewell)()) {
 int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask) {
   watch = X11Watch{};
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return 4;
+  if (!display) return kCannotInstall;
   int event_base = 0, error_base = 0, major = 2, minor = 2;
   if (!XQueryExtension(display, "XInputExtension", &watch.xi_opcode, &event_base, &error_base) ||
       XIQueryVersion(display, &major, &minor) != Success) {
     XCloseDisplay(display);
-    return 4;
+    return kCannotInstall;
   }
   watch.display = display;
   XSetIOErrorHandler(ServerGone);
@@ -168,10 +148,10 @@ int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask) {
     XSetErrorHandler(previous);
     if (g_grab_refused) {
       CloseX11Watch(watch);
-      return 5;
+      return kHotKeyTaken;
     }
   }
-  watch.last_activity_us = MonotonicMicros();
+  watch.last_activity_us = platform::MonotonicMicros();
   return 0;
 }
 
@@ -184,66 +164,50 @@ void TakeX11Events(X11Watch& watch, bool mouse_counts) {
 }
 
 int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_counts) {
-  // A pipe shared with the process this copy was forked from would hand
-  // one process's SIGTERM to the other.
-  if (g_signal_pipe_owner != ::getpid()) {
-    if (g_signal_pipe[0] >= 0) {
-      ::close(g_signal_pipe[0]);
-      ::close(g_signal_pipe[1]);
-    }
-    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-      g_signal_pipe[0] = g_signal_pipe[1] = -1;
-    }
-    g_signal_pipe_owner = ::getpid();
-  }
-  struct sigaction terminate {
-  }, previous{};
-  terminate.sa_handler = OnTerminate;
-  sigemptyset(&terminate.sa_mask);
-  ::sigaction(SIGTERM, &terminate, &previous);
-
+  // A quit signal ends the resident copy through its normal way out.
+  platform::InstallQuitSignals();
   WatchActivity(watch, true, mouse_counts);
   // What happened while popped up is the program's, not the desktop's.
   TakeX11Events(watch, mouse_counts);
-  watch.last_activity_us = MonotonicMicros();
+  watch.last_activity_us = platform::MonotonicMicros();
   int16_t reason = kTriggerEndRequested;
-  for (bool waiting = true; waiting;) {
+  for (bool waiting = !platform::QuitSignalArrived(); waiting;) {
     while (waiting && XPending(watch.display) > 0) {
       XEvent event;
       XNextEvent(watch.display, &event);
       if (TakeEvent(watch, event, mouse_counts)) {
-        reason = 6;
+        reason = kPopUpHotKey;
         waiting = false;
       }
     }
     if (!waiting) break;
     int timeout_ms = -1;
     if (timeout_ticks != 0) {
-      int64_t left = TickDeadline(watch.last_activity_us, timeout_ticks) - MonotonicMicros();
+      int64_t left =
+          TickDeadline(watch.last_activity_us, timeout_ticks) - platform::MonotonicMicros();
       if (left <= 0) {
-        reason = 202;
+        reason = kPopUpIdle;
         break;
       }
       timeout_ms = static_cast<int>((left + 999) / 1000);
     }
     pollfd fds[3] = {{ConnectionNumber(watch.display), POLLIN, 0},
-                     {g_signal_pipe[0], POLLIN, 0},
+                     {platform::QuitSignalFd(), POLLIN, 0},
                      {watch.listen_fd, POLLIN, 0}};
     int ready = ::poll(fds, 3, timeout_ms);
     if (ready < 0 && errno != EINTR) break;
-    if (fds[1].revents & POLLIN) break;  // SIGTERM
+    if (platform::QuitSignalArrived()) break;
     if (fds[2].revents & POLLIN) AnswerResidentQuery(watch.listen_fd, watch.answer);
     // A hang-up is read by Xlib, whose handler then ends the process.
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
       XEventsQueued(watch.display, QueuedAfterReading);
   }
-  if (reason == 6) {
+  if (reason == kPopUpHotKey) {
     // The grab that the hot key started would keep the keyboard from the
     // pop-up's window until the key is released.
     XUngrabKeyboard(watch.display, CurrentTime);
   }
   WatchActivity(watch, false, mouse_counts);
-  ::sigaction(SIGTERM, &previous, nullptr);
   return reason;
 }
 

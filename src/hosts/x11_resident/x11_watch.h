@@ -26,13 +26,14 @@ struct X11Watch {
 };
 
 // Opens the display and grabs the hot key (scan code and PC modifier mask:
-// 1 or 2 Shift, 4 Ctrl, 8 Alt). 0, 4 when there is no usable X11 display
-// (none, or no XInput2), 5 when another program holds the hot key.
+// 1 or 2 Shift, 4 Ctrl, 8 Alt). 0, kCannotInstall when there is no usable
+// X11 display (none, or no XInput2), kHotKeyTaken when another program
+// holds the hot key.
 int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask);
-// What ended a wait: 6 the hot key, 202 the idle time-out, 0 SIGTERM.
+// What ended a wait: kPopUpHotKey, kPopUpIdle, or a quit signal.
 inline constexpr int16_t kTriggerEndRequested = 0;
 // Waits for the hot key, or until the idle count, started now, reaches
-// timeout_ticks clock ticks (never with 0), or for SIGTERM. When the X
+// timeout_ticks clock ticks (never with 0), or for a quit signal. When the X
 // server goes away the process ends at once, quietly, with status 0.
 int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_counts);
 // Starts or stops reading activity (the waits do both themselves).
@@ -50,7 +51,5 @@ void CloseX11Watch(X11Watch& watch);
 // Called when the X server went away, just before the process ends; must
 // be async-signal-safe (it removes the query socket).
 void SetX11WatchFarewell(void (*farewell)());
-
-int64_t MonotonicMicros();
 
 }  // namespace glw

@@ -1,8 +1,8 @@
-#include "hosts/window/frame_conversion.h"
+#include "hosts/picture/frame_conversion.h"
 
 #include "machine/font.h"
 
-namespace glw::platform::window {
+namespace glw::platform::picture {
 namespace {
 
 uint32_t Argb(Rgb rgb) {
@@ -56,4 +56,4 @@ void ConvertPixels(const ScreenState& screen, int x_min, int y_min, int x_max, i
   }
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::platform::picture

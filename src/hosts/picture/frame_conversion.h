@@ -10,7 +10,7 @@
 
 #include "machine/screen.h"
 
-namespace glw::platform::window {
+namespace glw::platform::picture {
 
 inline constexpr int kFrameWidth = kGraphicsWidth;
 inline constexpr int kFrameHeight = kMaxRows * kCellHeight;
@@ -36,4 +36,4 @@ void ConvertTextRow(const ScreenState& screen, int row, const ColorTable& colors
 void ConvertPixels(const ScreenState& screen, int x_min, int y_min, int x_max, int y_max,
                    const ColorTable& colors, uint32_t* frame);
 
-}  // namespace glw::platform::window
+}  // namespace glw::platform::picture

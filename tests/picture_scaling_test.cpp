@@ -1,10 +1,10 @@
-#include "hosts/window/picture_scaling.h"
+#include "hosts/picture/picture_scaling.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace glw::platform::window {
+namespace glw::platform::picture {
 namespace {
 
 constexpr uint32_t kUntouched = 0x12345678;
@@ -112,4 +112,4 @@ TEST(PictureScalingTest, LetterboxIsBlackAndThePictureIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace glw::platform::window
+}  // namespace glw::platform::picture

@@ -1,9 +1,9 @@
-#include "hosts/window/picture_scaling.h"
+#include "hosts/picture/picture_scaling.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace glw::platform::window {
+namespace glw::platform::picture {
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -79,4 +79,4 @@ void ClearLetterbox(const PictureLayout& layout, int out_w, int out_h, uint32_t*
   FillRows(pixels, pitch, t.x + t.w, t.y, out_w - t.x - t.w, t.h);
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::platform::picture

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace glw::platform::window {
+namespace glw::platform::picture {
 
 struct PixelRect {
   int x = 0;
@@ -33,4 +33,4 @@ PixelRect ScalePicture(const uint32_t* frame, int frame_width, int height, Pixel
 // Fills the window outside the picture with black.
 void ClearLetterbox(const PictureLayout& layout, int out_w, int out_h, uint32_t* pixels, int pitch);
 
-}  // namespace glw::platform::window
+}  // namespace glw::platform::picture

@@ -1,4 +1,4 @@
-#include "hosts/window/frame_conversion.h"
+#include "hosts/picture/frame_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "machine/font.h"
 
-namespace glw::platform::window {
+namespace glw::platform::picture {
 namespace {
 
 constexpr uint32_t kUntouched = 0x12345678;
@@ -111,4 +111,4 @@ TEST(FrameConversionTest, PixelsConvertOnlyInsideTheRectangle) {
 }
 
 }  // namespace
-}  // namespace glw::platform::window
+}  // namespace glw::platform::picture

@@ -1,0 +1,73 @@
+// The screen model as a picture of 32-bit pixels (0xAARRGGBB), for any host
+// that shows it in pixels of its own. The picture follows the model's change
+// marks: an update converts only the text rows or the pixel rectangle that
+// changed (and the cells the blinking cursor left or reached), clears the
+// marks and says which part of the frame it wrote, so that a host sends its
+// display only that part, scaled into a target of any size (Paint).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hosts/picture/frame_conversion.h"
+#include "hosts/picture/picture_scaling.h"
+#include "machine/screen.h"
+
+namespace glw::platform::picture {
+
+// The cell where the text cursor shows; row 0 for none.
+struct CursorMark {
+  int row = 0;
+  int col = 0;
+  bool operator==(const CursorMark&) const = default;
+};
+
+// Where the model's cursor shows while the blink is in its on phase: none
+// on the graphics screen, when hidden, or in its off phase. A cursor whose
+// move to the next row is pending shows at the start of that row.
+CursorMark VisibleCursor(const ScreenState& screen, bool blink_on);
+
+// The height in pixels of the picture of the model as it is now: 16 lines
+// a text row, or the graphics screen's 480.
+int PictureHeight(const ScreenState& screen);
+
+class ScreenPicture {
+ public:
+  ScreenPicture();
+
+  // The text screen's colours as a monochrome or a colour display shows them.
+  void SetMonochrome(bool monochrome);
+  // The next update converts everything (a new video mode, a lost target).
+  void RedrawAll() { full_redraw_ = true; }
+
+  // Whether an update would change the picture.
+  bool Outdated(CursorMark cursor) const;
+  // Whether the model's screen (text or graphics, its height) differs from
+  // the last update's.
+  bool ShapeChanged() const;
+  // Brings the frame up to date with the model and clears the model's change
+  // marks; returns the frame rectangle written (w 0: nothing).
+  PixelRect Update(CursorMark cursor);
+
+  // The frame, kFrameWidth pixels a line; the picture is its top Height().
+  const std::vector<uint32_t>& Frame() const { return frame_; }
+  int Height() const { return drawn_height_; }
+
+  // Scales the picture into a target of out_w x out_h pixels (pitch in
+  // pixels), centred at the largest whole scale that fits: the changed frame
+  // rectangle, or with `whole` everything, letterbox included. Returns the
+  // target rectangle written.
+  PixelRect Paint(PixelRect changed, bool whole, uint32_t* pixels, int out_w, int out_h,
+                  int pitch) const;
+
+ private:
+  std::vector<uint32_t> frame_;
+  ColorTable text_colors_;
+  ColorTable graphics_colors_;
+  bool full_redraw_ = true;
+  bool drawn_graphics_ = false;
+  int drawn_height_ = 0;
+  CursorMark drawn_cursor_;
+};
+
+}  // namespace glw::platform::picture

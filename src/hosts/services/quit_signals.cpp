@@ -1,0 +1,100 @@
+#include "hosts/services/quit_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace glw::platform {
+namespace {
+
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kSignalCount = sizeof kQuitSignals / sizeof kQuitSignals[0];
+
+struct QuitSignalState {
+  volatile std::sig_atomic_t arrived = 0;
+  bool installed = false;
+  int pipe_fds[2] = {-1, -1};  // the handler's byte wakes a wait on the read end
+  pid_t pipe_owner = 0;        // the process that made the pipe
+  void (*last_words)() = nullptr;
+  struct sigaction previous[kSignalCount] = {};
+};
+
+QuitSignalState g_quit;
+
+void OnQuitSignal(int signal_number) {
+  if (g_quit.arrived) {
+    // The user insists: end now, the way the signal ends a process.
+    if (g_quit.last_words != nullptr) g_quit.last_words();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+    return;
+  }
+  g_quit.arrived = 1;
+  if (g_quit.pipe_fds[1] >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(g_quit.pipe_fds[1], &byte, 1);
+    errno = saved;
+  }
+}
+
+void ClosePipe() {
+  for (int& fd : g_quit.pipe_fds) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+void OpenPipe() {
+  ClosePipe();
+  if (::pipe2(g_quit.pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_quit.pipe_fds[0] = g_quit.pipe_fds[1] = -1;
+  }
+  g_quit.pipe_owner = ::getpid();
+  // A signal that came while there was no pipe still wakes the next wait.
+  if (g_quit.arrived && g_quit.pipe_fds[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(g_quit.pipe_fds[1], &byte, 1);
+  }
+}
+
+}  // namespace
+
+void InstallQuitSignals() {
+  if (g_quit.installed) return;
+  g_quit.arrived = 0;
+  OpenPipe();
+  struct sigaction action = {};
+  action.sa_handler = &OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kQuitSignals[i], &action, &g_quit.previous[i]);
+  g_quit.installed = true;
+}
+
+void RestoreQuitSignals() {
+  if (!g_quit.installed) return;
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kQuitSignals[i], &g_quit.previous[i], nullptr);
+  ClosePipe();
+  g_quit.installed = false;
+}
+
+bool QuitSignalArrived() {
+  return g_quit.arrived != 0;
+}
+
+int QuitSignalFd() {
+  if (!g_quit.installed) return -1;
+  // A pipe shared with the process this copy was forked from would hand
+  // one process's signal to the other.
+  if (g_quit.pipe_owner != ::getpid()) OpenPipe();
+  return g_quit.pipe_fds[0];
+}
+
+void SetQuitSignalLastWords(void (*last_words)()) {
+  g_quit.last_words = last_words;
+}
+
+}  // namespace glw::platform

@@ -1,0 +1,259 @@
+#include "hosts/window/window_presenter.h"
+
+#include <algorithm>
+
+#include "machine/screen.h"
+
+namespace glw::platform::window {
+
+using picture::CursorMark;
+using picture::kFrameHeight;
+using picture::kFrameWidth;
+using picture::PixelRect;
+
+namespace {
+
+using std::chrono::microseconds;
+
+constexpr const char* kWindowTitle = "GLIMWEFT(tm)";
+constexpr auto kFramePeriod = microseconds(1'000'000 / 60);
+// The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
+constexpr auto kBlinkHalfPeriod = microseconds(16 * 1'000'000 / 70);
+
+// A surface whose pixels are the frame's 0x..RRGGBB words.
+bool FrameLikeSurface(const SDL_Surface* surface) {
+  if (surface == nullptr || surface->format == nullptr) return false;
+  const SDL_PixelFormat& f = *surface->format;
+  return f.BytesPerPixel == 4 && f.Rmask == 0x00FF0000u && f.Gmask == 0x0000FF00u &&
+         f.Bmask == 0x000000FFu && surface->pitch % 4 == 0 && surface->pixels != nullptr;
+}
+
+// The screen under the pointer (the one the user is looking at), whole.
+SDL_Rect PopUpBounds() {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  SDL_Rect bounds{0, 0, kGraphicsWidth, 25 * kCellHeight};
+  SDL_Rect first = bounds;
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int display = 0; display < displays; ++display) {
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(display, &screen) != 0) continue;
+    if (display == 0) first = screen;
+    SDL_Point pointer{x, y};
+    if (SDL_PointInRect(&pointer, &screen)) return screen;
+  }
+  return first;
+}
+
+}  // namespace
+
+WindowPresenter::WindowPresenter(bool full_screen) : full_screen_(full_screen) {
+  auto now = Clock::now();
+  blink_epoch_ = now;
+  last_present_ = now - kFramePeriod;
+}
+
+bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (pop_up) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+             SDL_WINDOW_INPUT_GRABBED;
+  } else {
+    flags |= SDL_WINDOW_RESIZABLE;
+  }
+  SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                 kGraphicsWidth, 25 * kCellHeight};
+  // A window manager makes the pop-up full-screen; without one the window
+  // must cover the screen by its own size.
+  if (pop_up) place = PopUpBounds();
+  window_ = SDL_CreateWindow(kWindowTitle, place.x, place.y, place.w, place.h, flags);
+  if (window_ == nullptr || !OpenPresentation()) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    CloseWindow();
+    return false;
+  }
+  pop_up_ = pop_up;
+  shown_ = false;
+  picture_.RedrawAll();
+  SDL_StartTextInput();
+  return true;
+}
+
+void WindowPresenter::CloseWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  on_surface_ = false;
+  painted_ = nullptr;
+  shown_ = false;
+  pop_up_ = false;
+}
+
+void WindowPresenter::Hide() {
+  if (window_ != nullptr) SDL_HideWindow(window_);
+}
+
+// The window's own surface where it holds the frame's pixels, else SDL's
+// renderer with one streamed texture.
+bool WindowPresenter::OpenPresentation() {
+  on_surface_ = FrameLikeSurface(SDL_GetWindowSurface(window_));
+  painted_ = nullptr;
+  if (on_surface_) return true;
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kFrameWidth, kFrameHeight);
+  }
+  return texture_ != nullptr;
+}
+
+bool WindowPresenter::CanPresent() const {
+  return window_ != nullptr && (on_surface_ || renderer_ != nullptr);
+}
+
+void WindowPresenter::ToggleFullScreen() {
+  if (window_ == nullptr || pop_up_) return;
+  full_screen_ = !full_screen_;
+  if (shown_) SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  needs_render_ = true;
+}
+
+CursorMark WindowPresenter::CursorAt(Clock::time_point now) const {
+  return picture::VisibleCursor(g_screen, (now - blink_epoch_) / kBlinkHalfPeriod % 2 == 0);
+}
+
+bool WindowPresenter::NeedsFrame(Clock::time_point now) const {
+  return needs_render_ || picture_.Outdated(CursorAt(now));
+}
+
+// When the blinking cursor next turns on or off (never while none shows).
+Clock::time_point WindowPresenter::NextBlinkChange(Clock::time_point now) const {
+  if (g_screen.graphics || !g_screen.cursor_visible) return Clock::time_point::max();
+  return blink_epoch_ + ((now - blink_epoch_) / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
+}
+
+Clock::time_point WindowPresenter::NextFrame(Clock::time_point now) const {
+  Clock::time_point frame = NeedsFrame(now) ? now : NextBlinkChange(now);
+  if (frame == Clock::time_point::max()) return frame;
+  return std::max(frame, last_present_ + kFramePeriod);
+}
+
+bool WindowPresenter::RefreshIfDue() {
+  if (!CanPresent()) return false;
+  Clock::time_point now = Clock::now();
+  if (now - last_present_ < kFramePeriod || !NeedsFrame(now)) return false;
+  Present(now);
+  return true;
+}
+
+void WindowPresenter::PresentNow() {
+  if (!CanPresent()) return;
+  Present(Clock::now());
+}
+
+void WindowPresenter::Present(Clock::time_point now) {
+  if (picture_.ShapeChanged() && shown_ && !full_screen_ && !pop_up_) {
+    FitWindow(picture::PictureHeight(g_screen));
+  }
+  PixelRect changed = picture_.Update(CursorAt(now));
+  if (!shown_) ShowWindow(picture_.Height());
+  if (on_surface_) {
+    PaintSurface(changed);
+  } else {
+    Render(changed);
+  }
+  last_present_ = now;
+}
+
+// Writes the changed part of the frame into the window's surface and sends
+// only that part to the desktop; a new surface (after a resize, a switch to
+// full screen or a lost one) or an exposed window gets everything again.
+void WindowPresenter::PaintSurface(PixelRect changed) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!FrameLikeSurface(surface)) {
+    needs_render_ = true;  // try again at the next frame
+    return;
+  }
+  const bool whole =
+      needs_render_ || surface != painted_ || surface->w != painted_w_ || surface->h != painted_h_;
+  if (changed.w <= 0 && !whole) return;
+  const bool locked = SDL_MUSTLOCK(surface);
+  if (locked && SDL_LockSurface(surface) != 0) {
+    needs_render_ = true;
+    return;
+  }
+  PixelRect out = picture_.Paint(changed, whole, static_cast<uint32_t*>(surface->pixels),
+                                 surface->w, surface->h, surface->pitch / 4);
+  if (locked) SDL_UnlockSurface(surface);
+  int sent = 0;
+  if (whole) {
+    sent = SDL_UpdateWindowSurface(window_);
+  } else if (out.w > 0) {
+    SDL_Rect rect{out.x, out.y, out.w, out.h};
+    sent = SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
+  painted_ = surface;
+  painted_w_ = surface->w;
+  painted_h_ = surface->h;
+  needs_render_ = sent != 0;  // a surface lost on the way is painted whole again
+}
+
+// Streams the changed part into the texture and shows the frame at the
+// largest whole scale that fits, centred on black.
+void WindowPresenter::Render(PixelRect changed) {
+  const std::vector<uint32_t>& frame = picture_.Frame();
+  if (changed.w > 0) {
+    SDL_Rect rect{changed.x, changed.y, changed.w, changed.h};
+    SDL_UpdateTexture(texture_, &rect,
+                      &frame[static_cast<size_t>(changed.y) * kFrameWidth + changed.x],
+                      kFrameWidth * static_cast<int>(sizeof(uint32_t)));
+  }
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  const int height = picture_.Height();
+  SDL_Rect source{0, 0, kFrameWidth, height};
+  const picture::PictureLayout layout = picture::FitPicture(out_w, out_h, kFrameWidth, height);
+  SDL_Rect target{layout.target.x, layout.target.y, layout.target.w, layout.target.h};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (target.w != out_w || target.h != out_h) SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, &source, &target);
+  SDL_RenderPresent(renderer_);
+  needs_render_ = false;
+}
+
+// Twice the surface's size where the desktop has room, else its own size.
+void WindowPresenter::FitWindow(int height) {
+  SDL_Rect usable{0, 0, 0, 0};
+  int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  int scale = 1;
+  if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w >= 2 * kFrameWidth &&
+      usable.h >= 2 * height) {
+    scale = 2;
+  }
+  SDL_SetWindowSize(window_, kFrameWidth * scale, height * scale);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+void WindowPresenter::ShowWindow(int height) {
+  if (!pop_up_) {
+    FitWindow(height);
+    if (full_screen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  SDL_ShowWindow(window_);
+  if (pop_up_) {
+    SDL_RaiseWindow(window_);
+    // Without a window manager nobody else gives the window the focus.
+    SDL_SetWindowInputFocus(window_);
+    SDL_SetWindowGrab(window_, SDL_TRUE);
+    SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+  }
+  shown_ = true;
+  needs_render_ = true;
+}
+
+}  // namespace glw::platform::window

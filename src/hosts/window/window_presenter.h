@@ -1,0 +1,83 @@
+// The window that shows the screen model, and how the model's picture
+// reaches it: converted by picture::ScreenPicture, then either written into
+// the window's own surface (only the part that changed, scaled) or, where
+// the window has no surface of its own, streamed into one texture that SDL's
+// renderer scales. A frame goes out at most sixty times a second, when
+// something changed or the cursor blinked.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/picture/screen_picture.h"
+#include "hosts/window/window_waits.h"
+
+namespace glw::platform::window {
+
+class WindowPresenter {
+ public:
+  explicit WindowPresenter(bool full_screen);
+  ~WindowPresenter() { CloseWindow(); }
+  WindowPresenter(const WindowPresenter&) = delete;
+  WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+  // Makes the (still hidden) window: an ordinary resizable one, or the
+  // resident pop-up covering the screen under the pointer. False with a
+  // one-line reason.
+  bool MakeWindow(bool pop_up, std::string& error);
+  void CloseWindow();
+  // The window stops showing the program (it is leaving).
+  void Hide();
+
+  SDL_Window* Window() const { return window_; }
+  bool CanPresent() const;
+  bool DrawsOnSurface() const { return on_surface_; }
+  bool FullScreen() const { return full_screen_; }
+  bool PopUp() const { return pop_up_; }
+  void ToggleFullScreen();
+  // The window's pixels need sending again (exposed, resized).
+  void NeedsRender() { needs_render_ = true; }
+  // The next frame converts everything.
+  void RedrawAll() { picture_.RedrawAll(); }
+  void SetMonochrome(bool monochrome) { picture_.SetMonochrome(monochrome); }
+
+  // Presents when a frame is due and something changed; true when one went out.
+  bool RefreshIfDue();
+  // Presents now, due or not.
+  void PresentNow();
+  // The time the next frame is wanted (max: none), for a wait to wake at.
+  Clock::time_point NextFrame(Clock::time_point now) const;
+
+  const std::vector<uint32_t>& Frame() const { return picture_.Frame(); }
+
+ private:
+  bool OpenPresentation();
+  void Present(Clock::time_point now);
+  picture::CursorMark CursorAt(Clock::time_point now) const;
+  bool NeedsFrame(Clock::time_point now) const;
+  Clock::time_point NextBlinkChange(Clock::time_point now) const;
+  void PaintSurface(picture::PixelRect changed);
+  void Render(picture::PixelRect changed);
+  void ShowWindow(int height);
+  void FitWindow(int height);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool on_surface_ = false;               // presenting through the window's surface
+  const SDL_Surface* painted_ = nullptr;  // the surface the last paint went to
+  int painted_w_ = 0;
+  int painted_h_ = 0;
+  bool shown_ = false;
+  bool pop_up_ = false;
+  bool full_screen_ = false;
+  bool needs_render_ = false;  // the window needs the texture shown again
+
+  picture::ScreenPicture picture_;
+  Clock::time_point blink_epoch_;
+  Clock::time_point last_present_;
+};
+
+}  // namespace glw::platform::window
