@@ -10,9 +10,9 @@
 
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
-#include "machine/font.h"
 #include "machine/random.h"
 #include "machine/screen.h"
+#include "machine/screen_picture.h"
 
 namespace glw::platform {
 namespace {
@@ -25,41 +25,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 bool Failed(const std::string& path, std::string& error) {
   error = "cannot write " + path + ": " + std::strerror(errno);
   return false;
-}
-
-// The picture a person would see, as 8-bit RGB rows.
-std::vector<uint8_t> RenderRgb(int& width, int& height) {
-  const ScreenState& s = g_screen;
-  width = kGraphicsWidth;
-  height = s.graphics ? kGraphicsHeight : s.rows * kCellHeight;
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  auto put = [&](int x, int y, Rgb c) {
-    uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-  };
-  if (s.graphics) {
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) put(x, y, PaletteRgb(s.palette[PixelAt(x, y)]));
-    }
-  } else {
-    for (int row = 1; row <= s.rows; ++row) {
-      for (int col = 1; col <= kColumns; ++col) {
-        const Cell& cell = s.cells[(row - 1) * kColumns + (col - 1)];
-        Rgb fg = PaletteRgb(kDefaultPalette[cell.fg & 15]);
-        Rgb bg = PaletteRgb(kDefaultPalette[cell.bg & 7]);
-        for (int r = 0; r < kCellHeight; ++r) {
-          uint8_t bits = kFont8x16[cell.ch][r];
-          for (int c = 0; c < kCellWidth; ++c) {
-            put((col - 1) * kCellWidth + c, (row - 1) * kCellHeight + r,
-                (bits & (0x80 >> c)) ? fg : bg);
-          }
-        }
-      }
-    }
-  }
-  return rgb;
 }
 
 }  // namespace
@@ -122,8 +87,10 @@ bool WritePixelDump(const std::string& path, std::string& error) {
 }
 
 bool WriteSnapshot(const std::string& path, std::string& error) {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb = RenderRgb(width, height);
+  ScreenPicture picture;
+  RenderScreenPicture(g_screen, picture);
+  const int width = picture.width, height = picture.height;
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return Failed(path, error);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -143,7 +110,15 @@ bool WriteSnapshot(const std::string& path, std::string& error) {
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * width * 3]);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = picture.ColorAt(x, y);
+      row[x * 3] = c.r;
+      row[x * 3 + 1] = c.g;
+      row[x * 3 + 2] = c.b;
+    }
+    png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file.release()) != 0) return Failed(path, error);

@@ -1,0 +1,35 @@
+#include "machine/screen_picture.h"
+
+#include "machine/font.h"
+
+namespace glw::platform {
+
+void RenderScreenPicture(const ScreenState& screen, ScreenPicture& picture) {
+  picture.width = kGraphicsWidth;
+  if (screen.graphics) {
+    picture.height = kGraphicsHeight;
+    picture.palette = screen.palette;
+    picture.indices.assign(screen.pixels.begin(), screen.pixels.end());
+    return;
+  }
+  // The text screen shows the standard colours whatever the graphics
+  // palette holds; its background has eight of them.
+  picture.height = screen.rows * kCellHeight;
+  picture.palette = kDefaultPalette;
+  picture.indices.resize(static_cast<size_t>(picture.width) * picture.height);
+  for (int row = 0; row < screen.rows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      const Cell& cell = screen.cells[row * kColumns + col];
+      const uint8_t fg = cell.fg & 15, bg = cell.bg & 7;
+      for (int r = 0; r < kCellHeight; ++r) {
+        const uint8_t bits = kFont8x16[cell.ch][r];
+        uint8_t* out =
+            &picture.indices[(static_cast<size_t>(row) * kCellHeight + r) * picture.width +
+                             col * kCellWidth];
+        for (int c = 0; c < kCellWidth; ++c) out[c] = (bits & (0x80 >> c)) ? fg : bg;
+      }
+    }
+  }
+}
+
+}  // namespace glw::platform
