@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/options.h"
+#include "hosts/recording/recording_backend.h"
 #include "hosts/registry.h"
 #include "machine/backend.h"
 #include "machine/resident_layer.h"
@@ -24,6 +25,16 @@ int main(int argc, char** argv) {
     std::printf("%s\n", platform::HostNames().c_str());
     return 0;
   }
+  // The recording's file is made first: a path that cannot be written ends
+  // the run before anything is drawn.
+  std::unique_ptr<platform::Recorder> recorder;
+  if (!options.record.empty()) {
+    recorder = platform::StartRecording(options.record, options.record_fps, error);
+    if (!recorder) {
+      std::fprintf(stderr, "glimweft: %s\n", error.c_str());
+      return 2;
+    }
+  }
   const platform::HostEntry* host = platform::ChooseHost(options);
   std::unique_ptr<platform::Backend> backend;
   if (host == nullptr) {
@@ -32,8 +43,13 @@ int main(int argc, char** argv) {
     backend = host->make(options, error);
   }
   if (!backend) {
+    if (recorder) recorder->Discard();
     std::fprintf(stderr, "glimweft: %s\n", error.c_str());
     return 2;
+  }
+  if (recorder) {
+    backend = std::make_unique<platform::RecordingBackend>(std::move(backend), std::move(recorder),
+                                                           options.record_fps);
   }
   platform::InstallBackend(std::move(backend));
   glw::RegisterResidentLayer(platform::ResidentLayerFor(*host));

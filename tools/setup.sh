@@ -3,7 +3,7 @@
 # any of them is missing. Uses apt-get as root, sudo otherwise; when neither
 # works, names the packages to install and fails.
 set -eu
-packages=(cmake g++ make pkg-config libsdl2-dev libncurses-dev libpng-dev unifont
+packages=(cmake g++ make pkg-config libsdl2-dev libncurses-dev libpng-dev libgif-dev unifont
           libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxi-dev
           xvfb xdotool tmux clang libclang-rt-14-dev x11-utils imagemagick python3)
 missing=()

@@ -113,11 +113,18 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
         return bad(v);
       }
       options.limit_seconds = seconds;
-    } else if (arg == "--dump-cells" || arg == "--dump-pixels" || arg == "--snapshot") {
+    } else if (arg == "--record-fps") {
+      if (!value(v)) return false;
+      int64_t fps = 0;
+      if (!ParseWhole(v, 1, 50, fps)) return bad(v);
+      options.record_fps = static_cast<int>(fps);
+    } else if (arg == "--dump-cells" || arg == "--dump-pixels" || arg == "--snapshot" ||
+               arg == "--record") {
       if (!value(v)) return false;
       if (v.empty()) return bad(v);
       (arg == "--dump-cells"    ? options.dump_cells
        : arg == "--dump-pixels" ? options.dump_pixels
+       : arg == "--record"      ? options.record
                                 : options.snapshot) = v;
     } else {
       error = "unknown option " + arg;

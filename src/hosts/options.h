@@ -23,6 +23,8 @@ struct PlatformOptions {
   std::optional<int64_t> steps;
   double limit_seconds = 3600;
   std::string dump_cells, dump_pixels, snapshot;
+  std::string record;  // an animated GIF of the run; empty: none
+  int record_fps = 10;
 };
 
 // Returns false with a one-line message on an unknown option or a bad value.

@@ -77,6 +77,9 @@ class Backend {
   virtual bool QuitSignalled() { return false; }
   // Leaves the display as it was found; writes headless dumps.
   virtual void Shutdown() {}
+
+  // A backend that wraps another (the recording) returns the one it wraps.
+  virtual Backend* Wrapped() { return nullptr; }
 };
 
 Backend& TheBackend();

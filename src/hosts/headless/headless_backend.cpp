@@ -119,7 +119,9 @@ void HeadlessBackend::Shutdown() {
 }
 
 HeadlessBackend* TheHeadlessBackend() {
-  return dynamic_cast<HeadlessBackend*>(&TheBackend());
+  Backend* backend = &TheBackend();
+  while (backend->Wrapped() != nullptr) backend = backend->Wrapped();
+  return dynamic_cast<HeadlessBackend*>(backend);
 }
 
 }  // namespace glw::platform

@@ -1,0 +1,59 @@
+// An animated GIF written one frame at a time with giflib. A frame holds only
+// the rectangle whose colours changed since the frame before (disposal:
+// keep), indexed in the picture's 16 colours: the first frame's palette is
+// the global colour table, a frame with other colours has a local one. The
+// file ends with the GIF trailer after every frame, so whatever stops the
+// process, what is on disk is a complete GIF.
+#pragma once
+
+#include <gif_lib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/screen_picture.h"
+
+namespace glw::platform {
+
+class GifStream {
+ public:
+  GifStream() = default;
+  GifStream(const GifStream&) = delete;
+  GifStream& operator=(const GifStream&) = delete;
+  ~GifStream();
+
+  // Creates (or empties) the file; false with a message naming it.
+  bool Open(const std::string& path, std::string& error);
+  // Adds a frame of the picture, shown for the centiseconds. The canvas is as
+  // tall as the tallest picture so far; rows below a shorter one show its
+  // colour 0.
+  bool Add(const ScreenPicture& picture, int delay_centis, std::string& error);
+  // Writes the trailer and closes the file.
+  bool Close(std::string& error);
+  // Removes the file (a run that never started).
+  void Discard();
+
+  // What the frames so far cost, for the benchmark.
+  int64_t BytesWritten() const { return offset_; }
+
+ private:
+  static int Output(GifFileType* gif, const GifByteType* bytes, int length);
+  bool Start(const ScreenPicture& picture, std::string& error);
+  bool PutFrame(const ScreenPicture& picture, int delay_centis, std::string& error);
+  bool Commit(std::string& error);
+  bool Failed(const std::string& what, std::string& error);
+
+  std::string path_;
+  int fd_ = -1;
+  GifFileType* gif_ = nullptr;
+  int64_t offset_ = 0;            // where the trailer of the frames so far stands
+  std::vector<uint8_t> pending_;  // giflib's output since the last commit
+  int height_ = 0;                // the canvas
+  int committed_height_ = 0;      // the height the file's header gives
+  std::vector<uint32_t> canvas_;  // the packed RGB each pixel shows; kUndrawn at first
+  std::vector<uint32_t> global_colors_;
+  std::vector<uint8_t> line_;
+};
+
+}  // namespace glw::platform

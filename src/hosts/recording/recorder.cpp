@@ -1,0 +1,104 @@
+#include "hosts/recording/recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace glw::platform {
+namespace {
+
+// Captures waiting to be encoded. Headless runs draw far faster than real
+// time: the drawing waits at this depth, so that no frame is lost.
+constexpr size_t kMostQueued = 8;
+
+}  // namespace
+
+Recorder::~Recorder() {
+  StopThread();
+}
+
+bool Recorder::Open(const std::string& path, std::string& error) {
+  return stream_.Open(path, error);
+}
+
+void Recorder::Discard() {
+  StopThread();
+  stream_.Discard();
+}
+
+void Recorder::Capture(const ScreenState& screen, int64_t period) {
+  if (failed_) return;
+  auto copy = std::make_unique<ScreenState>(screen);
+  std::unique_lock lock(mutex_);
+  if (!thread_.joinable()) {
+    stopping_ = false;
+    thread_ = std::thread([this] { Encode(); });
+  }
+  changed_.wait(lock, [&] { return queue_.size() < kMostQueued; });
+  queue_.push_back({std::move(copy), period});
+  changed_.notify_all();
+}
+
+void Recorder::Finish(const ScreenState& screen, int64_t period) {
+  StopThread();
+  if (failed_) return;
+  Shot last{std::make_unique<ScreenState>(screen), period};
+  Take(last);
+  WritePending(pending_period_ + 1);
+  std::string error;
+  if (!stream_.Close(error)) {
+    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", error.c_str());
+    failed_ = true;
+  }
+}
+
+void Recorder::Pause() {
+  StopThread();
+}
+
+void Recorder::StopThread() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!thread_.joinable()) return;
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  thread_.join();
+}
+
+void Recorder::Encode() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and everything is encoded
+    Shot shot = std::move(queue_.front());
+    queue_.pop_front();
+    changed_.notify_all();
+    lock.unlock();
+    Take(shot);
+    lock.lock();
+  }
+}
+
+// A shot in a later period ends the pending frame; one in the same period
+// (only the run's last) replaces it.
+void Recorder::Take(Shot& shot) {
+  RenderScreenPicture(*shot.screen, incoming_);
+  if (pending_period_ >= 0 && shot.period > pending_period_) WritePending(shot.period);
+  std::swap(pending_, incoming_);
+  pending_period_ = std::max(pending_period_, shot.period);
+}
+
+void Recorder::WritePending(int64_t next_period) {
+  if (pending_period_ < 0 || failed_) return;
+  std::string error;
+  const auto delay =
+      static_cast<int>(std::min<int64_t>(Centis(next_period) - Centis(pending_period_), 65535));
+  if (!stream_.Add(pending_, delay, error)) {
+    // The run goes on without its recording; the user hears why once.
+    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", error.c_str());
+    failed_ = true;
+  }
+}
+
+}  // namespace glw::platform

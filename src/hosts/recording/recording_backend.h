@@ -1,0 +1,58 @@
+// --record: a backend that wraps the one the host made, passes every call
+// on, and records the screen at each run-loop turn at which a frame is due
+// by that backend's clock (virtual in headless runs, real elsewhere). The
+// run's end, by whatever path, writes the last frame and closes the file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "hosts/recording/recorder.h"
+#include "machine/backend.h"
+
+namespace glw::platform {
+
+class RecordingBackend : public Backend {
+ public:
+  RecordingBackend(std::unique_ptr<Backend> inner, std::unique_ptr<Recorder> recorder,
+                   int frames_per_second);
+
+  int DetectMonitor() override { return inner_->DetectMonitor(); }
+  int TextRows() override { return inner_->TextRows(); }
+  int TextVideoMode() override { return inner_->TextVideoMode(); }
+  void MonitorTypeChosen(int monitor_type) override { inner_->MonitorTypeChosen(monitor_type); }
+  void VideoModeChanged() override { inner_->VideoModeChanged(); }
+  int64_t TimeOfDayMicros() override { return inner_->TimeOfDayMicros(); }
+  CalendarDate Today() override { return inner_->Today(); }
+  bool PollKeyText(KeyText& key) override;
+  void Wait(int64_t micros) override { inner_->Wait(micros); }
+  void ToneOn(int hz, int ticks) override { inner_->ToneOn(hz, ticks); }
+  void ToneOff() override { inner_->ToneOff(); }
+  void ResidentDetach() override;
+  void ResidentPopUp() override { inner_->ResidentPopUp(); }
+  void ResidentPopDown() override { inner_->ResidentPopDown(); }
+  void PatternStepDone() override { inner_->PatternStepDone(); }
+  void ShellLine(std::string_view line) override { inner_->ShellLine(line); }
+  bool QuitSignalled() override;
+  void Shutdown() override;
+  Backend* Wrapped() override { return inner_.get(); }
+
+ private:
+  // The frame period the clock is in now.
+  int64_t Period();
+
+  std::unique_ptr<Backend> inner_;
+  std::unique_ptr<Recorder> recorder_;
+  const int fps_;
+  int64_t last_clock_;
+  int64_t elapsed_ = 0;
+  int64_t next_period_ = 0;
+  bool finished_ = false;
+};
+
+// Creates the recording's file; null with a one-line message when it cannot
+// be written.
+std::unique_ptr<Recorder> StartRecording(const std::string& path, int frames_per_second,
+                                         std::string& error);
+
+}  // namespace glw::platform
