@@ -1,0 +1,252 @@
+// --record: the animated GIF holds, frame by frame, exactly what the headless
+// dumps show at the same virtual times; it leaves the run itself unchanged,
+// and a path that cannot be written stops the run before it starts.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "machine/screen.h"
+#include "test_support.h"
+
+namespace glw {
+namespace {
+
+using test::ReadFile;
+using test::RunGlimweft;
+using test::ScratchDir;
+
+using Frame = std::vector<uint32_t>;  // packed RGB, row by row
+
+uint32_t Packed(uint8_t r, uint8_t g, uint8_t b) {
+  return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+}
+
+struct Movie {
+  bool ok = false;
+  int width = 0, height = 0;
+  std::vector<Frame> frames;  // each as a viewer composes it
+  std::vector<int> delays;    // centiseconds
+  int local_tables = 0;
+};
+
+// Decodes with giflib and composes the frames the way a viewer does; keeps
+// every frame, or only the last.
+Movie Decode(const std::string& path, bool every_frame = true) {
+  Movie movie;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return movie;
+  if (DGifSlurp(gif) != GIF_OK) {
+    DGifCloseFile(gif, &error);
+    return movie;
+  }
+  movie.width = gif->SWidth;
+  movie.height = gif->SHeight;
+  Frame canvas(static_cast<size_t>(movie.width) * movie.height, 0);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    const GifImageDesc& d = image.ImageDesc;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    if (d.ColorMap) ++movie.local_tables;
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+    movie.delays.push_back(control.DelayTime);
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        const GifColorType& c = map->Colors[image.RasterBits[y * d.Width + x]];
+        canvas[static_cast<size_t>(d.Top + y) * movie.width + d.Left + x] =
+            Packed(c.Red, c.Green, c.Blue);
+      }
+    }
+    if (every_frame || movie.frames.empty()) {
+      movie.frames.push_back(canvas);
+    } else {
+      movie.frames.back() = canvas;
+    }
+  }
+  DGifCloseFile(gif, &error);
+  movie.ok = true;
+  return movie;
+}
+
+// A --dump-pixels file through its palette.
+Frame PixelDumpColors(const std::string& pgm) {
+  std::istringstream in(pgm);
+  std::string magic, hash, word;
+  in >> magic >> hash >> word;  // "P5", "#", "palette"
+  std::array<uint32_t, 16> palette{};
+  for (uint32_t& value : palette) in >> value;
+  int width = 0, height = 0, top = 0;
+  in >> width >> height >> top;
+  in.get();
+  Frame colors;
+  for (int i = 0; i < width * height; ++i) {
+    platform::Rgb c = platform::PaletteRgb(palette[static_cast<uint8_t>(in.get()) & 15]);
+    colors.push_back(Packed(c.r, c.g, c.b));
+  }
+  return colors;
+}
+
+Frame SnapshotColors(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  Frame colors;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    colors.push_back(Packed(rgb[i], rgb[i + 1], rgb[i + 2]));
+  return colors;
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
+struct RecordCase {
+  const char* name;
+  int pattern;
+  std::vector<std::string> tail;  // the program's own options
+  int fps;
+  double run_seconds;
+  std::vector<int> checked_frames;
+};
+
+TEST(RecordingTest, FramesAreTheHeadlessDumpsAtTheSameVirtualTimes) {
+  const RecordCase cases[] = {
+      // Symmetry cycles its palette: frames with a local colour table.
+      {"graphics screen, palette changes", 11, {}, 10, 3, {0, 7, 18, 30}},
+      {"text screen", 1, {"/B"}, 4, 3, {0, 5, 12}},
+      {"text pattern on the graphics screen", 1, {}, 10, 2, {3, 20}},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = ScratchDir();
+    SettingsRecord settings;
+    settings.PatternNumber = static_cast<int16_t>(c.pattern);
+    test::WriteSettingsFile(dir + "/GLWSETUP.BIN", settings);
+    std::vector<std::string> args = {
+        "--headless",         "--keys", "@" + Seconds(c.run_seconds) + " end",
+        "--record",           "r.gif",  "--record-fps",
+        std::to_string(c.fps)};
+    args.insert(args.end(), c.tail.begin(), c.tail.end());
+    test::RunResult run = RunGlimweft(args, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Movie movie = Decode(dir + "/r.gif");
+    ASSERT_TRUE(movie.ok);
+    // A frame per frame period, the one the run ends in too.
+    const auto periods = static_cast<size_t>(c.run_seconds * c.fps + 1);
+    ASSERT_EQ(movie.frames.size(), periods);
+    for (int delay : movie.delays) EXPECT_EQ(delay, 100 / c.fps);
+    if (c.pattern == 11) {
+      EXPECT_GT(movie.local_tables, 0);
+    }
+    const bool graphics = c.tail.empty();
+    EXPECT_EQ(movie.height, graphics ? 480 : 400);
+    for (int k : c.checked_frames) {
+      SCOPED_TRACE("frame " + std::to_string(k));
+      std::vector<std::string> at = {"--headless", "--keys",
+                                     "@" + Seconds(static_cast<double>(k) / c.fps) + " end"};
+      at.insert(at.end(), c.tail.begin(), c.tail.end());
+      at.insert(at.end(),
+                {graphics ? "--dump-pixels" : "--snapshot", graphics ? "p.pgm" : "s.png"});
+      ASSERT_EQ(RunGlimweft(at, dir).status, 0);
+      Frame expected =
+          graphics ? PixelDumpColors(ReadFile(dir + "/p.pgm")) : SnapshotColors(dir + "/s.png");
+      ASSERT_EQ(expected.size(), movie.frames[static_cast<size_t>(k)].size());
+      EXPECT_TRUE(expected == movie.frames[static_cast<size_t>(k)]);
+    }
+  }
+}
+
+TEST(RecordingTest, TheLastFrameIsTheSnapshotAndTheRunIsUnchanged) {
+  std::string dir = ScratchDir();
+  test::WriteSettingsFile(dir + "/GLWSETUP.BIN", SettingsRecord{});
+  const std::vector<std::string> run = {"--headless", "--start-time", "08:30:15.25",
+                                        "--steps",    "3000",         "--dump-cells",
+                                        "c.txt",      "--snapshot",   "s.png"};
+  ASSERT_EQ(RunGlimweft(run, dir).status, 0);
+  const std::string cells = ReadFile(dir + "/c.txt"), png = ReadFile(dir + "/s.png");
+  std::vector<std::string> recorded = run;
+  recorded.insert(recorded.end(), {"--record", "r.gif"});
+  ASSERT_EQ(RunGlimweft(recorded, dir).status, 0);
+  EXPECT_EQ(ReadFile(dir + "/c.txt"), cells);
+  EXPECT_EQ(ReadFile(dir + "/s.png"), png);
+  Movie movie = Decode(dir + "/r.gif");
+  ASSERT_TRUE(movie.ok);
+  ASSERT_FALSE(movie.frames.empty());
+  EXPECT_TRUE(movie.frames.back() == SnapshotColors(dir + "/s.png"));
+}
+
+// A signal midway ends the run through its normal path: status 0, a complete
+// GIF whose last frame is the snapshot that the end of the run writes.
+TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    std::string dir = ScratchDir();
+    SettingsRecord settings;
+    settings.PatternNumber = 10;  // Rain on the Window
+    test::WriteSettingsFile(dir + "/GLWSETUP.BIN", settings);
+    const std::string gif = dir + "/r.gif";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      // A virtual day: only the signal ends it.
+      ::execl(GLW_BINARY, GLW_BINARY, "--headless", "--limit", "86400", "--record", "r.gif",
+              "--snapshot", "s.png", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    struct stat info {};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((::stat(gif.c_str(), &info) != 0 || info.st_size < 20'000) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    Movie movie = Decode(gif, false);
+    ASSERT_TRUE(movie.ok);
+    EXPECT_GT(movie.delays.size(), 2u);
+    ASSERT_FALSE(movie.frames.empty());
+    EXPECT_TRUE(movie.frames.back() == SnapshotColors(dir + "/s.png"));
+  }
+}
+
+TEST(RecordingTest, BadRecordingOptionsEndBeforeAnythingIsDrawn) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--record", "no/such/directory/r.gif"},      {"--record", "."},
+      {"--record", "r.gif", "--record-fps", "0"},   {"--record", "r.gif", "--record-fps", "51"},
+      {"--record", "r.gif", "--record-fps", "ten"}, {"--record"},
+  };
+  for (const std::vector<std::string>& options : cases) {
+    SCOPED_TRACE(options.back());
+    std::string dir = ScratchDir();
+    std::vector<std::string> args = {"--headless", "--snapshot", "s.png", "--steps", "10"};
+    args.insert(args.end(), options.begin(), options.end());
+    test::RunResult run = RunGlimweft(args, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(test::FileExists(dir + "/s.png"));
+    EXPECT_FALSE(test::FileExists(dir + "/r.gif"));
+  }
+}
+
+}  // namespace
+}  // namespace glw
