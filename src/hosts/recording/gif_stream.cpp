@@ -116,8 +116,16 @@ bool GifStream::PutFrame(const ScreenPicture& picture, int delay_centis, std::st
   auto index_at = [&](int x, int y) -> uint8_t {
     return y < picture.height ? picture.indices[static_cast<size_t>(y) * kWidth + x] : 0;
   };
+  // The canvas shows the last picture: with the same colours and size, a row
+  // whose indices are the same is unchanged.
+  const bool same_colors = colors == last_colors_ && picture.height == last_height_;
   Rect changed;
   for (int y = 0; y < height_; ++y) {
+    if (same_colors && y < picture.height &&
+        std::memcmp(&picture.indices[static_cast<size_t>(y) * kWidth],
+                    &last_indices_[static_cast<size_t>(y) * kWidth], kWidth) == 0) {
+      continue;
+    }
     const uint32_t* shown = &canvas_[static_cast<size_t>(y) * kWidth];
     int first = -1, last = -1;
     for (int x = 0; x < kWidth; ++x) {
@@ -161,6 +169,9 @@ bool GifStream::PutFrame(const ScreenPicture& picture, int delay_centis, std::st
       return Failed(GifErrorString(gif_->Error), error);
     }
   }
+  last_indices_ = picture.indices;
+  last_colors_ = colors;
+  last_height_ = picture.height;
   return true;
 }
 

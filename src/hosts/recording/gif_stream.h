@@ -53,6 +53,9 @@ class GifStream {
   int committed_height_ = 0;      // the height the file's header gives
   std::vector<uint32_t> canvas_;  // the packed RGB each pixel shows; kUndrawn at first
   std::vector<uint32_t> global_colors_;
+  std::vector<uint8_t> last_indices_;  // the picture the canvas shows
+  std::vector<uint32_t> last_colors_;
+  int last_height_ = 0;
   std::vector<uint8_t> line_;
 };
 
