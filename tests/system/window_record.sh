@@ -1,0 +1,28 @@
+# --record in a window, on the real clock: frames at the asked rate while the
+# pattern draws, and SIGTERM (ending through the normal path) leaves a
+# complete GIF.
+source "$(dirname "$0")/window_common.bash"
+need Xvfb xdotool python3 identify
+start_x
+
+write_settings PatternNumber=7
+start_program --record "$WORK/r.gif" --record-fps 20
+frames=0
+for _ in $(seq 300); do
+  frames=$(identify "$WORK/r.gif" 2>/dev/null | wc -l)
+  [ "$frames" -ge 10 ] && break
+  sleep 0.1
+done
+[ "$frames" -ge 10 ] || fail "only $frames frames after 30 s"
+kill -TERM "$GLW_PID"
+wait_program
+[ "$STATUS" = 0 ] || fail "exit status $STATUS"
+identify "$WORK/r.gif" >"$WORK/frames.txt" 2>"$WORK/identify.txt" ||
+  fail "the GIF does not decode: $(cat "$WORK/identify.txt")"
+[ -s "$WORK/identify.txt" ] && fail "the GIF decodes with complaints: $(cat "$WORK/identify.txt")"
+[ "$(wc -l <"$WORK/frames.txt")" -ge 10 ] || fail "fewer frames at the end than before"
+grep -q "640x480 640x480+0+0" "$WORK/frames.txt" || fail "no full first frame: $(head -n 2 "$WORK/frames.txt")"
+# Frames of a real clock: each 5 centiseconds, or a multiple where a turn was late.
+delays=$(identify -format "%T\n" "$WORK/r.gif" | sort -n | uniq -c | sort -rn | head -n 1)
+[ "$(awk '{print $2}' <<<"$delays")" = 5 ] || fail "the usual delay is not 5 cs: $delays"
+echo "PASS"
