@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bench_setup.h"
+#include "hosts/picture/indexed_picture.h"
 #include "hosts/recording/gif_stream.h"
 #include "machine/screen.h"
-#include "machine/screen_picture.h"
 #include "program/control/run_loop.h"
 #include "program/display/catalogue.h"
 #include "program/state/shared_state.h"
@@ -38,7 +38,7 @@ void EncodeFrames(benchmark::State& state, const std::string& command_line) {
     state.SkipWithError(error.c_str());
     return;
   }
-  platform::ScreenPicture picture;
+  platform::picture::IndexedPicture picture;
   for (auto _ : state) {
     state.PauseTiming();
     for (int turn = 0; turn < 25; ++turn) {
@@ -46,7 +46,7 @@ void EncodeFrames(benchmark::State& state, const std::string& command_line) {
       g_shared.RestartPattern = 0;
     }
     state.ResumeTiming();
-    platform::RenderScreenPicture(platform::g_screen, picture);
+    platform::picture::RenderIndexedPicture(platform::g_screen, picture);
     if (!stream.Add(picture, 10, error)) state.SkipWithError(error.c_str());
   }
   state.counters["bytes_per_frame"] = benchmark::Counter(

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/picture/indexed_picture.h"
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 #include "machine/random.h"
 #include "machine/screen.h"
-#include "machine/screen_picture.h"
 
 namespace glw::platform {
 namespace {
@@ -87,9 +87,9 @@ bool WritePixelDump(const std::string& path, std::string& error) {
 }
 
 bool WriteSnapshot(const std::string& path, std::string& error) {
-  ScreenPicture picture;
-  RenderScreenPicture(g_screen, picture);
-  const int width = picture.width, height = picture.height;
+  picture::IndexedPicture shown;
+  picture::RenderIndexedPicture(g_screen, shown);
+  const int width = shown.width, height = shown.height;
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return Failed(path, error);
@@ -112,7 +112,7 @@ bool WriteSnapshot(const std::string& path, std::string& error) {
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const Rgb c = picture.ColorAt(x, y);
+      const Rgb c = shown.ColorAt(x, y);
       row[x * 3] = c.r;
       row[x * 3 + 1] = c.g;
       row[x * 3 + 2] = c.b;

@@ -17,7 +17,7 @@ uint32_t Packed(Rgb c) {
   return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
 }
 
-std::vector<uint32_t> PackedColors(const ScreenPicture& picture) {
+std::vector<uint32_t> PackedColors(const picture::IndexedPicture& picture) {
   std::vector<uint32_t> colors;
   for (uint32_t value : picture.palette) colors.push_back(Packed(PaletteRgb(value)));
   return colors;
@@ -80,7 +80,7 @@ int GifStream::Output(GifFileType* gif, const GifByteType* bytes, int length) {
 
 // The header, the logical screen with the first picture's colours, and the
 // extension that makes viewers loop the animation.
-bool GifStream::Start(const ScreenPicture& picture, std::string& error) {
+bool GifStream::Start(const picture::IndexedPicture& picture, std::string& error) {
   int status = 0;
   gif_ = EGifOpen(this, Output, &status);
   if (gif_ == nullptr) return Failed(GifErrorString(status), error);
@@ -100,7 +100,7 @@ bool GifStream::Start(const ScreenPicture& picture, std::string& error) {
   return true;
 }
 
-bool GifStream::Add(const ScreenPicture& picture, int delay_centis, std::string& error) {
+bool GifStream::Add(const picture::IndexedPicture& picture, int delay_centis, std::string& error) {
   if (fd_ < 0) return Failed("not open", error);
   if (gif_ == nullptr && !Start(picture, error)) return false;
   if (picture.height > height_) {
@@ -111,7 +111,8 @@ bool GifStream::Add(const ScreenPicture& picture, int delay_centis, std::string&
   return PutFrame(picture, delay_centis, error) && Commit(error);
 }
 
-bool GifStream::PutFrame(const ScreenPicture& picture, int delay_centis, std::string& error) {
+bool GifStream::PutFrame(const picture::IndexedPicture& picture, int delay_centis,
+                         std::string& error) {
   const std::vector<uint32_t> colors = PackedColors(picture);
   auto index_at = [&](int x, int y) -> uint8_t {
     return y < picture.height ? picture.indices[static_cast<size_t>(y) * kWidth + x] : 0;

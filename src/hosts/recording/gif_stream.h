@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/screen_picture.h"
+#include "hosts/picture/indexed_picture.h"
 
 namespace glw::platform {
 
@@ -28,7 +28,7 @@ class GifStream {
   // Adds a frame of the picture, shown for the centiseconds. The canvas is as
   // tall as the tallest picture so far; rows below a shorter one show its
   // colour 0.
-  bool Add(const ScreenPicture& picture, int delay_centis, std::string& error);
+  bool Add(const picture::IndexedPicture& picture, int delay_centis, std::string& error);
   // Writes the trailer and closes the file.
   bool Close(std::string& error);
   // Removes the file (a run that never started).
@@ -39,8 +39,8 @@ class GifStream {
 
  private:
   static int Output(GifFileType* gif, const GifByteType* bytes, int length);
-  bool Start(const ScreenPicture& picture, std::string& error);
-  bool PutFrame(const ScreenPicture& picture, int delay_centis, std::string& error);
+  bool Start(const picture::IndexedPicture& picture, std::string& error);
+  bool PutFrame(const picture::IndexedPicture& picture, int delay_centis, std::string& error);
   bool Commit(std::string& error);
   bool Failed(const std::string& what, std::string& error);
 

@@ -83,7 +83,7 @@ void Recorder::Encode() {
 // A shot in a later period ends the pending frame; one in the same period
 // (only the run's last) replaces it.
 void Recorder::Take(Shot& shot) {
-  RenderScreenPicture(*shot.screen, incoming_);
+  picture::RenderIndexedPicture(*shot.screen, incoming_);
   if (pending_period_ >= 0 && shot.period > pending_period_) WritePending(shot.period);
   std::swap(pending_, incoming_);
   pending_period_ = std::max(pending_period_, shot.period);

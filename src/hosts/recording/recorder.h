@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "hosts/picture/indexed_picture.h"
 #include "hosts/recording/gif_stream.h"
 #include "machine/screen.h"
-#include "machine/screen_picture.h"
 
 namespace glw::platform {
 
@@ -63,7 +63,7 @@ class Recorder {
   bool stopping_ = false;
   std::thread thread_;
   // The encoding thread's: the frame waiting for its length to be known.
-  ScreenPicture pending_, incoming_;
+  picture::IndexedPicture pending_, incoming_;
   int64_t pending_period_ = -1;
 };
 

@@ -1,33 +1,10 @@
 #include "hosts/recording/recording_backend.h"
 
-#include <csignal>
-
+#include "hosts/services/quit_signals.h"
 #include "machine/screen.h"
 
 namespace glw::platform {
 namespace {
-
-volatile std::sig_atomic_t g_quit_signal = 0;
-
-void NoteQuitSignal(int) {
-  g_quit_signal = 1;
-}
-
-// A backend that leaves SIGINT, SIGTERM and SIGHUP at their defaults (the
-// headless one) would lose the recording's end to them: the first one asks
-// the program to end through its normal path instead; a second ends it at
-// once, the file still complete up to the frame before.
-void CatchQuitSignals() {
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction found {};
-    if (sigaction(number, nullptr, &found) != 0 || found.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = NoteQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(number, &action, nullptr);
-  }
-}
 
 // A clock that went back (a real one set back) moves no frame.
 constexpr int64_t kLongestStep = kMicrosPerDay / 2;
@@ -47,7 +24,10 @@ RecordingBackend::RecordingBackend(std::unique_ptr<Backend> inner,
       recorder_(std::move(recorder)),
       fps_(frames_per_second),
       last_clock_(inner_->TimeOfDayMicros()) {
-  CatchQuitSignals();
+  // A backend that leaves the quit signals at their defaults (the headless
+  // one) would lose the recording's end to them; caught, the first one ends
+  // the run through its normal path, and the last frame is written.
+  InstallQuitSignals();
 }
 
 int64_t RecordingBackend::Period() {
@@ -74,7 +54,7 @@ void RecordingBackend::ResidentDetach() {
 }
 
 bool RecordingBackend::QuitSignalled() {
-  return g_quit_signal != 0 || inner_->QuitSignalled();
+  return QuitSignalArrived() || inner_->QuitSignalled();
 }
 
 void RecordingBackend::Shutdown() {

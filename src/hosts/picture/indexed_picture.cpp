@@ -1,10 +1,10 @@
-#include "machine/screen_picture.h"
+#include "hosts/picture/indexed_picture.h"
 
 #include "machine/font.h"
 
-namespace glw::platform {
+namespace glw::platform::picture {
 
-void RenderScreenPicture(const ScreenState& screen, ScreenPicture& picture) {
+void RenderIndexedPicture(const ScreenState& screen, IndexedPicture& picture) {
   picture.width = kGraphicsWidth;
   if (screen.graphics) {
     picture.height = kGraphicsHeight;
@@ -32,4 +32,4 @@ void RenderScreenPicture(const ScreenState& screen, ScreenPicture& picture) {
   }
 }
 
-}  // namespace glw::platform
+}  // namespace glw::platform::picture

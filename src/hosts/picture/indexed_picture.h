@@ -1,7 +1,9 @@
 // What a person sees of the screen model, as 16-colour indexed pixels: the
 // graphics screen's attributes with its palette, or the text screen drawn
-// with the 8 x 16 font in the standard colours. The headless snapshot and
-// the recording both draw from this one rendering, so they always agree.
+// with the 8 x 16 font in the standard colours, without the cursor. The
+// headless snapshot and the recording both draw from this one rendering, so
+// they always agree; a window keeps its own 32-bit picture (screen_picture.h),
+// which follows the change marks and shows the cursor.
 #pragma once
 
 #include <array>
@@ -10,9 +12,9 @@
 
 #include "machine/screen.h"
 
-namespace glw::platform {
+namespace glw::platform::picture {
 
-struct ScreenPicture {
+struct IndexedPicture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> indices;        // width x height, row by row from the top
@@ -23,6 +25,6 @@ struct ScreenPicture {
 };
 
 // Draws the screen into the picture, reusing its storage.
-void RenderScreenPicture(const ScreenState& screen, ScreenPicture& picture);
+void RenderIndexedPicture(const ScreenState& screen, IndexedPicture& picture);
 
-}  // namespace glw::platform
+}  // namespace glw::platform::picture
