@@ -191,6 +191,17 @@ TEST(RecordingTest, TheLastFrameIsTheSnapshotAndTheRunIsUnchanged) {
   EXPECT_TRUE(movie.frames.back() == SnapshotColors(dir + "/s.png"));
 }
 
+// A file that takes no more (a full disk): one line naming it, status 1.
+TEST(RecordingTest, AWriteThatFailsMidwayFailsTheRun) {
+  if (!test::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string dir = ScratchDir();
+  test::WriteSettingsFile(dir + "/GLWSETUP.BIN", SettingsRecord{});
+  test::RunResult run =
+      RunGlimweft({"--headless", "--keys", "@2 end", "--record", "/dev/full"}, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "GLIMWEFT(tm): cannot write /dev/full: No space left on device\n");
+}
+
 // A signal midway ends the run through its normal path: status 0, a complete
 // GIF whose last frame is the snapshot that the end of the run writes.
 TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {

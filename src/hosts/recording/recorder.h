@@ -38,6 +38,8 @@ class Recorder {
   // The screen at the end of the run, in the period it ends in: the last
   // frame. The file is complete and closed on return.
   void Finish(const ScreenState& screen, int64_t period);
+  // Whether a write failed (the message is out): the recording is incomplete.
+  bool Failed() const { return failed_; }
   // Before the process forks: everything captured is encoded and the thread
   // ends (a forked copy has no threads); the next capture starts it again.
   void Pause();

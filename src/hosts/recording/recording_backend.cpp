@@ -1,5 +1,8 @@
 #include "hosts/recording/recording_backend.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "hosts/services/quit_signals.h"
 #include "machine/screen.h"
 
@@ -63,6 +66,12 @@ void RecordingBackend::Shutdown() {
     recorder_->Finish(g_screen, Period());
   }
   inner_->Shutdown();
+  // As with a dump that cannot be written: the run fails, whatever its
+  // status would have been.
+  if (recorder_->Failed()) {
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
 }
 
 }  // namespace glw::platform
