@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   }
   if (recorder) {
     backend = std::make_unique<platform::RecordingBackend>(std::move(backend), std::move(recorder),
-                                                           options.record_fps);
+                                                           options.record_fps, host->virtual_clock);
   }
   platform::InstallBackend(std::move(backend));
   glw::RegisterResidentLayer(platform::ResidentLayerFor(*host));

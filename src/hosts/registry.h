@@ -31,6 +31,9 @@ struct HostEntry {
   // a ResidentLayerEntry); a layer this build lacks means resident mode
   // cannot install.
   const char* resident_layer = "";
+  // Its clock moves only as the program polls and waits (headless): a
+  // recording may hold the program up rather than lose a frame.
+  bool virtual_clock = false;
 };
 
 struct ResidentLayerEntry {

@@ -14,7 +14,9 @@ std::unique_ptr<Backend> MakeHeadlessBackend(const PlatformOptions& options, std
 
 extern const ResidentLayerEntry kResidentLayer_headless{.name = "headless",
                                                         .make = MakeHeadlessResidentLayer};
-extern const HostEntry kHost_headless{
-    .name = "headless", .make = MakeHeadlessBackend, .resident_layer = "headless"};
+extern const HostEntry kHost_headless{.name = "headless",
+                                      .make = MakeHeadlessBackend,
+                                      .resident_layer = "headless",
+                                      .virtual_clock = true};
 
 }  // namespace glw::platform

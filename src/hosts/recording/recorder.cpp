@@ -8,7 +8,7 @@ namespace glw::platform {
 namespace {
 
 // Captures waiting to be encoded. Headless runs draw far faster than real
-// time: the drawing waits at this depth, so that no frame is lost.
+// time: there the drawing waits at this depth, so that no frame is lost.
 constexpr size_t kMostQueued = 8;
 
 }  // namespace
@@ -26,17 +26,18 @@ void Recorder::Discard() {
   stream_.Discard();
 }
 
-void Recorder::Capture(const ScreenState& screen, int64_t period) {
-  if (failed_) return;
-  auto copy = std::make_unique<ScreenState>(screen);
+bool Recorder::Capture(const ScreenState& screen, int64_t period, bool may_wait) {
+  if (failed_) return true;
   std::unique_lock lock(mutex_);
   if (!thread_.joinable()) {
     stopping_ = false;
     thread_ = std::thread([this] { Encode(); });
   }
+  if (queue_.size() >= kMostQueued && !may_wait) return false;
   changed_.wait(lock, [&] { return queue_.size() < kMostQueued; });
-  queue_.push_back({std::move(copy), period});
+  queue_.push_back({std::make_unique<ScreenState>(screen), period});
   changed_.notify_all();
+  return true;
 }
 
 void Recorder::Finish(const ScreenState& screen, int64_t period) {

@@ -33,8 +33,9 @@ class Recorder {
   void Discard();
 
   // The screen as it is at the start of frame period `period` (later than
-  // the last capture's).
-  void Capture(const ScreenState& screen, int64_t period);
+  // the last capture's). With the encoder behind, waits for it, or returns
+  // false at once without the frame.
+  bool Capture(const ScreenState& screen, int64_t period, bool may_wait);
   // The screen at the end of the run, in the period it ends in: the last
   // frame. The file is complete and closed on return.
   void Finish(const ScreenState& screen, int64_t period);

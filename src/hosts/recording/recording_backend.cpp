@@ -22,10 +22,12 @@ std::unique_ptr<Recorder> StartRecording(const std::string& path, int frames_per
 }
 
 RecordingBackend::RecordingBackend(std::unique_ptr<Backend> inner,
-                                   std::unique_ptr<Recorder> recorder, int frames_per_second)
+                                   std::unique_ptr<Recorder> recorder, int frames_per_second,
+                                   bool virtual_clock)
     : inner_(std::move(inner)),
       recorder_(std::move(recorder)),
       fps_(frames_per_second),
+      virtual_clock_(virtual_clock),
       last_clock_(inner_->TimeOfDayMicros()) {
   // A backend that leaves the quit signals at their defaults (the headless
   // one) would lose the recording's end to them; caught, the first one ends
@@ -44,8 +46,8 @@ int64_t RecordingBackend::Period() {
 bool RecordingBackend::PollKeyText(KeyText& key) {
   const bool got = inner_->PollKeyText(key);
   const int64_t period = Period();
-  if (period >= next_period_ && !finished_) {
-    recorder_->Capture(g_screen, period);
+  if (period >= next_period_ && !finished_ &&
+      recorder_->Capture(g_screen, period, virtual_clock_)) {
     next_period_ = period + 1;
   }
   return got;

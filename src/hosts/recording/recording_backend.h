@@ -14,8 +14,11 @@ namespace glw::platform {
 
 class RecordingBackend : public Backend {
  public:
+  // On a virtual clock every frame is kept, the program waiting for the
+  // encoder when it is behind; on a real one a frame that finds the encoder
+  // behind is taken at a later turn instead.
   RecordingBackend(std::unique_ptr<Backend> inner, std::unique_ptr<Recorder> recorder,
-                   int frames_per_second);
+                   int frames_per_second, bool virtual_clock);
 
   int DetectMonitor() override { return inner_->DetectMonitor(); }
   int TextRows() override { return inner_->TextRows(); }
@@ -44,6 +47,7 @@ class RecordingBackend : public Backend {
   std::unique_ptr<Backend> inner_;
   std::unique_ptr<Recorder> recorder_;
   const int fps_;
+  const bool virtual_clock_;
   int64_t last_clock_;
   int64_t elapsed_ = 0;
   int64_t next_period_ = 0;
