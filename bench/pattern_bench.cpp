@@ -25,7 +25,7 @@ void RunLoopTurns(benchmark::State& state, const std::string& command_line) {
     RunLoopTurn();
     benchmark::ClobberMemory();
   }
-  state.SetLabel(kPatternNames[static_cast<size_t>(state.range(0) - 1)]);
+  state.SetLabel(kPatterns[static_cast<size_t>(state.range(0) - 1)].name);
 }
 
 void BM_PatternStepGraphicsScreen(benchmark::State& state) {

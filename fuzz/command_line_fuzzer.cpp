@@ -23,25 +23,6 @@ namespace {
 constexpr int64_t kSteps = 300;
 constexpr int64_t kPolls = 20000;
 
-// The script without its "end" tokens, which would end the whole process.
-std::string WithoutEnd(std::string_view script) {
-  std::string kept;
-  size_t i = 0;
-  while (i < script.size()) {
-    size_t start = script.find_first_not_of(" \t\n\v\f\r", i);
-    if (start == std::string_view::npos) break;
-    size_t stop = script.find_first_of(" \t\n\v\f\r", start);
-    if (stop == std::string_view::npos) stop = script.size();
-    std::string_view token = script.substr(start, stop - start);
-    if (token != "end") {
-      if (!kept.empty()) kept += ' ';
-      kept += token;
-    }
-    i = stop;
-  }
-  return kept;
-}
-
 // Resident mode leaves through the end of the process; the run stays in the
 // foreground here.
 void DropResidentOption(std::string& tail) {
@@ -81,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error.empty()) __builtin_trap();  // a refusal always says why
     return 0;
   }
-  options.keys = WithoutEnd(options.keys);
-  if (!glw::platform::ParseKeyScript(options.keys, items, error)) __builtin_trap();
+  // An "end" would end the whole process.
+  std::erase_if(options.key_script, [](const glw::platform::ScriptItem& item) {
+    return item.kind == glw::platform::ScriptItem::Kind::kEnd;
+  });
   if (options.list_backends) return 0;
   DropResidentOption(tail);
 

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   platform::PlatformOptions options;
   std::string tail, error;
   if (!platform::ParsePlatformOptions(args, options, tail, error)) {
-    std::fprintf(stderr, "glimweft: %s\n", error.c_str());
+    platform::WriteErrorLine(error);
     return 2;
   }
   if (options.list_backends) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   if (!options.record.empty()) {
     recorder = platform::StartRecording(options.record, options.record_fps, error);
     if (!recorder) {
-      std::fprintf(stderr, "glimweft: %s\n", error.c_str());
+      platform::WriteErrorLine(error);
       return 2;
     }
   }
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
   if (!backend) {
     if (recorder) recorder->Discard();
-    std::fprintf(stderr, "glimweft: %s\n", error.c_str());
+    platform::WriteErrorLine(error);
     return 2;
   }
   if (recorder) {

@@ -299,7 +299,7 @@ TEST_F(MenuTest, PatternPickerOffersWhatTheDisplayCanShow) {
     const platform::ScreenState& page = *Probe().snapshot;
     EXPECT_EQ(TrimText(RowOf(page, 2).substr(22, 35)), c.title);
     std::string last =
-        std::string(1, static_cast<char>('A' + c.items - 1)) + " - " + kPatternNames[c.items - 1];
+        std::string(1, static_cast<char>('A' + c.items - 1)) + " - " + kPatterns[c.items - 1].name;
     EXPECT_EQ(RowOf(page, 4 + c.items).substr(2, last.size()), last) << DumpOf(page);
     EXPECT_EQ(RowOf(page, 5 + c.items), Row({{1, "\xBA"}, {80, "\xBA"}})) << DumpOf(page);
     if (c.new_pattern != 4) {

@@ -308,7 +308,8 @@ TEST_F(ResidentFlowTest, EveryPopDownSetsTheTimeOutAgain) {
 // Answers that need the real yes/no question.
 bool YesNoQuestionWorks() {
   platform::PlatformOptions options;
-  options.keys = "N";
+  std::string error;
+  platform::ParseKeyScript("N", options.key_script, error);
   options.backend = "headless";
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
   int answer = 0;

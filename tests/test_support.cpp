@@ -31,7 +31,8 @@ void HeadlessTest::TearDown() {
 
 platform::PlatformOptions HeadlessTest::WithKeys(const std::string& keys) {
   platform::PlatformOptions options;
-  options.keys = keys;
+  std::string error;
+  if (!platform::ParseKeyScript(keys, options.key_script, error)) ADD_FAILURE() << error;
   return options;
 }
 

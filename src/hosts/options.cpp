@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hosts/headless/key_script.h"
 #include "hosts/registry.h"
 
 namespace glw::platform {
@@ -97,9 +96,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       }
     } else if (arg == "--keys") {
       if (!value(v)) return false;
-      std::vector<ScriptItem> items;
-      if (!ParseKeyScript(v, items, error)) return false;
-      options.keys = v;
+      if (!ParseKeyScript(v, options.key_script, error)) return false;
     } else if (arg == "--steps") {
       if (!value(v)) return false;
       int64_t steps = 0;

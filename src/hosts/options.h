@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/key_script.h"
 #include "machine/backend.h"
 
 namespace glw::platform {
@@ -18,8 +19,8 @@ struct PlatformOptions {
   bool list_backends = false;
   int64_t start_time_micros = 12LL * 3600 * 1'000'000;
   CalendarDate date;
-  int pace = 250;  // run-loop turns a second; 0 for "max"
-  std::string keys;
+  int pace = 250;                      // run-loop turns a second; 0 for "max"
+  std::vector<ScriptItem> key_script;  // --keys, parsed
   std::optional<int64_t> steps;
   double limit_seconds = 3600;
   std::string dump_cells, dump_pixels, snapshot;

@@ -7,6 +7,8 @@
 namespace glw::platform {
 namespace {
 
+constexpr std::string_view kProgramName = "GLIMWEFT(tm)";
+
 std::unique_ptr<Backend>& Installed() {
   static std::unique_ptr<Backend> backend;
   return backend;
@@ -16,7 +18,7 @@ std::unique_ptr<Backend>& Installed() {
 
 Backend& TheBackend() {
   if (!Installed()) {
-    std::fputs("GLIMWEFT(tm): no display backend installed\n", stderr);
+    WriteErrorLine("no display backend installed");
     std::abort();
   }
   return *Installed();
@@ -29,6 +31,14 @@ void RemoveBackend() {
   Installed().reset();
 }
 
+void WriteErrorLine(std::string_view message) {
+  std::string line(message);
+  if (!message.starts_with(kProgramName)) line = std::string(kProgramName) + ": " + line;
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 void ExitProgram(int status) {
   if (Installed()) Installed()->Shutdown();
   std::fflush(stdout);
@@ -37,8 +47,7 @@ void ExitProgram(int status) {
 
 void FatalError(std::string_view message) {
   if (Installed()) Installed()->Shutdown();
-  std::string line = "GLIMWEFT(tm): " + std::string(message) + "\n";
-  std::fputs(line.c_str(), stderr);
+  WriteErrorLine(message);
   std::exit(1);
 }
 

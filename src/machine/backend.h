@@ -86,6 +86,11 @@ Backend& TheBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 void RemoveBackend();
 
+// Writes one of the program's own lines on standard error: "GLIMWEFT(tm): "
+// and the message. A message that opens with the program's name ("GLIMWEFT(tm)
+// needs ...") is a sentence of its own and goes out as it is.
+void WriteErrorLine(std::string_view message);
+
 // Ends the process with the status, leaving the display as it was found.
 [[noreturn]] void ExitProgram(int status);
 // Ends the process after a failure: display restored, one line on stderr, status 1.

@@ -26,6 +26,9 @@ ResidentLayerFactory g_layer_factory = nullptr;
 constexpr size_t kStoredIdLength = 16;
 constexpr size_t kLongestSwapFileName = 65;
 constexpr int16_t kNothingToWaitFor = 8;
+// What a pop-up reports as the interrupted program's video mode: a desktop
+// counts as the 80-column colour text screen.
+constexpr int16_t kDesktopVideoMode = 3;
 
 // The layer for this run, chosen at the first operation. Null when the
 // platform offers none.
@@ -119,7 +122,7 @@ void SrPopDown(int16_t& scan, int16_t& mask, int16_t& status) {
   }
   status = 0;
   mask = layer->WaitForPopUp(g_resident.timeout_ticks, g_resident.mouse_counts);
-  scan = layer->InterruptedVideoMode();
+  scan = kDesktopVideoMode;
 }
 
 void SrSetVideoMode(int mode) {

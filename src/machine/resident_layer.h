@@ -26,8 +26,6 @@ class ResidentLayer {
   virtual int16_t WaitForPopUp(uint16_t timeout_ticks, bool mouse_counts) = 0;
   // Gives the screen back to the desktop.
   virtual void PopDown() = 0;
-  // The video mode of the desktop that a pop-up interrupted.
-  virtual int16_t InterruptedVideoMode() { return 3; }
   // Ends the process with status 0; returns only with the refusal status.
   virtual int16_t Unload() = 0;
 };

@@ -172,7 +172,7 @@ bool ClipLine(long& x1, long& y1, long& x2, long& y2) {
 
 // The scan-line flood fill's work list, allocated once for the program.
 struct Span {
-  int16_t x_left, x_right, y, parent_dir;
+  int16_t x_left, x_right, y;
 };
 std::array<Span, kGraphicsWidth * kGraphicsHeight / 2>& FillStack() {
   static std::array<Span, kGraphicsWidth * kGraphicsHeight / 2> stack;
@@ -407,11 +407,11 @@ void FloodFill(int x, int y) {
       while (px <= x_right && fillable(px, row)) ++px;
       if (top < stack.size()) {
         stack[top++] = Span{static_cast<int16_t>(start), static_cast<int16_t>(px - 1),
-                            static_cast<int16_t>(row), 0};
+                            static_cast<int16_t>(row)};
       }
     }
   };
-  stack[top++] = Span{static_cast<int16_t>(x), static_cast<int16_t>(x), static_cast<int16_t>(y), 0};
+  stack[top++] = Span{static_cast<int16_t>(x), static_cast<int16_t>(x), static_cast<int16_t>(y)};
   while (top > 0) {
     Span span = stack[--top];
     int row = span.y;

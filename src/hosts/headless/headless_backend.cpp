@@ -14,9 +14,8 @@ HeadlessBackend::HeadlessBackend(const PlatformOptions& options)
       date_(options.date),
       start_micros_(options.start_time_micros),
       pace_micros_(PacePeriodMicros(options.pace > 0 ? options.pace : PlatformOptions{}.pace)),
-      limit_micros_(std::llround(options.limit_seconds * 1e6)) {
-  std::string error;
-  ParseKeyScript(options.keys, script_, error);  // already checked with the options
+      limit_micros_(std::llround(options.limit_seconds * 1e6)),
+      script_(options.key_script) {
   ResetScreen(TextRows(), TextVideoMode());
 }
 
@@ -92,8 +91,7 @@ void HeadlessBackend::WriteDumps() {
             (options_.dump_pixels.empty() || WritePixelDump(options_.dump_pixels, error)) &&
             (options_.snapshot.empty() || WriteSnapshot(options_.snapshot, error));
   if (!ok) {
-    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", error.c_str());
-    std::fflush(stderr);
+    WriteErrorLine(error);
     std::_Exit(1);
   }
 }

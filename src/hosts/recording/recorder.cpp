@@ -1,8 +1,9 @@
 #include "hosts/recording/recorder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
+
+#include "machine/backend.h"
 
 namespace glw::platform {
 namespace {
@@ -48,7 +49,7 @@ void Recorder::Finish(const ScreenState& screen, int64_t period) {
   WritePending(pending_period_ + 1);
   std::string error;
   if (!stream_.Close(error)) {
-    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", error.c_str());
+    WriteErrorLine(error);
     failed_ = true;
   }
 }
@@ -97,7 +98,7 @@ void Recorder::WritePending(int64_t next_period) {
       static_cast<int>(std::min<int64_t>(Centis(next_period) - Centis(pending_period_), 65535));
   if (!stream_.Add(pending_, delay, error)) {
     // The run goes on without its recording; the user hears why once.
-    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", error.c_str());
+    WriteErrorLine(error);
     failed_ = true;
   }
 }

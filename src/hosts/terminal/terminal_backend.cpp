@@ -68,7 +68,7 @@ int TerminalBackend::DetectMonitor() {
 void TerminalBackend::MonitorTypeChosen(int monitor_type) {
   if (monitor_type == 7) {
     GiveBack();
-    std::fputs("GLIMWEFT(tm): MonitorType 7 needs a window for its graphics screen.\n", stderr);
+    WriteErrorLine("MonitorType 7 needs a window for its graphics screen.");
     ExitProgram(2);
   }
   monochrome_ = MonochromeType(monitor_type);

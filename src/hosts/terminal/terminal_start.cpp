@@ -110,10 +110,10 @@ std::unique_ptr<Backend> MakeTerminalBackend(const PlatformOptions& options, std
   }
   del_curterm(cur_term);
   if (description.width < 80 || description.height < 25) {
-    std::fprintf(stderr,
-                 "GLIMWEFT(tm) needs a terminal of at least 80 x 25; this one is %d x %d.\n",
-                 std::max(description.width, 0), std::max(description.height, 0));
-    std::exit(2);
+    error = "GLIMWEFT(tm) needs a terminal of at least 80 x 25; this one is " +
+            std::to_string(std::max(description.width, 0)) + " x " +
+            std::to_string(std::max(description.height, 0)) + ".";
+    return nullptr;
   }
   return std::make_unique<TerminalBackend>(options, std::move(description));
 }

@@ -254,7 +254,7 @@ void WindowBackend::ResidentPopUp() {
   std::string error;
   CloseWindow();
   if (!StartVideo(error) || !MakeWindow(true, error)) {
-    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", error.c_str());
+    WriteErrorLine(error);
     return;
   }
   keys_.Clear();

@@ -15,26 +15,33 @@
 
 namespace glw {
 
-const std::array<const char*, kPatternCount> kPatternNames = {
-    "Blew Pie", "Random Spots",   "Dizzy",           "Greeting Cards",   "Potpourri",
-    "Tree",     "Meteor Squared", "The Third Shape", "The Timed Tunnel", "Rain on the Window",
-    "Symmetry", "Lace",           "Paint Splatter",  "Finger Paint",     "Bubbles",
-    "Boxes",    "Filigree",       "Roving Boxes",    "Ledges",           "Sticks"};
-
-namespace {
-
-using StepRoutine = void (*)();
-constexpr std::array<StepRoutine, kPatternCount> kStepRoutines = {
-    BlewPieStep,  RandomSpotsStep,   DizzyStep,         GreetingCardStep, GreetingCardStep,
-    TreeStep,     MeteorSquaredStep, ThirdShapeStep,    TimedTunnelStep,  RainOnTheWindowStep,
-    SymmetryStep, LaceStep,          PaintSplatterStep, FingerPaintStep,  BubblesStep,
-    BoxesStep,    FiligreeStep,      RovingBoxesStep,   LedgesStep,       SticksStep};
-
-}  // namespace
+// Patterns 4 and 5 are both greeting cards: 5 shows one fixed card.
+const std::array<PatternEntry, kPatternCount> kPatterns = {{
+    {"Blew Pie", BlewPieStep, ResetTextPatterns},
+    {"Random Spots", RandomSpotsStep, ResetTextPatterns},
+    {"Dizzy", DizzyStep, ResetTextPatterns},
+    {"Greeting Cards", GreetingCardStep, ResetGreetingCards},
+    {"Potpourri", GreetingCardStep, ResetGreetingCards},
+    {"Tree", TreeStep, ResetTree},
+    {"Meteor Squared", MeteorSquaredStep, ResetShapeWalkPatterns},
+    {"The Third Shape", ThirdShapeStep, ResetShapeWalkPatterns},
+    {"The Timed Tunnel", TimedTunnelStep, ResetShapeWalkPatterns},
+    {"Rain on the Window", RainOnTheWindowStep, ResetScatterPatterns},
+    {"Symmetry", SymmetryStep, ResetSymmetry},
+    {"Lace", LaceStep, ResetMirrorWalkPatterns},
+    {"Paint Splatter", PaintSplatterStep, ResetScatterPatterns},
+    {"Finger Paint", FingerPaintStep, ResetMirrorWalkPatterns},
+    {"Bubbles", BubblesStep, ResetMirrorWalkPatterns},
+    {"Boxes", BoxesStep, ResetScatterPatterns},
+    {"Filigree", FiligreeStep, ResetMirrorWalkPatterns},
+    {"Roving Boxes", RovingBoxesStep, ResetBouncePatterns},
+    {"Ledges", LedgesStep, ResetBouncePatterns},
+    {"Sticks", SticksStep, ResetBouncePatterns},
+}};
 
 void PatternStep() {
   int number = g_settings.PatternNumber;
-  if (number >= 1 && number <= kPatternCount) kStepRoutines[number - 1]();
+  if (number >= 1 && number <= kPatternCount) kPatterns[static_cast<size_t>(number - 1)].step();
   BannerStep();
   if (g_settings.Slowdown > 0) StepDelay();
   platform::TheBackend().PatternStepDone();
@@ -43,10 +50,12 @@ void PatternStep() {
 void PickPattern() {
   SettingsRecord& s = g_settings;
   if (s.PatternNumber < 1) s.PatternNumber = 1;
-  std::vector<std::string> items(kPatternNames.begin(), kPatternNames.begin() + 5);
-  if (g_shared.ColorDisplay) items.push_back(kPatternNames[5]);
-  if (g_shared.VgaGraphics)
-    items.insert(items.end(), kPatternNames.begin() + 6, kPatternNames.end());
+  std::vector<std::string> items;
+  for (int number = 1; number <= kPatternCount; ++number) {
+    // The tree needs colour; the patterns after it the graphics screen.
+    if ((number == 6 && !g_shared.ColorDisplay) || (number > 6 && !g_shared.VgaGraphics)) continue;
+    items.emplace_back(kPatterns[static_cast<size_t>(number - 1)].name);
+  }
   const int count = static_cast<int>(items.size());
   while (true) {
     std::string title = "Selected: ";
@@ -58,7 +67,9 @@ void PickPattern() {
     if (choice < 0) return;
     // The chosen text names the pattern; every item is a catalogue name.
     for (int number = 1; number <= kPatternCount; ++number) {
-      if (items[static_cast<size_t>(choice)] != kPatternNames[number - 1]) continue;
+      if (items[static_cast<size_t>(choice)] != kPatterns[static_cast<size_t>(number - 1)].name) {
+        continue;
+      }
       if (number == 4) {
         s.PatternNumber = 4;
         ChooseGreeting();
@@ -73,15 +84,9 @@ void PickPattern() {
   }
 }
 
+// Resets shared by several patterns run once for each; they are idempotent.
 void ResetPatternStates() {
-  ResetTextPatterns();
-  ResetTree();
-  ResetShapeWalkPatterns();
-  ResetScatterPatterns();
-  ResetSymmetry();
-  ResetMirrorWalkPatterns();
-  ResetBouncePatterns();
-  ResetGreetingCards();
+  for (const PatternEntry& pattern : kPatterns) pattern.reset();
 }
 
 }  // namespace glw

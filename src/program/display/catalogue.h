@@ -7,8 +7,14 @@
 namespace glw {
 
 inline constexpr int kPatternCount = 20;
-// The names by pattern number - 1.
-extern const std::array<const char*, kPatternCount> kPatternNames;
+
+struct PatternEntry {
+  const char* name;
+  void (*step)();   // one small increment of the drawing
+  void (*reset)();  // its state (and its file's) back to program start
+};
+// The patterns by number - 1.
+extern const std::array<PatternEntry, kPatternCount> kPatterns;
 
 // One step of the selected pattern, then the banner, then the speed delay.
 void PatternStep();

@@ -1,0 +1,73 @@
+#!/bin/bash
+# The rooms of src/ and who may include whom: a lower room never includes
+# a higher one (common < machine < program/state < program/ui < the rest of
+# program), the hosts build on machine and common but never on the program,
+# the shared host services and picture on no host folder, and each desktop
+# library's headers stay in the host that needs them. Only main.cpp sees
+# everything. Prints every violation and fails when there is one.
+set -u
+src=$(realpath "$(dirname "$0")/../../src")
+[ -d "$src" ] || { echo "FAIL: no src at $src"; exit 1; }
+cd "$src" || exit 1
+
+# The folders (or files, as patterns) a file of a room may include.
+allowed() {
+  case $1 in
+    common/*) echo "common/" ;;
+    machine/*) echo "common/ machine/" ;;
+    program/state/*) echo "common/ machine/ program/state/" ;;
+    program/ui/*) echo "common/ machine/ program/state/ program/ui/" ;;
+    program/*) echo "common/ machine/ program/" ;;
+    hosts/services/*) echo "common/ machine/ hosts/services/" ;;
+    hosts/picture/*) echo "common/ machine/ hosts/picture/" ;;
+    hosts/*/*)
+      local folder=${1#hosts/}
+      folder=${folder%%/*}
+      echo "common/ machine/ hosts/services/ hosts/picture/ hosts/$folder/ hosts-top"
+      ;;
+    hosts/*) echo "common/ machine/ hosts/" ;;
+    *) echo "*" ;;  # main.cpp
+  esac
+}
+
+# Which host a desktop library's header belongs in.
+desktop_home() {
+  case $1 in
+    SDL*) echo "hosts/window/" ;;
+    curses.h | ncurses* | term.h) echo "hosts/terminal/" ;;
+    X11/*) echo "hosts/x11_resident/" ;;
+  esac
+}
+
+violations=0
+while IFS= read -r file; do
+  rules=$(allowed "$file")
+  while IFS= read -r included; do
+    ok=0
+    for rule in $rules; do
+      case $rule in
+        "*") ok=1 ;;
+        # the registry and the options, not another host's folder
+        hosts-top) [[ $included == hosts/* && $included != hosts/*/* ]] && ok=1 ;;
+        *) [[ $included == "$rule"* ]] && ok=1 ;;
+      esac
+    done
+    if [ $ok = 0 ]; then
+      echo "$file includes \"$included\", above its room (allowed: $rules)"
+      violations=$((violations + 1))
+    fi
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+  while IFS= read -r header; do
+    home=$(desktop_home "$header")
+    if [ -n "$home" ] && [[ $file != "$home"* ]]; then
+      echo "$file includes <$header>, which belongs in $home only"
+      violations=$((violations + 1))
+    fi
+  done < <(sed -n 's/^#include <\([^>]*\)>.*/\1/p' "$file")
+done < <(find . -name '*.cpp' -o -name '*.h' -o -name '*.in' | sed 's#^\./##' | sort)
+
+if [ $violations -gt 0 ]; then
+  echo "FAIL: $violations include(s) against the layering"
+  exit 1
+fi
+echo "ok"
