@@ -121,6 +121,7 @@ TEST(WholeRunTest, BadPlatformOptionsAreUsageErrors) {
     test::RunResult run = RunGlimweft(args, dir);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("GLIMWEFT(tm): ", 0), 0u) << run.err;  // the program's own prefix
     EXPECT_FALSE(test::FileExists(dir + "/GLWSETUP.BIN"));
   }
 }
