@@ -10,6 +10,7 @@
 #include <csignal>
 #include <string>
 
+#include "hosts/headless/headless_backend.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/services/key_queue.h"
 #include "hosts/services/pc_keyboard.h"
@@ -49,6 +50,23 @@ TEST(HostServicesTest, FullKeyQueueDropsTheNewKeyAndKeepsTheOrder) {
   EXPECT_TRUE(queue.Push(KeyText::Char('z')));
   ASSERT_TRUE(queue.Pop(key));
   EXPECT_EQ(key, KeyText::Char('z'));
+}
+
+// The scripted keyboard's typist waits for room instead: a long script
+// typed at once arrives whole and in order.
+TEST(HostServicesTest, HeadlessScriptLosesNoKeyToTheBoundedQueue) {
+  PlatformOptions options;
+  std::string script;
+  for (size_t i = 0; i < kKeyQueueLimit + 8; ++i) script += std::string(1, 'a' + i % 26) + " ";
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript(script, options.key_script, error)) << error;
+  HeadlessBackend backend(options);
+  KeyText key;
+  for (size_t i = 0; i < kKeyQueueLimit + 8; ++i) {
+    ASSERT_TRUE(backend.PollKeyText(key)) << i;
+    EXPECT_EQ(key, KeyText::Char(static_cast<uint8_t>('a' + i % 26))) << i;
+  }
+  EXPECT_FALSE(backend.PollKeyText(key));
 }
 
 TEST(HostServicesTest, KeyboardRowsGiveScanCodesBothWays) {
