@@ -15,7 +15,7 @@
 
 namespace glw {
 
-// Patterns 4 and 5 are both greeting cards: 5 shows one fixed card.
+// Patterns 4 and 5 share the greeting cards' step; the picker sets the card.
 const std::array<PatternEntry, kPatternCount> kPatterns = {{
     {"Blew Pie", BlewPieStep, ResetTextPatterns},
     {"Random Spots", RandomSpotsStep, ResetTextPatterns},
