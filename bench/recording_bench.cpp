@@ -51,7 +51,7 @@ void EncodeFrames(benchmark::State& state, const std::string& command_line) {
   }
   state.counters["bytes_per_frame"] = benchmark::Counter(
       static_cast<double>(stream.BytesWritten()) / static_cast<double>(state.iterations()));
-  state.SetLabel(kPatternNames[static_cast<size_t>(state.range(0) - 1)]);
+  state.SetLabel(kPatterns[static_cast<size_t>(state.range(0) - 1)].name);
 }
 
 void BM_RecordingEncodeFrameGraphicsScreen(benchmark::State& state) {
