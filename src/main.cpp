@@ -11,6 +11,7 @@
 #include "machine/backend.h"
 #include "machine/resident_layer.h"
 #include "program/control/main_sequence.h"
+#include "program/control/settings.h"
 
 int main(int argc, char** argv) {
   namespace platform = glw::platform;
@@ -37,7 +38,9 @@ int main(int argc, char** argv) {
   }
   const platform::HostEntry* host = platform::ChooseHost(options);
   std::unique_ptr<platform::Backend> backend;
-  if (host == nullptr) {
+  if (host == nullptr && options.foreign_window) {
+    error = "this build cannot draw into another program's window";
+  } else if (host == nullptr) {
     error = "no display can be opened here and this build has no terminal backend; try --headless";
   } else {
     backend = host->make(options, error);
@@ -52,6 +55,11 @@ int main(int argc, char** argv) {
                                                            options.record_fps, host->virtual_clock);
   }
   platform::InstallBackend(std::move(backend));
+  glw::g_settings_place.directory = options.settings_dir;
+  if (host->draws_into_foreign_window) {
+    glw::g_settings_place.read_only = true;
+    platform::ExitProgram(glw::RunInForeignWindow());
+  }
   glw::RegisterResidentLayer(platform::ResidentLayerFor(*host));
   platform::ExitProgram(glw::RunProgram(tail));
 }

@@ -130,6 +130,76 @@ TEST_F(SettingsFileTest, OldTemporaryFilesOfInterruptedSavesAreRemoved) {
   EXPECT_TRUE(FileExists("GLWSETUP.BIN.notours"));
 }
 
+TEST_F(SettingsFileTest, QuietLoadingShowsNothingAndLeavesABadFileAlone) {
+  // A saver inside another program's window: a bad file means the defaults,
+  // no settings form (it would wait for keys it never gets), nothing deleted,
+  // and a save writes nothing.
+  for (size_t length : {size_t{0}, size_t{273}}) {
+    WriteFile(kSettingsFileName, std::string(length, '\x05'));
+    Install(WithKeys(""));
+    g_shared.ColorDisplay = -1;
+    g_shared.VgaGraphics = -1;
+    g_settings.PatternNumber = 9;
+    g_settings_place.read_only = true;
+    LoadSettingsQuietly();
+    SaveSettings();
+    EXPECT_EQ(g_settings.PatternNumber, 1) << length;
+    EXPECT_EQ(ReadFile(kSettingsFileName), std::string(length, '\x05')) << length;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << length;
+  }
+  SettingsRecord stored;
+  stored.PatternNumber = 12;
+  stored.TsrTimeout = 0;  // would bring up the form in a normal start
+  WriteFile(kSettingsFileName, Bytes(stored));
+  LoadSettingsQuietly();
+  EXPECT_EQ(g_settings.PatternNumber, 12);
+  std::filesystem::remove(kSettingsFileName);
+  LoadSettingsQuietly();
+  EXPECT_FALSE(FileExists(kSettingsFileName));
+}
+
+TEST(SettingsRunTest, TheSettingsDirectoryComesFromTheOptionElseTheEnvironment) {
+  // Without the option a record with a mark waits in the directory that
+  // should be used: the run reads it (the mark survives) and saves there.
+  // With the option the directory is missing: the first save creates it and
+  // its parents. The current directory stays without a file.
+  struct Case {
+    const char* option;       // --settings-dir value, relative to the run's directory
+    const char* environment;  // GLIMWEFT_DIR, relative too
+    const char* used;
+  } cases[] = {
+      {"conf/glimweft", nullptr, "conf/glimweft"},
+      {nullptr, "from-env", "from-env"},
+      {"option-wins", "not-this", "option-wins"},
+      {nullptr, nullptr, "."},
+  };
+  for (const Case& c : cases) {
+    std::string dir = ScratchDir();
+    std::vector<std::string> args = {"--headless", "--keys", "Esc @1 q"};
+    if (c.option) args.insert(args.end(), {"--settings-dir", dir + "/" + c.option});
+    if (c.environment) ::setenv("GLIMWEFT_DIR", (dir + "/" + c.environment).c_str(), 1);
+    std::string used = dir + "/" + c.used;
+    if (c.option == nullptr) {
+      std::filesystem::create_directories(used);
+      SettingsRecord stored;
+      stored.ReservedB[7] = 'M';
+      SettingsBytes b = EncodeSettings(stored);
+      WriteFile(used + "/GLWSETUP.BIN", std::string(b.begin(), b.end()));
+    }
+    test::RunResult run = RunGlimweft(args, dir);
+    ::unsetenv("GLIMWEFT_DIR");
+    EXPECT_EQ(run.status, 0) << c.used << ": " << run.err;
+    std::string saved = ReadFile(used + "/GLWSETUP.BIN");
+    ASSERT_EQ(saved.size(), 274u) << c.used;
+    if (c.option == nullptr) {
+      EXPECT_EQ(saved[44 + 7], 'M') << c.used;
+    }
+    if (std::string(c.used) != ".") {
+      EXPECT_FALSE(FileExists(dir + "/GLWSETUP.BIN")) << c.used;
+    }
+  }
+}
+
 TEST(SettingsRunTest, AFirstForegroundRunWritesTheFile) {
   std::string dir = ScratchDir();
   test::RunResult run = RunGlimweft({"--headless", "--keys", "Esc @1 q"}, dir);

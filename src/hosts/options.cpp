@@ -46,12 +46,27 @@ bool ParseDate(const std::string& text, CalendarDate& date) {
 
 }  // namespace
 
+bool ParseWindowId(const std::string& text, uint64_t& id) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || digits.size() > (hex ? 8u : 10u)) return false;
+  for (char c : digits) {
+    bool ok = (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    if (!ok) return false;
+  }
+  id = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  return id != 0 && id <= 0xFFFFFFFFu;
+}
+
 bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions& options,
                           std::string& command_tail, std::string& error) {
   command_tail.clear();
   bool pace_max = false;
+  bool root = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    // xscreensaver's single-dash switches are the same options.
+    const std::string arg =
+        (args[i] == "-root" || args[i] == "-window-id") ? "-" + args[i] : args[i];
     if (arg.rfind("--", 0) != 0) {
       if (!command_tail.empty()) command_tail += ' ';
       command_tail += arg;
@@ -74,6 +89,16 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       options.backend = arg.substr(2);
     } else if (arg == "--fullscreen") {
       options.fullscreen = true;
+    } else if (arg == "--root") {
+      root = true;
+    } else if (arg == "--window-id") {
+      if (!value(v)) return false;
+      if (!ParseWindowId(v, options.window_id)) return bad(v);
+      options.foreign_window = true;
+    } else if (arg == "--settings-dir") {
+      if (!value(v)) return false;
+      if (v.empty()) return bad(v);
+      options.settings_dir = v;
     } else if (arg == "--list-backends") {
       options.list_backends = true;
     } else if (arg == "--start-time") {
@@ -127,6 +152,19 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       error = "unknown option " + arg;
       return false;
     }
+  }
+  if (root && !options.foreign_window) {
+    // xscreensaver and xsecurelock name their window in the environment.
+    const char* given = std::getenv("XSCREENSAVER_WINDOW");
+    if (given != nullptr && *given != '\0' && !ParseWindowId(given, options.window_id)) {
+      error = std::string("bad value for XSCREENSAVER_WINDOW: ") + given;
+      return false;
+    }
+    options.foreign_window = true;
+  }
+  if (options.settings_dir.empty()) {
+    const char* given = std::getenv("GLIMWEFT_DIR");
+    if (given != nullptr) options.settings_dir = given;
   }
   if (pace_max && options.backend == "headless") {
     error = "bad value for --pace: max (headless runs need a number)";

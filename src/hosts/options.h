@@ -1,6 +1,7 @@
 // The platform options: every argument that starts with "--" (and the value
-// after one that takes a value) is the platform's; the rest, joined with
-// single blanks, is the program's command tail.
+// after one that takes a value) is the platform's, and so are the
+// single-dash forms that screen-saver daemons pass ("-root", "-window-id");
+// the rest, joined with single blanks, is the program's command tail.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,17 @@ struct PlatformOptions {
   std::string dump_cells, dump_pixels, snapshot;
   std::string record;  // an animated GIF of the run; empty: none
   int record_fps = 10;
+  // The settings file's directory (--settings-dir, else GLIMWEFT_DIR);
+  // empty: the current directory.
+  std::string settings_dir;
+  // Hack mode: draw into a window another program owns (-root with
+  // XSCREENSAVER_WINDOW, or -window-id); window_id 0 is the root window.
+  bool foreign_window = false;
+  uint64_t window_id = 0;
 };
+
+// A window id as X tools write it: hexadecimal with 0x, or decimal.
+bool ParseWindowId(const std::string& text, uint64_t& id);
 
 // Returns false with a one-line message on an unknown option or a bad value.
 // A host of the build is asked for as "--NAME".

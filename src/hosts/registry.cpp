@@ -14,6 +14,12 @@ const HostEntry* FindHost(std::string_view name) {
 }
 
 const HostEntry* ChooseHost(const PlatformOptions& options) {
+  if (options.foreign_window) {
+    for (const HostEntry* host : Hosts()) {
+      if (host->draws_into_foreign_window) return host;
+    }
+    return nullptr;
+  }
   if (!options.backend.empty()) return FindHost(options.backend);
   std::vector<const HostEntry*> candidates;
   for (const HostEntry* host : Hosts()) {

@@ -34,6 +34,9 @@ struct HostEntry {
   // Its clock moves only as the program polls and waits (headless): a
   // recording may hold the program up rather than lose a frame.
   bool virtual_clock = false;
+  // Draws into a window another program owns (hack mode): chosen for -root
+  // and -window-id, and the program then runs without keys, menus or saves.
+  bool draws_into_foreign_window = false;
 };
 
 struct ResidentLayerEntry {
@@ -46,7 +49,8 @@ std::span<const HostEntry* const> Hosts();
 std::span<const ResidentLayerEntry* const> ResidentLayers();
 
 const HostEntry* FindHost(std::string_view name);
-// The host the options ask for, or the first usable one in automatic order.
+// The host the options ask for, or the first usable one in automatic order;
+// for hack mode the host that draws into a foreign window.
 const HostEntry* ChooseHost(const PlatformOptions& options);
 // The factory of the host's resident layer; null when this build lacks it.
 ResidentLayerFactory ResidentLayerFor(const HostEntry& host);

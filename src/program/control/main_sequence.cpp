@@ -140,9 +140,20 @@ int RunProgram(std::string_view command_tail) {
   return 0;
 }
 
+int RunInForeignWindow() {
+  SeedRandom(ClockSeconds());
+  g_shared.QuitRequested = 0;
+  SetUpDisplay();
+  LoadSettingsQuietly();
+  ChooseColors(4, g_settings.MenuForeground, g_settings.MenuBackground);
+  RunScreenSaver();
+  return 0;
+}
+
 void ResetProgramState() {
   g_shared = SharedState{};
   g_settings = SettingsRecord{};
+  g_settings_place = SettingsPlace{};
   g_random = RandomState{};
   g_colors = ColorState{};
   g_drawing = DrawingState{};

@@ -11,6 +11,10 @@ extern const std::array<const char*, 15> kUsageLines;
 
 // Runs the program for the command tail; returns the exit status.
 int RunProgram(std::string_view command_tail);
+// Hack mode, inside a screen saver or locker that owns the window and the
+// keyboard: the stored pattern until the backend reports a quit, with no
+// settings form, menus, save or closing wipe. Returns the exit status.
+int RunInForeignWindow();
 void StartUp();
 void SetUpDisplay();
 // Every module's state back to program start (tests run many programs).

@@ -22,8 +22,18 @@
 namespace glw {
 
 SettingsRecord g_settings;
+SettingsPlace g_settings_place;
 
 namespace {
+
+std::string DirectoryOfSettings() {
+  return g_settings_place.directory.empty() ? std::string(".") : g_settings_place.directory;
+}
+
+std::string SettingsPath() {
+  if (g_settings_place.directory.empty()) return kSettingsFileName;
+  return g_settings_place.directory + "/" + kSettingsFileName;
+}
 
 // The fields in record order, for encoding and decoding.
 template <typename Record, typename Visit>
@@ -37,7 +47,7 @@ void ForEachField(Record& r, Visit visit) {
 }
 
 [[noreturn]] void FileFailure(const char* action, int error) {
-  platform::FatalError(std::string("cannot ") + action + " " + kSettingsFileName + ": " +
+  platform::FatalError(std::string("cannot ") + action + " " + SettingsPath() + ": " +
                        std::strerror(error));
 }
 
@@ -61,7 +71,7 @@ void RemoveStaleTemporaryFiles() {
   std::error_code error;
   const std::string prefix = std::string(kSettingsFileName) + ".";
   auto now = std::filesystem::file_time_type::clock::now();
-  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(DirectoryOfSettings(), error)) {
     std::string name = entry.path().filename().string();
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
     auto written = entry.last_write_time(error);
@@ -101,36 +111,35 @@ void DefaultSettings() {
   g_settings.MenuBackground = g_shared.ColorDisplay ? 1 : 0;
 }
 
-void LoadSettings() {
-  RemoveStaleTemporaryFiles();
-  SettingsBytes bytes{};
-  bool valid = false;
-  int fd = ::open(kSettingsFileName, O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Reads a valid record into bytes; false when the file is absent or not
+// exactly one record long (present tells the two apart).
+bool ReadSettingsFile(SettingsBytes& bytes, bool& present) {
+  const std::string path = SettingsPath();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  present = fd >= 0;
   if (fd < 0 && errno != ENOENT) FileFailure("open", errno);
-  if (fd >= 0) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) FileFailure("read", errno);
-    if (info.st_size == static_cast<off_t>(kSettingsRecordSize)) {
-      size_t got = 0;
-      while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) FileFailure("read", errno);
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-      }
-      valid = got == bytes.size();
+  if (fd < 0) return false;
+  bool valid = false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) FileFailure("read", errno);
+  if (info.st_size == static_cast<off_t>(kSettingsRecordSize)) {
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) FileFailure("read", errno);
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
     }
-    ::close(fd);
-    if (!valid && ::unlink(kSettingsFileName) != 0 && errno != ENOENT) {
-      FileFailure("delete", errno);
-    }
+    valid = got == bytes.size();
   }
-  if (!valid) {
-    DefaultSettings();
-    SettingsForm();
-    return;
-  }
+  ::close(fd);
+  return valid;
+}
+
+void AdjustLoadedRecord(const SettingsBytes& bytes) {
   g_settings = DecodeSettings(bytes);
   if (!g_shared.ColorDisplay) {
     g_settings.MenuForeground = 7;
@@ -141,12 +150,48 @@ void LoadSettings() {
   g_settings.Background = 0;
   if (g_settings.PatternNumber > 5 && !g_shared.VgaGraphics) g_settings.PatternNumber = 1;
   ChooseColors(0, g_settings.Foreground, g_settings.Background);
+}
+
+}  // namespace
+
+void LoadSettings() {
+  RemoveStaleTemporaryFiles();
+  SettingsBytes bytes{};
+  bool present = false;
+  bool valid = ReadSettingsFile(bytes, present);
+  if (present && !valid && ::unlink(SettingsPath().c_str()) != 0 && errno != ENOENT) {
+    FileFailure("delete", errno);
+  }
+  if (!valid) {
+    DefaultSettings();
+    SettingsForm();
+    return;
+  }
+  AdjustLoadedRecord(bytes);
   if (g_shared.SetupMode || g_settings.TsrTimeout == 0) SettingsForm();
 }
 
+void LoadSettingsQuietly() {
+  SettingsBytes bytes{};
+  bool present = false;
+  if (ReadSettingsFile(bytes, present)) {
+    AdjustLoadedRecord(bytes);
+  } else {
+    DefaultSettings();
+    ChooseColors(0, g_settings.Foreground, g_settings.Background);
+  }
+}
+
 void SaveSettings() {
+  if (g_settings_place.read_only) return;
+  const std::string path = SettingsPath();
+  if (!g_settings_place.directory.empty()) {
+    // A named directory (the user's configuration folder) may not exist yet.
+    std::error_code ignored;
+    std::filesystem::create_directories(g_settings_place.directory, ignored);
+  }
   SettingsBytes bytes = EncodeSettings(g_settings);
-  std::string temporary = std::string(kSettingsFileName) + ".XXXXXX";
+  std::string temporary = path + ".XXXXXX";
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) FileFailure("write", errno);
   bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
@@ -155,7 +200,7 @@ void SaveSettings() {
   if (ok) {
     struct stat old_file {};
     mode_t mode = 0;
-    if (::stat(kSettingsFileName, &old_file) == 0) {
+    if (::stat(path.c_str(), &old_file) == 0) {
       mode = old_file.st_mode & 07777;
     } else {
       mode_t mask = ::umask(0);
@@ -163,14 +208,14 @@ void SaveSettings() {
       mode = 0666 & ~mask;
     }
     ::chmod(temporary.c_str(), mode);
-    ok = ::rename(temporary.c_str(), kSettingsFileName) == 0;
+    ok = ::rename(temporary.c_str(), path.c_str()) == 0;
     error = errno;
   }
   if (!ok) {
     ::unlink(temporary.c_str());
     FileFailure("write", error);
   }
-  int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int directory = ::open(DirectoryOfSettings().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     ::fsync(directory);
     ::close(directory);

@@ -40,6 +40,15 @@ struct SettingsRecord {
 
 extern SettingsRecord g_settings;
 
+// Where the settings file lives: the current directory unless the platform
+// names another (created at the first save). A saver drawing into another
+// program's window reads the file but never changes it.
+struct SettingsPlace {
+  std::string directory;  // empty: the current directory
+  bool read_only = false;
+};
+extern SettingsPlace g_settings_place;
+
 using SettingsBytes = std::array<uint8_t, kSettingsRecordSize>;
 SettingsBytes EncodeSettings(const SettingsRecord& record);
 SettingsRecord DecodeSettings(const SettingsBytes& bytes);
@@ -49,6 +58,9 @@ void DefaultSettings();
 // Fills the record from GLWSETUP.BIN (or defaults), with the adjustments of
 // loading; may show the settings form.
 void LoadSettings();
+// Fills the record from a valid GLWSETUP.BIN, with the same adjustments, or
+// with the defaults; shows nothing, deletes nothing.
+void LoadSettingsQuietly();
 // Writes the record to GLWSETUP.BIN: to a new file first, then renamed over
 // the old one, so the file always holds either the old or the new record.
 void SaveSettings();
