@@ -1,9 +1,11 @@
 # make run: install what is missing, build, and run the screen saver.
 # make test: install what is missing, build, and run every test.
+# make install PREFIX=...: install the program, its man page and its entries.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: setup build run test clean
+.PHONY: setup build run test install clean
 
 setup:
 	@tools/setup.sh
@@ -17,6 +19,10 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# make install PREFIX=/usr (DESTDIR= stages it, as Debian packaging does).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Installing into a staging prefix, with cmake --install and with
+# make install PREFIX=, gives exactly the Debian-style file list; the man
+# page, the desktop entry, the xscreensaver description and the bash
+# completion pass their own checkers, and the xsecurelock wrapper finds the
+# installed program from wherever it is started.
+set -u
+bin=$(realpath "$1")
+build=$(realpath "${2:-$(dirname "$bin")}")
+source_dir=$(realpath "$(dirname "$0")/../..")
+for tool in groff desktop-file-validate xmllint make; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/glw-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+expected="bin/glimweft
+libexec/xsecurelock/saver_glimweft
+share/applications/glimweft.desktop
+share/bash-completion/completions/glimweft
+share/man/man1/glimweft.1
+share/xscreensaver/config/glimweft.xml"
+
+check_prefix() {
+  local what=$1 prefix=$2
+  local got
+  got=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+  [[ $got == "$expected" ]] || fail "$what installed:"$'\n'"$got"$'\n'"wanted:"$'\n'"$expected"
+  [[ -x $prefix/bin/glimweft && -x $prefix/libexec/xsecurelock/saver_glimweft ]] ||
+    fail "$what: the program or the wrapper is not executable"
+}
+
+cmake --install "$build" --prefix "$work/cmake" >"$work/log" 2>&1 || fail "cmake --install: $(cat "$work/log")"
+check_prefix "cmake --install" "$work/cmake"
+# -o build: the tree is built already; the test must not rebuild it.
+make -s -C "$source_dir" -o build install BUILD="$build" PREFIX="$work/make" >"$work/log" 2>&1 ||
+  fail "make install: $(cat "$work/log")"
+check_prefix "make install PREFIX=" "$work/make"
+
+p=$work/cmake
+warnings=$(groff -man -ww -z "$p/share/man/man1/glimweft.1" 2>&1)
+[[ -z $warnings ]] || fail "groff: $warnings"
+grep -q '^\.TH "glimweft" "1"' "$p/share/man/man1/glimweft.1" || fail "the man page has no .TH line"
+out=$(desktop-file-validate "$p/share/applications/glimweft.desktop" 2>&1) || fail "desktop-file-validate: $out"
+[[ -z $out ]] || fail "desktop-file-validate: $out"
+out=$(xmllint --noout "$p/share/xscreensaver/config/glimweft.xml" 2>&1) || fail "xmllint: $out"
+[[ $(xmllint --xpath 'string(/screensaver/@name)' "$p/share/xscreensaver/config/glimweft.xml") == glimweft ]] ||
+  fail "the xscreensaver description does not name the program glimweft"
+
+# The completion offers the options, directories after --settings-dir.
+completion=$(PATH="$p/bin:$PATH" bash -c '
+  source "$1"
+  COMP_WORDS=(glimweft --set); COMP_CWORD=1; _glimweft; echo "${COMPREPLY[*]}"
+  COMP_WORDS=(glimweft --hea); COMP_CWORD=1; _glimweft; echo "${COMPREPLY[*]}"
+' _ "$p/share/bash-completion/completions/glimweft" 2>&1)
+[[ $completion == $'--settings-dir\n--headless' ]] || fail "completion gave: $completion"
+
+# The desktop entry and the wrapper keep the settings in the configuration
+# folder: run the commands they hold with a headless program instead.
+exec_line=$(sed -n 's/^Exec=//p' "$p/share/applications/glimweft.desktop")
+[[ $exec_line == *'XDG_CONFIG_HOME:-\\$HOME/.config}/glimweft'* ]] ||
+  fail "the desktop entry does not use the configuration folder: $exec_line"
+mkdir -p "$work/fake/bin" "$work/fake/libexec/xsecurelock" "$work/home"
+cp "$p/libexec/xsecurelock/saver_glimweft" "$work/fake/libexec/xsecurelock/"
+# A stand-in for the program that shows the arguments it was given.
+printf '#!/bin/sh\nprintf "%%s|" "$@"\n' >"$work/fake/bin/glimweft"
+chmod +x "$work/fake/bin/glimweft"
+got=$(cd / && HOME=$work/home XDG_CONFIG_HOME= "$work/fake/libexec/xsecurelock/saver_glimweft")
+[[ $got == "-root|--settings-dir|$work/home/.config/glimweft|" ]] || fail "wrapper ran: $got"
+got=$(cd / && HOME=$work/home XDG_CONFIG_HOME=$work/conf "$work/fake/libexec/xsecurelock/saver_glimweft")
+[[ $got == "-root|--settings-dir|$work/conf/glimweft|" ]] || fail "wrapper with XDG_CONFIG_HOME ran: $got"
+
+((failures == 0)) && echo "install layout: all checks passed"
+exit $((failures > 0))
