@@ -1,0 +1,68 @@
+// Hack mode: the program drawing inside a screen saver or locker
+// (xscreensaver, xsecurelock) into a window the caller owns and names.
+//
+// The caller reads the keyboard and ends us with a signal, so this backend
+// has no keys: SIGUSR1 (a caller's "start afresh") arrives as F7, the run
+// loop's wipe, and SIGTERM, SIGINT and SIGHUP, like the window vanishing,
+// end the run. Key polls keep the pace; every poll and wait reads the
+// window's events and, at most sixty times a second, converts what changed
+// in the screen model and sends only that part, scaled to the window's
+// current size, the largest whole factor centred on black (shrunk to fit a
+// window smaller than the picture). The speaker is silent.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/options.h"
+#include "hosts/window/frame_conversion.h"
+#include "hosts/window/picture_scaling.h"
+#include "hosts/x11_saver/foreign_window.h"
+#include "machine/backend.h"
+
+namespace glw::platform::x11_saver {
+
+class SaverBackend final : public Backend {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit SaverBackend(const PlatformOptions& options);
+  ~SaverBackend() override;
+  SaverBackend(const SaverBackend&) = delete;
+  SaverBackend& operator=(const SaverBackend&) = delete;
+
+  bool Open(std::string& error);
+
+  int DetectMonitor() override { return 7; }
+  int TextRows() override { return 25; }
+  int TextVideoMode() override { return 3; }
+  void VideoModeChanged() override { full_redraw_ = true; }
+  int64_t TimeOfDayMicros() override;
+  CalendarDate Today() override;
+  bool PollKeyText(KeyText& key) override;
+  void Wait(int64_t micros) override;
+  bool QuitSignalled() override;
+  void Shutdown() override;
+
+ private:
+  void SleepUntil(Clock::time_point deadline);
+  void PresentIfDue();
+  window::PixelRect Convert();
+
+  PlatformOptions options_;
+  Clock::duration pace_period_;
+  ForeignWindow window_;
+  std::vector<uint32_t> frame_;
+  window::ColorTable text_colors_;
+  window::ColorTable graphics_colors_;
+  bool full_redraw_ = true;
+  bool drawn_graphics_ = false;
+  int drawn_height_ = 0;
+  Clock::time_point last_poll_;
+  Clock::time_point last_present_;
+  bool shut_down_ = false;
+};
+
+}  // namespace glw::platform::x11_saver
