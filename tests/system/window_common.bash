@@ -33,7 +33,10 @@ need() {
 
 # A private X server on a display number it picks itself.
 start_x() {
-  Xvfb -displayfd 9 -screen 0 1600x1200x24 -nolisten tcp 9>"$WORK/display" 2>"$WORK/xvfb.log" &
+  # XVFB_SCREEN and XVFB_ARGS let a test choose the screen and add options.
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 9 -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp ${XVFB_ARGS:-} \
+    9>"$WORK/display" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$WORK/display" ] && break

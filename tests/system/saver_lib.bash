@@ -1,0 +1,150 @@
+# Shared by the saver_*.sh tests of hack mode: a private X server (split into
+# monitors when asked), the program installed into a staging prefix, a
+# throwaway user for peers that refuse root, screenshots and their check.
+# Sourced with the program's path as $1 and the build directory as $2.
+source "$(dirname "${BASH_SOURCE[0]}")/window_common.bash"
+BUILD=$(realpath "${2:-$(dirname "$GLW")}")
+HERE=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
+STARTED=()    # process ids this test started, stopped in reverse at the end
+SAVER_USER=   # the throwaway user, removed at the end
+
+# Stops one process: SIGTERM, then SIGKILL after five seconds.
+stop_pid() {
+  local pid=$1 i
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for i in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 0
+}
+
+cleanup() {
+  local i
+  for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do stop_pid "${STARTED[i]}"; done
+  [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
+  if [ -n "$SAVER_USER" ]; then
+    # Whatever the throwaway user still runs was started by this test.
+    local pid
+    for pid in $(pgrep -u "$SAVER_USER"); do kill -KILL "$pid" 2>/dev/null; done
+    userdel -r "$SAVER_USER" 2>/dev/null
+  fi
+  rm -rf "$WORK"
+}
+
+# Exits 77 (a skip) when a tool is missing.
+skip_without() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing"; exit 77; }
+  done
+}
+skip_without Xvfb xrandr import python3
+
+# An X server of the given size that keeps its state between clients
+# (-noreset), split into monitors of the given widths side by side.
+start_monitors() {
+  local height=$1 total=0 width x=0 i=0
+  shift
+  for width in "$@"; do total=$((total + width)); done
+  XVFB_SCREEN=${total}x${height}x24 XVFB_ARGS=-noreset start_x
+  MONITORS=()
+  for width in "$@"; do
+    # The first monitor takes over the screen's own output, so that none
+    # encloses the others.
+    local output=none
+    ((i == 0)) && output=screen
+    xrandr --setmonitor "glw-$i" "$width/$((width / 4))x$height/$((height / 4))+$x+0" $output \
+      >/dev/null || fail "xrandr --setmonitor failed"
+    MONITORS+=("${width}x${height}+$x+0")
+    x=$((x + width))
+    i=$((i + 1))
+  done
+}
+
+# The program as a user installs it, readable by every user.
+install_prefix() {
+  PREFIX=$WORK/prefix
+  chmod 755 "$WORK"
+  cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
+    fail "cmake --install: $(cat "$WORK/install.log")"
+}
+
+# A user of its own for peers that refuse to run as root.
+make_user() {
+  [ "$(id -u)" -eq 0 ] || { echo "SKIP: creating a user needs root"; exit 77; }
+  skip_without useradd userdel setpriv
+  SAVER_USER=glws$$
+  useradd -m -s /bin/sh "$SAVER_USER" || { SAVER_USER=; fail "useradd failed"; }
+  SAVER_HOME=$(getent passwd "$SAVER_USER" | cut -d: -f6)
+}
+
+# Runs a command as the throwaway user, in its home, without a new process.
+as_user() {
+  setpriv --reuid "$SAVER_USER" --regid "$SAVER_USER" --init-groups \
+    env -i PATH=/usr/bin:/bin HOME="$SAVER_HOME" USER="$SAVER_USER" LOGNAME="$SAVER_USER" \
+    DISPLAY="$DISPLAY" "$@"
+}
+
+# The settings file of a Random Spots run (a text pattern on the graphics
+# screen's 30 rows, spread over the whole width within seconds) in DIR.
+spots_settings_in() {
+  mkdir -p "$1"
+  write_settings PatternNumber=2
+  mv "$WORK/GLWSETUP.BIN" "$1/GLWSETUP.BIN"
+}
+
+# The running copies of the installed program (or of the one given).
+copies() {
+  pgrep -f "^${1:-$PREFIX/bin/glimweft} " | sort -n
+}
+
+# Waits until there are N copies; sets PIDS.
+wait_copies() {
+  local want=$1 i
+  for i in $(seq 300); do
+    mapfile -t PIDS < <(copies "${2:-}")
+    ((${#PIDS[@]} == want)) && return 0
+    sleep 0.1
+  done
+  fail "wanted $want copies, found ${#PIDS[@]}: ${PIDS[*]}"
+}
+
+# Waits up to 30 s until a screenshot passes the picture check for the areas;
+# prints the check's lines (of the last try on failure).
+wait_for_pictures() {
+  local i
+  for i in $(seq 30); do
+    import -window root -depth 8 "$WORK/shot.ppm" 2>/dev/null &&
+      python3 "$HERE/saver_picture.py" "$WORK/shot.ppm" "$@" >"$WORK/check.txt" && {
+      cat "$WORK/check.txt"
+      return 0
+    }
+    sleep 1
+  done
+  cat "$WORK/check.txt"
+  return 1
+}
+
+# Whether the process runs (a zombie that its parent has not yet reaped has
+# ended).
+running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ -n $state && $state != Z ]]
+}
+
+# Seconds (to a hundredth) until none of the processes runs; gives up at 10.
+seconds_until_gone() {
+  local start=${EPOCHREALTIME/./} now pid alive
+  while :; do
+    now=${EPOCHREALTIME/./}
+    alive=0
+    for pid in "$@"; do running "$pid" && alive=1; done
+    ((alive == 0 || now - start > 10000000)) && break
+    sleep 0.02
+  done
+  printf '%d.%02d\n' $(((now - start) / 1000000)) $(((now - start) / 10000 % 100))
+}
