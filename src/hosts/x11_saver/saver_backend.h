@@ -14,11 +14,9 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "hosts/options.h"
-#include "hosts/window/frame_conversion.h"
-#include "hosts/window/picture_scaling.h"
+#include "hosts/picture/screen_picture.h"
 #include "hosts/x11_saver/foreign_window.h"
 #include "machine/backend.h"
 
@@ -38,7 +36,7 @@ class SaverBackend final : public Backend {
   int DetectMonitor() override { return 7; }
   int TextRows() override { return 25; }
   int TextVideoMode() override { return 3; }
-  void VideoModeChanged() override { full_redraw_ = true; }
+  void VideoModeChanged() override { picture_.RedrawAll(); }
   int64_t TimeOfDayMicros() override;
   CalendarDate Today() override;
   bool PollKeyText(KeyText& key) override;
@@ -49,17 +47,11 @@ class SaverBackend final : public Backend {
  private:
   void SleepUntil(Clock::time_point deadline);
   void PresentIfDue();
-  window::PixelRect Convert();
 
   PlatformOptions options_;
   Clock::duration pace_period_;
   ForeignWindow window_;
-  std::vector<uint32_t> frame_;
-  window::ColorTable text_colors_;
-  window::ColorTable graphics_colors_;
-  bool full_redraw_ = true;
-  bool drawn_graphics_ = false;
-  int drawn_height_ = 0;
+  picture::ScreenPicture picture_;
   Clock::time_point last_poll_;
   Clock::time_point last_present_;
   bool shut_down_ = false;
