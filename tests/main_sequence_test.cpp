@@ -115,6 +115,12 @@ TEST(WholeRunTest, BadPlatformOptionsAreUsageErrors) {
       {"--headless", "--keys", "F99"},
       {"--headless", "--keys", "@x q"},
       {"--headless", "--limit"},
+      {"--headless", "--settings-dir"},
+      {"--headless", "--settings-dir", ""},
+      {"--window-id", "0x"},
+      {"--window-id", "zz"},
+      {"-window-id", "0"},
+      {"-window-id"},
   };
   for (const auto& args : cases) {
     std::string dir = ScratchDir();
