@@ -2,6 +2,7 @@
 """Checks a screenshot (binary PPM) of pictures that hack mode drew.
 
     saver_picture.py SHOT.ppm WxH+X+Y ...
+    saver_picture.py --lit SHOT.ppm WxH+X+Y   (prints the area's lit bytes)
 
 Each area (a monitor, a window) must hold the 640 x 480 picture where the
 saver puts it: the largest whole scale that fits, centred, or shrunk to fit
@@ -79,7 +80,20 @@ def check(width, pixels, area):
     return not problems
 
 
+def lit(width, pixels, area):
+    w, h, x0, y0 = map(int, re.fullmatch(r"(\d+)x(\d+)\+(\d+)\+(\d+)", area).groups())
+    total = 0
+    for y in range(y0, y0 + h):
+        row = pixels[(y * width + x0) * 3:(y * width + x0 + w) * 3]
+        total += len(row) - row.count(0)
+    return total
+
+
 def main():
+    if sys.argv[1] == "--lit":
+        width, _, pixels = read_ppm(sys.argv[2])
+        print(lit(width, pixels, sys.argv[3]))
+        return
     width, _, pixels = read_ppm(sys.argv[1])
     results = [check(width, pixels, area) for area in sys.argv[2:]]
     sys.exit(0 if all(results) else 1)
