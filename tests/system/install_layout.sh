@@ -75,5 +75,43 @@ got=$(cd / && HOME=$work/home XDG_CONFIG_HOME= "$work/fake/libexec/xsecurelock/s
 got=$(cd / && HOME=$work/home XDG_CONFIG_HOME=$work/conf "$work/fake/libexec/xsecurelock/saver_glimweft")
 [[ $got == "-root|--settings-dir|$work/conf/glimweft|" ]] || fail "wrapper with XDG_CONFIG_HOME ran: $got"
 
+# The desktop entry's command, unquoted as the desktop entry rules say (the
+# string's escapes, then the shell-like quoting), and run.
+got=$(cd / && HOME=$work/home XDG_CONFIG_HOME= PATH=$work/fake/bin:$PATH python3 -c '
+import subprocess, sys
+line = open(sys.argv[1]).read().split("\nExec=")[1].split("\n")[0]
+value = line.replace("\\\\", "\\")
+args, word, quoted, i = [], None, False, 0
+while i < len(value):
+    c = value[i]
+    if quoted and c == "\\" and value[i + 1] in "\"`$\\":
+        word, i = (word or "") + value[i + 1], i + 2
+        continue
+    if c == "\"":
+        quoted, word = not quoted, word or ""
+    elif c == " " and not quoted:
+        if word is not None:
+            args.append(word)
+        word = None
+    else:
+        word = (word or "") + c
+    i += 1
+args.append(word)
+subprocess.run(args, check=True)
+' "$p/share/applications/glimweft.desktop")
+[[ $got == "--settings-dir|$work/home/.config/glimweft|" ]] || fail "the desktop entry ran: $got"
+
+# xscreensaver's settings dialog makes the command from the description's
+# name and arguments, and runs it through the shell (it holds a $): the
+# settings are the user's configuration folder's.
+command=$(python3 -c '
+import sys, xml.etree.ElementTree as tree
+saver = tree.parse(sys.argv[1]).getroot()
+print(" ".join([saver.get("name")] + [c.get("arg") for c in saver.iter("command")]))
+' "$p/share/xscreensaver/config/glimweft.xml")
+got=$(cd / && HOME=$work/home XDG_CONFIG_HOME= PATH=$work/fake/bin:$PATH sh -c "$command")
+[[ $got == "-root|--settings-dir|$work/home/.config/glimweft|" ]] ||
+  fail "the xscreensaver command \"$command\" ran: $got"
+
 ((failures == 0)) && echo "install layout: all checks passed"
 exit $((failures > 0))
