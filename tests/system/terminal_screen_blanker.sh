@@ -3,8 +3,10 @@
 # the blanker draws; the first key ends it (screen sends SIGHUP and reads
 # the key itself), no copy is left, and the window is shown as it was. A
 # copy that has lost its terminal ends quietly instead of spinning.
+for tool in tmux screen python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
 source "$(dirname "$0")/terminal_lib.bash"
-command -v screen >/dev/null || { echo "SKIP: screen is missing"; exit 77; }
 glw_write_settings
 
 cat >"$GLW_DIR/screenrc" <<EOF

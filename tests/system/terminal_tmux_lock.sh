@@ -4,6 +4,9 @@
 # that terminal's size; a key ends that client's copy alone, and the client
 # shows its session again. The clients are real tmux clients, each in a
 # pane of an outer tmux server that stands for the user's terminal.
+for tool in tmux python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
 source "$(dirname "$0")/terminal_lib.bash"
 glw_write_settings
 
