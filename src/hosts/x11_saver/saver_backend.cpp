@@ -6,6 +6,7 @@
 
 #include "hosts/registry.h"
 #include "hosts/services/host_clock.h"
+#include "hosts/services/pc_keyboard.h"
 #include "hosts/services/quit_signals.h"
 #include "hosts/x11_saver/fresh_start_signal.h"
 #include "machine/screen.h"
@@ -17,7 +18,7 @@ using picture::PixelRect;
 using std::chrono::microseconds;
 
 constexpr auto kFramePeriod = microseconds(1'000'000 / 60);
-constexpr uint8_t kWipeScanCode = 65;  // F7, the run loop's "Wipe Out"
+constexpr uint8_t kWipeScanCode = scan::kF1 + 6;  // F7, the run loop's "Wipe Out"
 
 }  // namespace
 
