@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hack mode against a window of its own making (a plain black window that
-# stands for a saver's): the picture follows the window's size (whole
-# scales letterboxed, shrunk and never cropped when small); SIGUSR1 wipes;
+# stands for a saver's): a missing window is a usage error; the picture
+# follows the window's size (whole scales letterboxed, shrunk and never
+# cropped when small); SIGUSR1 wipes;
 # SIGTERM, SIGINT and SIGHUP, the window's destruction and the X server
 # going away all end it quietly with status 0; it makes no window and no
 # child process, and a bad settings file is left as it was.
@@ -9,6 +10,12 @@ source "$(dirname "$0")/saver_lib.bash" "$@"
 skip_without xwininfo
 python3 -c "import tkinter" 2>/dev/null || { echo "SKIP: python3-tk is missing"; exit 77; }
 XVFB_SCREEN=1600x1200x24 XVFB_ARGS="-noreset -br" start_x
+
+# A window that does not exist is the caller's mistake: one line, status 2.
+"$GLW" -window-id 0x7fffffe 2>"$WORK/err.txt"
+status=$?
+[[ $status == 2 && $(cat "$WORK/err.txt") == "glimweft: there is no window 0x7fffffe" ]] ||
+  fail "a missing window gave status $status"
 
 # Settings folders: Random Spots (which spreads over the whole picture in
 # seconds) for the pictures, and a damaged file (which must stay as it is:
