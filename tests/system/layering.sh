@@ -3,7 +3,7 @@
 # a higher one (common < machine < program/state < program/ui < the rest of
 # program), the hosts build on machine and common but never on the program,
 # the shared host services and picture on no host folder, and each desktop
-# library's headers stay in the host that needs them. Only main.cpp sees
+# library's headers stay in the hosts that need them. Only main.cpp sees
 # everything. Prints every violation and fails when there is one.
 set -u
 src=$(realpath "$(dirname "$0")/../../src")
@@ -30,12 +30,12 @@ allowed() {
   esac
 }
 
-# Which host a desktop library's header belongs in.
+# Which hosts a desktop library's header belongs in.
 desktop_home() {
   case $1 in
     SDL*) echo "hosts/window/" ;;
     curses.h | ncurses* | term.h) echo "hosts/terminal/" ;;
-    X11/*) echo "hosts/x11_resident/" ;;
+    X11/*) echo "hosts/x11_resident/ hosts/x11_saver/" ;;
   esac
 }
 
@@ -58,9 +58,12 @@ while IFS= read -r file; do
     fi
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
   while IFS= read -r header; do
-    home=$(desktop_home "$header")
-    if [ -n "$home" ] && [[ $file != "$home"* ]]; then
-      echo "$file includes <$header>, which belongs in $home only"
+    homes=$(desktop_home "$header")
+    [ -n "$homes" ] || continue
+    ok=0
+    for home in $homes; do [[ $file == "$home"* ]] && ok=1; done
+    if [ $ok = 0 ]; then
+      echo "$file includes <$header>, which belongs in $homes only"
       violations=$((violations + 1))
     fi
   done < <(sed -n 's/^#include <\([^>]*\)>.*/\1/p' "$file")
