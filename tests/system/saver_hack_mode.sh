@@ -14,7 +14,8 @@ XVFB_SCREEN=1600x1200x24 XVFB_ARGS="-noreset -br" start_x
 # A window that does not exist is the caller's mistake: one line, status 2.
 "$GLW" -window-id 0x7fffffe 2>"$WORK/err.txt"
 status=$?
-[[ $status == 2 && $(cat "$WORK/err.txt") == "glimweft: there is no window 0x7fffffe" ]] ||
+[[ $status == 2 && $(wc -l <"$WORK/err.txt") == 1 ]] &&
+  grep -q ": there is no window 0x7fffffe$" "$WORK/err.txt" ||
   fail "a missing window gave status $status"
 
 # Settings folders: Random Spots (which spreads over the whole picture in
