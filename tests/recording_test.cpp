@@ -202,6 +202,21 @@ TEST(RecordingTest, AWriteThatFailsMidwayFailsTheRun) {
   EXPECT_EQ(run.err, "GLIMWEFT(tm): cannot write /dev/full: No space left on device\n");
 }
 
+// A scripted dump that cannot be written fails the run, status 1; the
+// recording still ends as a complete GIF of the run up to that moment.
+TEST(RecordingTest, ADumpThatFailsMidwayLeavesACompleteRecording) {
+  std::string dir = ScratchDir();
+  test::WriteSettingsFile(dir + "/GLWSETUP.BIN", SettingsRecord{});
+  test::RunResult run = RunGlimweft({"--headless", "--keys", "@2 dump @3 end", "--dump-cells",
+                                     "no/such/directory/c.txt", "--record", "r.gif"},
+                                    dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  Movie movie = Decode(dir + "/r.gif");
+  ASSERT_TRUE(movie.ok);
+  EXPECT_EQ(movie.frames.size(), 21u);  // 0 to 2 seconds at 10 a second
+}
+
 // A signal midway ends the run through its normal path: status 0, a complete
 // GIF whose last frame is the snapshot that the end of the run writes.
 TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {

@@ -92,7 +92,10 @@ void HeadlessBackend::WriteDumps() {
             (options_.snapshot.empty() || WriteSnapshot(options_.snapshot, error));
   if (!ok) {
     WriteErrorLine(error);
-    std::_Exit(1);
+    // Out through the normal way, so that whatever wraps this backend (a
+    // recording) ends too; the dumps are not tried again.
+    dumped_ = true;
+    ExitProgram(1);
   }
 }
 
