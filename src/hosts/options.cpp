@@ -166,8 +166,10 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
     const char* given = std::getenv("GLIMWEFT_DIR");
     if (given != nullptr) options.settings_dir = given;
   }
-  if (pace_max && options.backend == "headless") {
-    error = "bad value for --pace: max (headless runs need a number)";
+  // "max" is no pacing at all, and a virtual clock moves only by the pace.
+  const HostEntry* asked = FindHost(options.backend);
+  if (pace_max && asked != nullptr && asked->virtual_clock) {
+    error = "bad value for --pace: max (" + std::string(asked->name) + " runs need a number)";
     return false;
   }
   return true;

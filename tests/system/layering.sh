@@ -3,8 +3,9 @@
 # a higher one (common < machine < program/state < program/ui < the rest of
 # program), the hosts build on machine and common but never on the program,
 # the shared host services and picture on no host folder, and each desktop
-# library's headers stay in the hosts that need them. Only main.cpp sees
-# everything. Prints every violation and fails when there is one.
+# library's headers stay in the hosts that need them; a host's name appears
+# only in its own folder. Only main.cpp sees everything. Prints every
+# violation and fails when there is one.
 set -u
 src=$(realpath "$(dirname "$0")/../../src")
 [ -d "$src" ] || { echo "FAIL: no src at $src"; exit 1; }
@@ -69,8 +70,21 @@ while IFS= read -r file; do
   done < <(sed -n 's/^#include <\([^>]*\)>.*/\1/p' "$file")
 done < <(find . -name '*.cpp' -o -name '*.h' -o -name '*.in' | sed 's#^\./##' | sort)
 
+# A host is named only in its own folder: everything else finds it through
+# the registry.
+for folder in hosts/*/; do
+  host=${folder#hosts/}
+  host=${host%/}
+  grep -rqF "kHost_$host{" "$folder" || continue  # not a host folder
+  while IFS= read -r hit; do
+    echo "$hit names the host \"$host\" outside $folder"
+    violations=$((violations + 1))
+  done < <(grep -rnF "\"$host\"" --include='*.cpp' --include='*.h' --include='*.in' . |
+    sed 's#^\./##' | grep -v "^$folder")
+done
+
 if [ $violations -gt 0 ]; then
-  echo "FAIL: $violations include(s) against the layering"
+  echo "FAIL: $violations violation(s) of the layering"
   exit 1
 fi
 echo "ok"
