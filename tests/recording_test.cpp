@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +201,31 @@ TEST(RecordingTest, AWriteThatFailsMidwayFailsTheRun) {
       RunGlimweft({"--headless", "--keys", "@2 end", "--record", "/dev/full"}, dir);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "GLIMWEFT(tm): cannot write /dev/full: No space left on device\n");
+}
+
+// A disk that fills up midway (here a file size limit, which cuts a write
+// short): the run fails with one line, and the file on disk is still a
+// complete GIF of the frames that fitted.
+TEST(RecordingTest, AWriteCutShortLeavesACompleteRecording) {
+  std::string dir = ScratchDir();
+  SettingsRecord settings;
+  settings.PatternNumber = 10;  // Rain on the Window: frames of some size
+  test::WriteSettingsFile(dir + "/GLWSETUP.BIN", settings);
+  rlimit found{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &found), 0);
+  rlimit limited = found;
+  limited.rlim_cur = 20'000;
+  auto* found_action = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  test::RunResult run = RunGlimweft({"--headless", "--keys", "@10 end", "--record", "r.gif"}, dir);
+  ::setrlimit(RLIMIT_FSIZE, &found);
+  ::signal(SIGXFSZ, found_action);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "GLIMWEFT(tm): cannot write r.gif: File too large\n");
+  Movie movie = Decode(dir + "/r.gif");
+  ASSERT_TRUE(movie.ok);
+  EXPECT_GT(movie.frames.size(), 2u);
+  EXPECT_LE(test::ReadFile(dir + "/r.gif").size(), 20'000u);
 }
 
 // A scripted dump that cannot be written fails the run, status 1; the

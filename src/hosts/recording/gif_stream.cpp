@@ -176,26 +176,43 @@ bool GifStream::PutFrame(const picture::IndexedPicture& picture, int delay_centi
   return true;
 }
 
-// Writes what giflib produced since the last frame, then the trailer, in one
-// write: the next frame starts over the trailer.
+// Writes what giflib produced since the last frame, and a trailer after it,
+// so that the file is a complete GIF at every moment: everything but the
+// first byte goes in after the old trailer, and only then does that byte
+// replace it. A write cut short (a full disk, the process killed) leaves the
+// old trailer ending the file; what lies beyond it is cut off if it can be.
 bool GifStream::Commit(std::string& error) {
   pending_.push_back(';');
-  const uint8_t height[2] = {static_cast<uint8_t>(height_), static_cast<uint8_t>(height_ >> 8)};
-  size_t done = 0;
-  while (done < pending_.size()) {
-    ssize_t n = ::pwrite(fd_, pending_.data() + done, pending_.size() - done,
-                         static_cast<off_t>(offset_ + static_cast<int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Failed(std::strerror(n < 0 ? errno : ENOSPC), error);
-    done += static_cast<size_t>(n);
+  auto write_all = [&](const uint8_t* bytes, size_t length, int64_t at) {
+    size_t done = 0;
+    while (done < length) {
+      ssize_t n = ::pwrite(fd_, bytes + done, length - done,
+                           static_cast<off_t>(at + static_cast<int64_t>(done)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  };
+  const int64_t trailer_end = offset_ == 0 ? 0 : offset_ + 1;  // the first frame has none
+  if (!write_all(pending_.data() + 1, pending_.size() - 1, offset_ + 1)) {
+    const int write_error = errno;
+    [[maybe_unused]] int ignored = ::ftruncate(fd_, static_cast<off_t>(trailer_end));
+    return Failed(std::strerror(write_error), error);
   }
-  offset_ += static_cast<int64_t>(pending_.size()) - 1;
-  pending_.clear();
-  // The logical screen's height, bytes 8 and 9 of the file.
+  // The logical screen's height, bytes 8 and 9 of the file, before the
+  // frame that needs it shows.
   if (height_ != committed_height_) {
-    if (::pwrite(fd_, height, 2, 8) != 2) return Failed(std::strerror(errno), error);
+    const uint8_t height[2] = {static_cast<uint8_t>(height_), static_cast<uint8_t>(height_ >> 8)};
+    if (!write_all(height, 2, 8)) return Failed(std::strerror(errno), error);
     committed_height_ = height_;
   }
+  if (!write_all(pending_.data(), 1, offset_)) return Failed(std::strerror(errno), error);
+  offset_ += static_cast<int64_t>(pending_.size()) - 1;
+  pending_.clear();
   return true;
 }
 
