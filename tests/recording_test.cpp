@@ -1,12 +1,14 @@
 // --record: the animated GIF holds, frame by frame, exactly what the headless
 // dumps show at the same virtual times; it leaves the run itself unchanged,
 // and a path that cannot be written stops the run before it starts.
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,6 +281,46 @@ TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {
     ASSERT_FALSE(movie.frames.empty());
     EXPECT_TRUE(movie.frames.back() == SnapshotColors(dir + "/s.png"));
   }
+}
+
+// A run whose host cannot start leaves the path as it found it: a file the
+// recording would have replaced keeps its bytes, and a device stays.
+TEST(RecordingTest, ARunThatCannotStartLeavesThePathAsItWas) {
+  std::string dir = ScratchDir();
+  test::WriteFile(dir + "/old.gif", "an earlier recording");
+  // A device node of its own (a copy of /dev/null), where making one is allowed.
+  const bool have_device = ::mknod((dir + "/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  // No desktop and no terminal (standard input is /dev/null): no host starts.
+  std::string display = ::getenv("DISPLAY") ? ::getenv("DISPLAY") : "";
+  ::unsetenv("DISPLAY");
+  for (const char* path : {"old.gif", "null"}) {
+    SCOPED_TRACE(path);
+    if (std::string(path) == "null" && !have_device) continue;
+    test::RunResult run = RunGlimweft({"--record", path}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ(ReadFile(dir + "/old.gif"), "an earlier recording");
+  if (have_device) {
+    EXPECT_TRUE(test::FileExists(dir + "/null"));
+  }
+}
+
+// A pipe cannot hold a GIF, whose header is mended as the run goes: refused
+// before anything is drawn.
+TEST(RecordingTest, APipeIsRefusedBeforeAnythingIsDrawn) {
+  std::string dir = ScratchDir();
+  const std::string fifo = dir + "/pipe.gif";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  test::RunResult run = RunGlimweft(
+      {"--headless", "--keys", "@1 end", "--snapshot", "s.png", "--record", "pipe.gif"}, dir);
+  ::close(reader);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(test::FileExists(dir + "/s.png"));
 }
 
 TEST(RecordingTest, BadRecordingOptionsEndBeforeAnythingIsDrawn) {

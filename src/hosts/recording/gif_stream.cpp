@@ -1,6 +1,7 @@
 #include "hosts/recording/gif_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,10 +54,24 @@ bool GifStream::Failed(const std::string& what, std::string& error) {
   return false;
 }
 
+// The file is emptied only when the first frame is written, so that a run
+// that never starts leaves the path as it was. A pipe cannot hold the GIF
+// (its header is mended as the screen grows), and one without a reader
+// would wait forever: both are refused here.
 bool GifStream::Open(const std::string& path, std::string& error) {
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+  created_ = fd_ >= 0;
+  if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) return Failed(std::strerror(errno), error);
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || ::lseek(fd_, 0, SEEK_CUR) < 0 ||
+      ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int open_error = errno;
+    Discard();
+    return Failed(std::strerror(open_error), error);
+  }
+  regular_ = S_ISREG(info.st_mode);
   return true;
 }
 
@@ -69,7 +84,7 @@ void GifStream::Discard() {
   }
   ::close(fd_);
   fd_ = -1;
-  ::unlink(path_.c_str());
+  if (created_) ::unlink(path_.c_str());
 }
 
 int GifStream::Output(GifFileType* gif, const GifByteType* bytes, int length) {
@@ -81,6 +96,8 @@ int GifStream::Output(GifFileType* gif, const GifByteType* bytes, int length) {
 // The header, the logical screen with the first picture's colours, and the
 // extension that makes viewers loop the animation.
 bool GifStream::Start(const picture::IndexedPicture& picture, std::string& error) {
+  // What an earlier file held goes now.
+  if (regular_ && ::ftruncate(fd_, 0) != 0) return Failed(std::strerror(errno), error);
   int status = 0;
   gif_ = EGifOpen(this, Output, &status);
   if (gif_ == nullptr) return Failed(GifErrorString(status), error);

@@ -23,7 +23,8 @@ class GifStream {
   GifStream& operator=(const GifStream&) = delete;
   ~GifStream();
 
-  // Creates (or empties) the file; false with a message naming it.
+  // Opens the file, making it if there is none; false with a message naming
+  // it. An earlier file's bytes stay until the first frame is written.
   bool Open(const std::string& path, std::string& error);
   // Adds a frame of the picture, shown for the centiseconds. The canvas is as
   // tall as the tallest picture so far; rows below a shorter one show its
@@ -31,7 +32,7 @@ class GifStream {
   bool Add(const picture::IndexedPicture& picture, int delay_centis, std::string& error);
   // Writes the trailer and closes the file.
   bool Close(std::string& error);
-  // Removes the file (a run that never started).
+  // Closes the file and removes it if Open made it (a run that never started).
   void Discard();
 
   // What the frames so far cost, for the benchmark.
@@ -46,6 +47,8 @@ class GifStream {
 
   std::string path_;
   int fd_ = -1;
+  bool created_ = false;  // Open made the file
+  bool regular_ = false;  // a regular file, emptied at the first frame
   GifFileType* gif_ = nullptr;
   int64_t offset_ = 0;            // where the trailer of the frames so far stands
   std::vector<uint8_t> pending_;  // giflib's output since the last commit
