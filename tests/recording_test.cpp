@@ -291,8 +291,11 @@ TEST(RecordingTest, ARunThatCannotStartLeavesThePathAsItWas) {
   // A device node of its own (a copy of /dev/null), where making one is allowed.
   const bool have_device = ::mknod((dir + "/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
   // No desktop and no terminal (standard input is /dev/null): no host starts.
-  std::string display = ::getenv("DISPLAY") ? ::getenv("DISPLAY") : "";
-  ::unsetenv("DISPLAY");
+  std::vector<std::pair<std::string, std::string>> desktop;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = ::getenv(name)) desktop.emplace_back(name, value);
+    ::unsetenv(name);
+  }
   for (const char* path : {"old.gif", "null"}) {
     SCOPED_TRACE(path);
     if (std::string(path) == "null" && !have_device) continue;
@@ -300,7 +303,7 @@ TEST(RecordingTest, ARunThatCannotStartLeavesThePathAsItWas) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
-  if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+  for (const auto& [name, value] : desktop) ::setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(ReadFile(dir + "/old.gif"), "an earlier recording");
   if (have_device) {
     EXPECT_TRUE(test::FileExists(dir + "/null"));
