@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "machine/screen.h"
 #include "program/state/shared_state.h"
@@ -237,6 +239,53 @@ TEST(SettingsRunTest, AnUnreadableFileEndsTheRunWithOneLineAndStatusOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("GLWSETUP.BIN"), std::string::npos) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST(SettingsRunTest, ANonRegularFileIsRefusedWithoutBlockingReadingOrDeletingIt) {
+  // Each case makes GLWSETUP.BIN something other than a regular file.
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& name)> make;
+  } cases[] = {
+      {"FIFO", [](const std::string& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); }},
+      {"socket",
+       [](const std::string& name) { ASSERT_EQ(::mknod(name.c_str(), S_IFSOCK | 0600, 0), 0); }},
+      {"directory", [](const std::string& name) { std::filesystem::create_directory(name); }},
+      {"link to a device",
+       [](const std::string& name) { std::filesystem::create_symlink("/dev/zero", name); }},
+      {"link to a FIFO",
+       [](const std::string& name) {
+         ASSERT_EQ(::mkfifo((name + ".fifo").c_str(), 0600), 0);
+         std::filesystem::create_symlink(name + ".fifo", name);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::string dir = ScratchDir();
+    std::string name = dir + "/GLWSETUP.BIN";
+    c.make(name);
+    test::RunResult run =
+        RunGlimweft({"--headless", "--keys", "@1 q"}, dir, {.deadline_seconds = 20});
+    EXPECT_EQ(run.status, 1) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find("GLWSETUP.BIN: not a regular file"), std::string::npos)
+        << c.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(name) || std::filesystem::exists(name)) << c.what;
+  }
+}
+
+TEST(SettingsRunTest, ALinkToARegularFileIsARegularFile) {
+  std::string dir = ScratchDir();
+  SettingsRecord stored;
+  stored.PatternNumber = 3;
+  stored.TsrTimeout = 7;
+  test::WriteSettingsFile(dir + "/kept.bin", stored);
+  std::filesystem::create_symlink("kept.bin", dir + "/GLWSETUP.BIN");
+  test::RunResult run =
+      RunGlimweft({"--headless", "--keys", "@1 end", "--dump-cells", "cells.txt"}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/GLWSETUP.BIN"));
+  SettingsBytes b = EncodeSettings(stored);
+  EXPECT_EQ(ReadFile(dir + "/kept.bin"), std::string(b.begin(), b.end()));
 }
 
 }  // namespace

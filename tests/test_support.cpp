@@ -1,14 +1,18 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "hosts/headless/headless_resident.h"
 #include "machine/screen.h"
@@ -76,10 +80,15 @@ std::string ScratchDir() {
   return dir.string();
 }
 
-RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& directory) {
+RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& directory,
+                      const RunOptions& how) {
   std::string out_path = directory + "/.stdout", err_path = directory + "/.stderr";
   pid_t pid = ::fork();
   if (pid == 0) {
+    if (how.uid >= 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(how.uid) != 0 || ::setuid(how.uid) != 0)) {
+      ::_exit(127);
+    }
     if (::chdir(directory.c_str()) != 0) ::_exit(127);
     int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -97,9 +106,19 @@ RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& d
     ::_exit(127);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(how.deadline_seconds);
+  bool timed_out = false;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   RunResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = timed_out ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
   std::filesystem::remove(out_path);

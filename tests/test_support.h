@@ -50,10 +50,19 @@ struct RunResult {
   std::string out;  // standard output
 };
 
+// How a whole run is started.
+struct RunOptions {
+  // The run is killed after this many seconds (its status is then -1).
+  int deadline_seconds = 600;
+  // Run as this user and group instead of the test's own (when >= 0).
+  int uid = -1;
+};
+
 // A fresh empty directory under the test's temporary directory.
 std::string ScratchDir();
 // Runs glimweft with the arguments in the directory.
-RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& directory);
+RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& directory,
+                      const RunOptions& how = {});
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);

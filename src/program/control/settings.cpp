@@ -46,9 +46,11 @@ void ForEachField(Record& r, Visit visit) {
   }
 }
 
+[[noreturn]] void FileFailure(const char* action, const std::string& reason) {
+  platform::FatalError(std::string("cannot ") + action + " " + SettingsPath() + ": " + reason);
+}
 [[noreturn]] void FileFailure(const char* action, int error) {
-  platform::FatalError(std::string("cannot ") + action + " " + SettingsPath() + ": " +
-                       std::strerror(error));
+  FileFailure(action, std::strerror(error));
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -117,13 +119,21 @@ namespace {
 // exactly one record long (present tells the two apart).
 bool ReadSettingsFile(SettingsBytes& bytes, bool& present) {
   const std::string path = SettingsPath();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO, socket, device or directory under the name is refused before it
+  // is opened for reading (a FIFO would block, a device may act on being
+  // opened) and is never deleted; the open does not block either, in case
+  // the name changes in between.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    FileFailure("read", "not a regular file");
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   present = fd >= 0;
   if (fd < 0 && errno != ENOENT) FileFailure("open", errno);
   if (fd < 0) return false;
   bool valid = false;
-  struct stat info {};
   if (::fstat(fd, &info) != 0) FileFailure("read", errno);
+  if (!S_ISREG(info.st_mode)) FileFailure("read", "not a regular file");
   if (info.st_size == static_cast<off_t>(kSettingsRecordSize)) {
     size_t got = 0;
     while (got < bytes.size()) {
