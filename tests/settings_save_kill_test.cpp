@@ -145,7 +145,7 @@ TEST(SettingsSaveKillTest, EveryKillLeavesTheOldOrANewRecord) {
   EXPECT_GT(changed, 0) << "no run got as far as its save";
   int left_over = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().filename().string().rfind(std::string(kSettingsFileName) + ".", 0) == 0) {
+    if (entry.path().filename().string().rfind(".GLWSETUP.BIN.tmp-", 0) == 0) {
       ++left_over;
     }
   }

@@ -2,6 +2,7 @@
 // adjustments, safe saving, and failures.
 #include "program/control/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,18 +119,49 @@ TEST_F(SettingsFileTest, SavingReplacesALongerFileWithExactly274BytesAndKeepsRes
   EXPECT_EQ(std::filesystem::directory_iterator(dir_)->path().filename(), kSettingsFileName);
 }
 
-TEST_F(SettingsFileTest, OldTemporaryFilesOfInterruptedSavesAreRemoved) {
-  WriteFile("GLWSETUP.BIN.a1B2c3", "partial");
-  WriteFile("GLWSETUP.BIN.recent", "partial");
-  WriteFile("GLWSETUP.BIN.notours", "other");
-  auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
-  std::filesystem::last_write_time("GLWSETUP.BIN.a1B2c3", old);
-  std::filesystem::last_write_time("GLWSETUP.BIN.notours", old);
+TEST_F(SettingsFileTest, OnlyOldTemporaryFilesOfOurOwnSavesAreRemoved) {
+  // Every name but the first is a look-alike of a save's temporary file, or
+  // one that is not a plain file of this user, and must survive.
+  const std::string ours = ".GLWSETUP.BIN.tmp-a1B2c3";
+  auto file = [](const std::string& name) { WriteFile(name, "something"); };
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {ours, file},
+      {"GLWSETUP.BIN.backup", file},  // the old six-letter suffix
+      {"GLWSETUP.BIN.a1B2c3", file},
+      {".GLWSETUP.BIN.tmp-a1B2c", file},
+      {".GLWSETUP.BIN.tmp-a1B2c3d", file},
+      {".GLWSETUP.BIN.tmp-a1B2c.", file},
+      {".GLWSETUP.BIN.tmp-a1 2c3", file},
+      {".GLWSETUP.BIN.TMP-a1B2c3", file},
+      {"x.GLWSETUP.BIN.tmp-a1B2c3", file},
+      {".GLWSETUP.BIN.tmp-dirABC",
+       [](const std::string& n) { std::filesystem::create_directory(n); }},
+      {".GLWSETUP.BIN.tmp-fifoAB", [](const std::string& n) { ::mkfifo(n.c_str(), 0600); }},
+      {".GLWSETUP.BIN.tmp-linkAB",
+       [](const std::string& n) { std::filesystem::create_symlink("GLWSETUP.BIN.backup", n); }},
+      {".GLWSETUP.BIN.tmp-other1",
+       [](const std::string& n) {
+         WriteFile(n, "another user's");
+         ASSERT_EQ(::chown(n.c_str(), 65534, 65534), 0);
+       }},
+  };
+  const timespec old_times[2] = {{::time(nullptr) - 300, 0}, {::time(nullptr) - 300, 0}};
+  for (const Case& c : cases) {
+    c.make(c.name);
+    ::utimensat(AT_FDCWD, c.name.c_str(), old_times, AT_SYMLINK_NOFOLLOW);
+  }
+  WriteFile(".GLWSETUP.BIN.tmp-recent", "perhaps another copy saving now");
   test::WriteSettingsFile(kSettingsFileName, SettingsRecord{});
   LoadSettings();
-  EXPECT_FALSE(FileExists("GLWSETUP.BIN.a1B2c3"));
-  EXPECT_TRUE(FileExists("GLWSETUP.BIN.recent"));  // perhaps another copy saving now
-  EXPECT_TRUE(FileExists("GLWSETUP.BIN.notours"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(ours)));
+  for (const Case& c : cases) {
+    if (c.name == ours) continue;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(c.name))) << c.name;
+  }
+  EXPECT_TRUE(FileExists(".GLWSETUP.BIN.tmp-recent"));
 }
 
 TEST_F(SettingsFileTest, QuietLoadingShowsNothingAndLeavesABadFileAlone) {

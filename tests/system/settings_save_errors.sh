@@ -44,7 +44,7 @@ check_save_fails() {
   grep -q "$reason" "$work/err" || fail "$what: report lacks \"$reason\": $(cat "$work/err")"
   cmp -s "$work/before" "$dir/GLWSETUP.BIN" || fail "$what: the old settings file changed"
   local others
-  others=$(find "$dir" -name 'GLWSETUP.BIN?*' | wc -l)
+  others=$(find "$dir" -name '*GLWSETUP.BIN?*' | wc -l)
   [[ $others == 0 ]] || fail "$what: $others temporary files left behind"
   echo "$what: $(cat "$work/err")"
 }

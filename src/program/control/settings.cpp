@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "machine/backend.h"
 #include "program/control/options_menu.h"
@@ -66,18 +69,37 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// A save writes the new record to a file of this name (the X's made unique
+// by mkstemp), hidden and marked so that no user picks it for a file of
+// their own.
+constexpr const char* kTemporaryPrefix = ".GLWSETUP.BIN.tmp-";
+constexpr size_t kTemporaryUniqueLength = 6;
+
+bool IsTemporaryName(const std::string& name) {
+  const std::string_view prefix = kTemporaryPrefix;
+  if (name.size() != prefix.size() + kTemporaryUniqueLength || !name.starts_with(prefix)) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 // A save cut short (the process killed between writing the new record and
 // renaming it) leaves its temporary file behind. Old ones are removed at the
 // next start; a recent one may belong to another copy saving right now.
-void RemoveStaleTemporaryFiles() {
+// Only what a save of ours can have left is touched: a regular file (not a
+// link, not a directory) of exactly the temporary name, owned by this user.
+void RemoveStaleTemporaryFiles(const std::string& directory) {
   std::error_code error;
-  const std::string prefix = std::string(kSettingsFileName) + ".";
-  auto now = std::filesystem::file_time_type::clock::now();
-  for (const auto& entry : std::filesystem::directory_iterator(DirectoryOfSettings(), error)) {
-    std::string name = entry.path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    auto written = entry.last_write_time(error);
-    if (!error && now - written > std::chrono::seconds(60)) std::filesystem::remove(entry, error);
+  const time_t now = ::time(nullptr);
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    if (!IsTemporaryName(entry.path().filename().string())) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || now - info.st_mtime <= 60) {
+      continue;
+    }
+    ::unlink(entry.path().c_str());
   }
 }
 
@@ -165,7 +187,7 @@ void AdjustLoadedRecord(const SettingsBytes& bytes) {
 }  // namespace
 
 void LoadSettings() {
-  RemoveStaleTemporaryFiles();
+  RemoveStaleTemporaryFiles(DirectoryOfSettings());
   SettingsBytes bytes{};
   bool present = false;
   bool valid = ReadSettingsFile(bytes, present);
@@ -201,7 +223,8 @@ void SaveSettings() {
     std::filesystem::create_directories(g_settings_place.directory, ignored);
   }
   SettingsBytes bytes = EncodeSettings(g_settings);
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary =
+      DirectoryOfSettings() + "/" + kTemporaryPrefix + std::string(kTemporaryUniqueLength, 'X');
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) FileFailure("write", errno);
   bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
