@@ -320,5 +320,92 @@ TEST(SettingsRunTest, ALinkToARegularFileIsARegularFile) {
   EXPECT_EQ(ReadFile(dir + "/kept.bin"), std::string(b.begin(), b.end()));
 }
 
+// Whole runs that save (PgUp, then q ends the run), as an ordinary user so
+// that file modes count even when the tests run as root.
+class SettingsSaveAsUserTest : public ::testing::Test {
+ protected:
+  static constexpr int kUser = 65534;
+  void SetUp() override {
+    dir_ = ScratchDir();
+    Own(dir_);
+    record_ = Bytes(SettingsRecord{});
+  }
+  static void Own(const std::string& path) { ASSERT_EQ(::chown(path.c_str(), kUser, kUser), 0); }
+  static std::string Bytes(const SettingsRecord& r) {
+    SettingsBytes b = EncodeSettings(r);
+    return std::string(b.begin(), b.end());
+  }
+  void WriteOwned(const std::string& path, mode_t mode) {
+    WriteFile(path, record_);
+    Own(path);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+  test::RunResult Save() {
+    return RunGlimweft({"--headless", "--pace", "1000000", "--keys", "PgUp q"}, dir_,
+                       {.deadline_seconds = 60, .uid = kUser});
+  }
+  static mode_t Mode(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+  }
+  static int TemporaryFiles(const std::string& dir) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      count += entry.path().filename().string().find("GLWSETUP.BIN.") != std::string::npos;
+    }
+    return count;
+  }
+  std::string dir_, record_;
+};
+
+TEST_F(SettingsSaveAsUserTest, AWriteProtectedFileIsAnErrorAndStaysUntouched) {
+  const std::string file = dir_ + "/GLWSETUP.BIN";
+  WriteOwned(file, 0444);
+  test::RunResult run = Save();
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "GLIMWEFT(tm): cannot write GLWSETUP.BIN: Permission denied\n");
+  EXPECT_EQ(ReadFile(file), record_);
+  EXPECT_EQ(Mode(file), 0444u);
+  EXPECT_EQ(TemporaryFiles(dir_), 0);
+}
+
+TEST_F(SettingsSaveAsUserTest, ALinkIsFollowedAndStaysALinkAndTheModeIsKept) {
+  // The link points into another directory, where the replace must happen.
+  const std::string elsewhere = dir_ + "/kept";
+  std::filesystem::create_directory(elsewhere);
+  Own(elsewhere);
+  WriteOwned(elsewhere + "/settings.bin", 0640);
+  std::filesystem::create_symlink("kept/settings.bin", dir_ + "/GLWSETUP.BIN");
+  test::RunResult run = Save();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ + "/GLWSETUP.BIN"));
+  std::string saved = ReadFile(elsewhere + "/settings.bin");
+  EXPECT_EQ(saved.size(), kSettingsRecordSize);
+  EXPECT_NE(saved, record_) << "PgUp changed the pattern, the save should show it";
+  EXPECT_EQ(Mode(elsewhere + "/settings.bin"), 0640u);
+  EXPECT_EQ(TemporaryFiles(dir_) + TemporaryFiles(elsewhere), 0);
+}
+
+TEST_F(SettingsSaveAsUserTest, AReadOnlyDirectoryIsNamedAsTheProblem) {
+  const std::string file = dir_ + "/GLWSETUP.BIN";
+  WriteOwned(file, 0644);
+  // The run's own output goes to a directory it can write.
+  const std::string ro = dir_ + "/ro";
+  std::filesystem::create_directory(ro);
+  std::filesystem::rename(file, ro + "/GLWSETUP.BIN");
+  Own(ro);
+  std::filesystem::create_symlink("ro/GLWSETUP.BIN", file);
+  ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+  test::RunResult run = Save();
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err,
+            "GLIMWEFT(tm): cannot write GLWSETUP.BIN: cannot create a file in the "
+            "directory " +
+                ro + ": Permission denied\n");
+  EXPECT_EQ(ReadFile(ro + "/GLWSETUP.BIN"), record_);
+  ::chmod(ro.c_str(), 0755);
+}
+
 }  // namespace
 }  // namespace glw

@@ -1,7 +1,10 @@
 // Loading and saving the settings record. Saving never writes over the old
 // file in place: the record goes to a new file in the same directory, is
 // flushed to the disk, and is renamed over GLWSETUP.BIN, so that a crash or
-// a full disk leaves either the old record or the new one.
+// a full disk leaves either the old record or the new one. What the user
+// set up is respected: a symbolic link is followed (the rename happens next
+// to its target), a file the user may not write is an error, and the new
+// file keeps the old one's mode.
 #include "program/control/settings.h"
 
 #include <fcntl.h>
@@ -29,13 +32,29 @@ SettingsPlace g_settings_place;
 
 namespace {
 
-std::string DirectoryOfSettings() {
-  return g_settings_place.directory.empty() ? std::string(".") : g_settings_place.directory;
-}
-
 std::string SettingsPath() {
   if (g_settings_place.directory.empty()) return kSettingsFileName;
   return g_settings_place.directory + "/" + kSettingsFileName;
+}
+
+// Where the record really lives: the settings file itself, or the file that
+// its chain of symbolic links ends at (which need not exist yet). A user
+// who links the file elsewhere keeps the link: loading, deleting and saving
+// all act on the target, and the save's rename happens next to it.
+std::filesystem::path SettingsTarget() {
+  std::filesystem::path path = SettingsPath();
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) return path;
+    std::filesystem::path link = std::filesystem::read_symlink(path, error);
+    if (error) return path;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return path;  // a loop of links: the open reports it
+}
+
+std::filesystem::path DirectoryOf(const std::filesystem::path& file) {
+  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
 // The fields in record order, for encoding and decoding.
@@ -89,7 +108,7 @@ bool IsTemporaryName(const std::string& name) {
 // next start; a recent one may belong to another copy saving right now.
 // Only what a save of ours can have left is touched: a regular file (not a
 // link, not a directory) of exactly the temporary name, owned by this user.
-void RemoveStaleTemporaryFiles(const std::string& directory) {
+void RemoveStaleTemporaryFiles(const std::filesystem::path& directory) {
   std::error_code error;
   const time_t now = ::time(nullptr);
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
@@ -140,7 +159,7 @@ namespace {
 // Reads a valid record into bytes; false when the file is absent or not
 // exactly one record long (present tells the two apart).
 bool ReadSettingsFile(SettingsBytes& bytes, bool& present) {
-  const std::string path = SettingsPath();
+  const std::string path = SettingsTarget().string();
   // A FIFO, socket, device or directory under the name is refused before it
   // is opened for reading (a FIFO would block, a device may act on being
   // opened) and is never deleted; the open does not block either, in case
@@ -187,11 +206,12 @@ void AdjustLoadedRecord(const SettingsBytes& bytes) {
 }  // namespace
 
 void LoadSettings() {
-  RemoveStaleTemporaryFiles(DirectoryOfSettings());
+  const std::filesystem::path target = SettingsTarget();
+  RemoveStaleTemporaryFiles(DirectoryOf(target));
   SettingsBytes bytes{};
   bool present = false;
   bool valid = ReadSettingsFile(bytes, present);
-  if (present && !valid && ::unlink(SettingsPath().c_str()) != 0 && errno != ENOENT) {
+  if (present && !valid && ::unlink(target.c_str()) != 0 && errno != ENOENT) {
     FileFailure("delete", errno);
   }
   if (!valid) {
@@ -216,42 +236,57 @@ void LoadSettingsQuietly() {
 
 void SaveSettings() {
   if (g_settings_place.read_only) return;
-  const std::string path = SettingsPath();
   if (!g_settings_place.directory.empty()) {
     // A named directory (the user's configuration folder) may not exist yet.
     std::error_code ignored;
     std::filesystem::create_directories(g_settings_place.directory, ignored);
   }
   SettingsBytes bytes = EncodeSettings(g_settings);
+  const std::filesystem::path target = SettingsTarget();
+  const std::filesystem::path directory = DirectoryOf(target);
+  // The replace would ignore the old file's own protection, so it is asked
+  // first: a file the user may not write stays as it is.
+  struct stat old_file {};
+  const bool replacing = ::stat(target.c_str(), &old_file) == 0;
+  mode_t mode = 0;
+  if (replacing) {
+    if (!S_ISREG(old_file.st_mode)) FileFailure("write", "not a regular file");
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      FileFailure("write", errno);
+    }
+    mode = old_file.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
   std::string temporary =
-      DirectoryOfSettings() + "/" + kTemporaryPrefix + std::string(kTemporaryUniqueLength, 'X');
+      (directory / kTemporaryPrefix).string() + std::string(kTemporaryUniqueLength, 'X');
   int fd = ::mkstemp(temporary.data());
-  if (fd < 0) FileFailure("write", errno);
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  if (fd < 0) {
+    FileFailure("write", "cannot create a file in the directory " +
+                             std::filesystem::absolute(directory).lexically_normal().string() +
+                             ": " + std::strerror(errno));
+  }
+  // The new file takes the old one's place with its owner and mode (the
+  // owner only where the system lets us; the mode after it, as a change of
+  // owner clears the set-id bits).
+  if (replacing) (void)::fchown(fd, old_file.st_uid, old_file.st_gid);
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   int error = errno;
   ok = (::close(fd) == 0) && ok;
   if (ok) {
-    struct stat old_file {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &old_file) == 0) {
-      mode = old_file.st_mode & 07777;
-    } else {
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    ::chmod(temporary.c_str(), mode);
-    ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    ok = ::rename(temporary.c_str(), target.c_str()) == 0;
     error = errno;
   }
   if (!ok) {
     ::unlink(temporary.c_str());
     FileFailure("write", error);
   }
-  int directory = ::open(DirectoryOfSettings().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
+  int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd >= 0) {
+    ::fsync(directory_fd);
+    ::close(directory_fd);
   }
 }
 
