@@ -151,3 +151,14 @@ x.XFlush(display)
 x.XCloseDisplay(display)
 PY
 }
+
+# Waits (at most 20 s) until the command succeeds, else fails with the text.
+wait_for() {
+  local what=$1
+  shift
+  for _ in $(seq 400); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  fail "$what"
+}
