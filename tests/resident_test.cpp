@@ -252,7 +252,7 @@ class ResidentFlowTest : public HeadlessTest {
 TEST_F(ResidentFlowTest, AlreadyInstalledCopyEndsAtOnce) {
   auto layer = Start("");
   layer->find_status = 1;
-  RunResident();
+  EXPECT_EQ(RunResident(), 0);
   EXPECT_EQ(layer->calls, std::vector<std::string>{"find 55"});
   EXPECT_EQ(RowText(1).substr(0, 35), "*** GLIMWEFT(tm) already installed.");
 }
@@ -272,7 +272,7 @@ TEST_F(ResidentFlowTest, FailuresAreReportedWithTheirNumbers) {
     auto layer = Start("");
     layer->find_status = c.find;
     layer->install_status = c.install;
-    RunResident();
+    EXPECT_EQ(RunResident(), kResidentFailed);
     for (size_t i = 0; i < c.lines.size(); ++i) {
       EXPECT_EQ(RowText(static_cast<int>(i) + 1).substr(0, c.lines[i].size()), c.lines[i])
           << ScreenDump();

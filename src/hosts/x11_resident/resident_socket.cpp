@@ -15,16 +15,32 @@ namespace {
 
 constexpr int kAnswerWaitMs = 1000;
 
-// Whether the directory is ours alone: a real directory, owned by us, with
-// no access for anybody else.
-bool PrivateDirectory(const std::string& dir, int& error) {
+// $XDG_RUNTIME_DIR is taken when it is a directory of ours that nobody else
+// may write in, so that nobody can plant or remove sockets in it.
+bool UsableRuntimeDirectory(const char* dir) {
+  struct stat info {};
+  return dir != nullptr && dir[0] == '/' && ::stat(dir, &info) == 0 && S_ISDIR(info.st_mode) &&
+         info.st_uid == ::getuid() && (info.st_mode & 022) == 0;
+}
+
+// The fallback directory is made by us with mode 0700; one found there
+// that is anything else (another user's, a link, open to others) is
+// refused rather than used or changed.
+bool MakePrivateDirectory(const std::string& dir, int& error, std::string& reason) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = errno;
+    reason = "cannot make " + dir + ": " + std::strerror(error);
+    return false;
+  }
   struct stat info {};
   if (::lstat(dir.c_str(), &info) != 0) {
     error = errno;
+    reason = "cannot use " + dir + ": " + std::strerror(error);
     return false;
   }
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0777) != 0700) {
     error = EACCES;
+    reason = "resident mode refused: " + dir + " is not a directory of this user with mode 0700";
     return false;
   }
   return true;
@@ -60,29 +76,29 @@ bool PeerIsUs(int fd) {
 
 }  // namespace
 
-bool ResidentSocketPath(const std::string& display, int number, std::string& path, int& error) {
+bool ResidentSocketPath(const std::string& display, int number, std::string& path, int& error,
+                        std::string& reason) {
   std::string dir;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') {
+  if (UsableRuntimeDirectory(runtime)) {
     dir = runtime;
   } else {
-    dir = "/tmp/glimweft-" + std::to_string(::getuid());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = errno;
-      return false;
-    }
-    if (!PrivateDirectory(dir, error)) return false;
+    const char* temporary = std::getenv("TMPDIR");
+    dir = std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") +
+          "/glimweft-" + std::to_string(::getuid());
+    if (!MakePrivateDirectory(dir, error, reason)) return false;
   }
   path = dir + "/glimweft-" + DisplayPart(display) + "-" + std::to_string(number);
   sockaddr_un address;
   if (!FillAddress(path, address)) {
     error = ENAMETOOLONG;
+    reason = "the socket path " + path + " is too long";
     return false;
   }
   return true;
 }
 
-int16_t QueryResidentSocket(const std::string& path) {
+int16_t QueryResidentSocket(const std::string& path, std::string& reason) {
   sockaddr_un address;
   if (!FillAddress(path, address)) return ENAMETOOLONG;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -90,9 +106,23 @@ int16_t QueryResidentSocket(const std::string& path) {
   int16_t status = 0;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     int error = errno;
-    // Nobody listens: a copy that ended without tidying up.
-    if (error == ECONNREFUSED) ::unlink(path.c_str());
-    status = (error == ECONNREFUSED || error == ENOENT) ? 0 : static_cast<int16_t>(error);
+    status = error == ENOENT ? 0 : static_cast<int16_t>(error);
+    if (error == ECONNREFUSED) {
+      // Nobody listens: a copy of ours that ended without tidying up, when
+      // it is a socket of ours; anything else is left alone.
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+          info.st_uid == ::getuid()) {
+        ::unlink(path.c_str());
+        status = 0;
+      } else {
+        status = EEXIST;
+        reason =
+            "resident mode refused: " + path + " is in the way and is not a socket of this user";
+      }
+    } else if (status != 0) {
+      reason = "cannot reach " + path + ": " + std::strerror(error);
+    }
   } else if (PeerIsUs(fd)) {
     // A copy that is popped up answers only when it waits again; it is
     // resident all the same, so the answer is not required.
@@ -107,7 +137,7 @@ int16_t QueryResidentSocket(const std::string& path) {
   return status;
 }
 
-int ListenResidentSocket(const std::string& path, int& error) {
+int ListenResidentSocket(const std::string& path, int& error, std::string& reason) {
   sockaddr_un address;
   if (!FillAddress(path, address)) {
     error = ENAMETOOLONG;
@@ -116,11 +146,13 @@ int ListenResidentSocket(const std::string& path, int& error) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     error = errno;
+    reason = std::string("cannot make a socket: ") + std::strerror(error);
     return -1;
   }
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd, 8) != 0) {
     error = errno;
+    reason = "cannot make the socket " + path + ": " + std::strerror(error);
     ::close(fd);
     return -1;
   }

@@ -50,24 +50,25 @@ class X11ResidentLayer : public ResidentLayer {
  public:
   int16_t FindResidentCopy(int number) override {
     if (DisplayName().empty()) return 0;  // no desktop, so no copy on it
-    std::string path;
+    std::string path, reason;
     int error = 0;
-    if (!ResidentSocketPath(DisplayName(), number, path, error)) {
-      return static_cast<int16_t>(error);
+    if (!ResidentSocketPath(DisplayName(), number, path, error, reason)) {
+      return Refuse(static_cast<int16_t>(error), reason);
     }
-    return QueryResidentSocket(path);
+    int16_t status = QueryResidentSocket(path, reason);
+    return status == 0 || status == 1 ? status : Refuse(status, reason);
   }
 
   int16_t Install(int number, int16_t scan, int16_t mask) override {
     if (DisplayName().empty()) return kCannotInstall;
     int16_t status = OpenX11Watch(watch_, scan, mask);
     if (status != 0) return status;
-    std::string path;
+    std::string path, reason;
     int error = 0;
-    if (!ResidentSocketPath(DisplayName(), number, path, error) ||
-        (watch_.listen_fd = ListenResidentSocket(path, error)) < 0) {
+    if (!ResidentSocketPath(DisplayName(), number, path, error, reason) ||
+        (watch_.listen_fd = ListenResidentSocket(path, error, reason)) < 0) {
       CloseX11Watch(watch_);
-      return static_cast<int16_t>(error);
+      return Refuse(static_cast<int16_t>(error), reason);
     }
     std::snprintf(g_socket_path, sizeof g_socket_path, "%s", path.c_str());
     SetX11WatchFarewell(RemoveSocket);
@@ -106,6 +107,12 @@ class X11ResidentLayer : public ResidentLayer {
   int16_t Unload() override { End(); }
 
  private:
+  // The reason goes to the shell, before the flow reports the status.
+  static int16_t Refuse(int16_t status, const std::string& reason) {
+    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", reason.c_str());
+    return status;
+  }
+
   // The desktop gets its keyboard back before the connection closes.
   [[noreturn]] void End() {
     if (watch_.display) PopDown();

@@ -115,6 +115,7 @@ int RunProgram(std::string_view command_tail) {
   g_shared.QuitRequested = 0;
   g_shared.ScreenRows = 25;
   g_shared.CommandLine = CommandLineOf(command_tail);
+  int status = 0;
   if (HasOption("/?")) {
     for (const char* line : kUsageLines) {
       platform::WriteText(line, true);
@@ -128,7 +129,7 @@ int RunProgram(std::string_view command_tail) {
       if (HasOption("/T")) g_settings.ResidentMode = -1;
       if (HasOption("/P")) g_shared.ConfirmResident = -1;
       if (g_settings.ResidentMode) {
-        RunResident();
+        status = RunResident();
       } else {
         RunScreenSaver();
         SaveSettings();
@@ -137,7 +138,7 @@ int RunProgram(std::string_view command_tail) {
     }
   }
   platform::SetCursor(g_shared.ScreenRows - 1, 1);
-  return 0;
+  return status;
 }
 
 int RunInForeignWindow() {

@@ -62,16 +62,16 @@ int IdleTimeoutTicks(int16_t tsr_timeout) {
   return static_cast<int16_t>(static_cast<uint16_t>(tsr_timeout * 18));
 }
 
-void RunResident() {
+int RunResident() {
   int16_t status = 0;
   SrSetId(kResidentId, kResidentIdNumber, status);
   if (status == kAlreadyResident) {
     ReportLine("*** GLIMWEFT(tm) already installed.");
-    return;
+    return 0;
   }
   if (status != 0) {
     ReportLine(StatusLine("*** SrSetId Error ", status));
-    return;
+    return kResidentFailed;
   }
   SrSetSwapFile("", status);
   SrEnableMouse();
@@ -80,7 +80,7 @@ void RunResident() {
     RunScreenSaver();
     SaveSettings();
     ExitWipe();
-    return;
+    return 0;
   }
   bool installed = false;
   for (;;) {
@@ -95,7 +95,7 @@ void RunResident() {
         ReportLine("GLIMWEFT(tm) resident mode needs an X11 display.");
       }
       ReportLine(StatusLine("*** SrPopDown Error ", status));
-      return;
+      return kResidentFailed;
     }
     installed = true;
     SwitchVideoMode(g_shared.PatternVideoMode);

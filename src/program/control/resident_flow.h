@@ -12,7 +12,12 @@ inline constexpr int kResidentIdNumber = 55;
 inline constexpr int16_t kHotKeyScan = 20;  // T
 inline constexpr int16_t kHotKeyShift = 8;  // Alt
 
-void RunResident();
+// The exit status of a resident flow that reported an error and left
+// nothing installed (finding a copy already installed is no error).
+inline constexpr int kResidentFailed = 1;
+
+// Returns only when nothing stays resident: 0, or kResidentFailed.
+int RunResident();
 
 // The "/P" question for a time-out of that many seconds.
 std::string GoResidentQuestion(int16_t tsr_timeout);
