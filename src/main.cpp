@@ -26,6 +26,14 @@ int main(int argc, char** argv) {
     std::printf("%s\n", platform::HostNames().c_str());
     return 0;
   }
+  // "/?" needs no screen, unless its picture is what the run is for (the
+  // headless dumps, a recording).
+  const platform::HostEntry* named = platform::FindHost(options.backend);
+  if (glw::AsksForUsage(tail) && options.record.empty() &&
+      (named == nullptr || !named->usage_on_screen)) {
+    for (const char* line : glw::kUsageLines) std::printf("%s\n", line);
+    return 0;
+  }
   // The recording's file is made first: a path that cannot be written ends
   // the run before anything is drawn.
   std::unique_ptr<platform::Recorder> recorder;

@@ -27,6 +27,11 @@ struct HostEntry {
   bool (*usable_here)() = nullptr;
   // Makes the host's backend; null with a one-line reason when it cannot.
   std::unique_ptr<Backend> (*make)(const PlatformOptions& options, std::string& error) = nullptr;
+  // Whether "/?" is left to the program on this host, whose screen is the
+  // record of the run (the headless dumps). Elsewhere the usage text goes
+  // straight to standard output before any host opens, so it needs neither
+  // a display nor a terminal.
+  bool usage_on_screen = false;
   // The resident layer that serves resident mode on this host (the name of
   // a ResidentLayerEntry); a layer this build lacks means resident mode
   // cannot install.

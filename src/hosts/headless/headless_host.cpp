@@ -16,6 +16,7 @@ extern const ResidentLayerEntry kResidentLayer_headless{.name = "headless",
                                                         .make = MakeHeadlessResidentLayer};
 extern const HostEntry kHost_headless{.name = "headless",
                                       .make = MakeHeadlessBackend,
+                                      .usage_on_screen = true,
                                       .resident_layer = "headless",
                                       .virtual_clock = true};
 

@@ -110,6 +110,10 @@ void StartUp() {
   ChooseColors(4, g_settings.MenuForeground, g_settings.MenuBackground);
 }
 
+bool AsksForUsage(std::string_view command_tail) {
+  return CommandLineOf(command_tail).find("/?") != std::string::npos;
+}
+
 int RunProgram(std::string_view command_tail) {
   SeedRandom(ClockSeconds());
   g_shared.QuitRequested = 0;

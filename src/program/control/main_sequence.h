@@ -9,6 +9,9 @@ namespace glw {
 
 extern const std::array<const char*, 15> kUsageLines;
 
+// Whether the command tail asks for the usage text ("/?"), which then is
+// the only thing the program does.
+bool AsksForUsage(std::string_view command_tail);
 // Runs the program for the command tail; returns the exit status.
 int RunProgram(std::string_view command_tail);
 // Hack mode, inside a screen saver or locker that owns the window and the
