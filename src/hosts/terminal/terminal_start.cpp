@@ -89,11 +89,24 @@ std::unique_ptr<Backend> MakeTerminalBackend(const PlatformOptions& options, std
     error = "the terminal display needs a terminal on standard input and output";
     return nullptr;
   }
+  // Refusals of the terminal itself end the run here, with one line and
+  // status 2, before anything is sent to it.
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    std::fputs("GLIMWEFT(tm) needs to know the terminal's type, and TERM is not set.\n", stderr);
+    std::exit(2);
+  }
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-    const char* term = std::getenv("TERM");
-    error = std::string("the terminal type \"") + (term ? term : "") + "\" is not known here";
+    error = std::string("the terminal type \"") + term + "\" is not known here";
     return nullptr;
+  }
+  // Without cursor addressing every screen would smear onto one line.
+  if (Capability("cup").empty()) {
+    del_curterm(cur_term);
+    std::fprintf(stderr,
+                 "GLIMWEFT(tm) needs a terminal that can place the cursor; \"%s\" cannot.\n", term);
+    std::exit(2);
   }
   TerminalDescription description;
   int colors = tigetnum("colors");
