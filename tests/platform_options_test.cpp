@@ -1,6 +1,8 @@
 // The platform options that screen-saver daemons and lockers pass: the
 // single- and double-dash forms of -root and -window-id, the window named
-// in XSCREENSAVER_WINDOW, and the settings directory's option and variable.
+// in XSCREENSAVER_WINDOW, and the settings directory's option and variable;
+// and the values of the headless options, with the look-alikes that must be
+// usage errors (impossible dates, signs, hexadecimal, blanks).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -85,6 +87,66 @@ TEST(PlatformOptionsTest, TheSettingsDirectoryOptionWinsOverTheVariable) {
     std::string tail, error;
     ASSERT_TRUE(ParsePlatformOptions(c.args, options, tail, error)) << error;
     EXPECT_EQ(options.settings_dir, c.want);
+  }
+}
+
+bool Accepts(const std::string& option, const std::string& value, PlatformOptions& options) {
+  std::string tail, error;
+  return ParsePlatformOptions({"--headless", option, value}, options, tail, error);
+}
+
+TEST(PlatformOptionsTest, DatesMustBeOnTheCalendar) {
+  struct Good {
+    const char* text;
+    int month, day, year;
+  } good[] = {{"01-01-2000", 1, 1, 2000},
+              {"02-29-2020", 2, 29, 2020},
+              {"02-29-2000", 2, 29, 2000},
+              {"12-31-1999", 12, 31, 1999},
+              {"04-30-2021", 4, 30, 2021}};
+  for (const Good& g : good) {
+    PlatformOptions options;
+    ASSERT_TRUE(Accepts("--date", g.text, options)) << g.text;
+    EXPECT_EQ(options.date.month, g.month) << g.text;
+    EXPECT_EQ(options.date.day, g.day) << g.text;
+    EXPECT_EQ(options.date.year, g.year) << g.text;
+  }
+  for (const char* bad :
+       {"02-30-2020", "02-29-2019", "02-29-1900", "04-31-2000", "06-31-2000", "09-31-2000",
+        "11-31-2000", "00-10-2000", "01-00-2000", "13-01-2000", "+1-01-2000", " 1-01-2000",
+        "01-+1-2000", "01-01-+200", "01-01- 200", "1-01-2000", "01/01/2000", "01-01-20000"}) {
+    PlatformOptions options;
+    EXPECT_FALSE(Accepts("--date", bad, options)) << bad;
+  }
+}
+
+TEST(PlatformOptionsTest, LimitsArePlainDecimalSeconds) {
+  struct Good {
+    const char* text;
+    double seconds;
+  } good[] = {{"5", 5},   {"0.5", 0.5}, {"3600", 3600}, {"1.25", 1.25},
+              {"007", 7}, {".5", 0.5},  {"5.", 5}};
+  for (const Good& g : good) {
+    PlatformOptions options;
+    ASSERT_TRUE(Accepts("--limit", g.text, options)) << g.text;
+    EXPECT_EQ(options.limit_seconds, g.seconds) << g.text;
+  }
+  for (const char* bad : {"+5", "-5", "0x10", "0X1p3", "1e3", " 5", "5 ", "inf", "nan", "", ".",
+                          "1.2.3", "0", "0.0", "2000000000"}) {
+    PlatformOptions options;
+    EXPECT_FALSE(Accepts("--limit", bad, options)) << bad;
+  }
+}
+
+TEST(PlatformOptionsTest, StartTimesAreDigitsInTheirPlaces) {
+  PlatformOptions options;
+  ASSERT_TRUE(Accepts("--start-time", "23:59:59.99", options));
+  EXPECT_EQ(options.start_time_micros, ((23LL * 60 + 59) * 60 + 59) * 1'000'000 + 990'000);
+  ASSERT_TRUE(Accepts("--start-time", "00:00:01", options));
+  EXPECT_EQ(options.start_time_micros, 1'000'000);
+  for (const char* bad : {"+1:00:00", " 1:00:00", "01:+1:00.00", "01:00:00.+1", "24:00:00",
+                          "01:60:00", "1:00:00.00"}) {
+    EXPECT_FALSE(Accepts("--start-time", bad, options)) << bad;
   }
 }
 

@@ -1,8 +1,8 @@
 #include "hosts/options.h"
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "hosts/registry.h"
 
@@ -18,30 +18,58 @@ bool ParseWhole(const std::string& text, int64_t low, int64_t high, int64_t& val
   return value >= low && value <= high;
 }
 
+// Whether the text has the shape of the pattern, where '9' stands for any
+// decimal digit and every other character for itself (no signs, no blanks).
+bool HasShape(const std::string& text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == '9' ? !digit : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+int Digits(const std::string& text, size_t at, size_t count) {
+  return std::stoi(text.substr(at, count));
+}
+
 bool ParseTime(const std::string& text, int64_t& micros) {
-  int h = 0, m = 0, s = 0, c = 0;
-  int consumed = 0;
-  bool full = std::sscanf(text.c_str(), "%2d:%2d:%2d.%2d%n", &h, &m, &s, &c, &consumed) == 4 &&
-              text.size() == 11 && consumed == 11;
-  bool short_form = !full &&
-                    std::sscanf(text.c_str(), "%2d:%2d:%2d%n", &h, &m, &s, &consumed) == 3 &&
-                    text.size() == 8 && consumed == 8;
-  if (!full && !short_form) return false;
-  if (!short_form && (text[9] < '0' || text[10] < '0')) return false;
-  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || c < 0 || c > 99) return false;
+  const bool full = HasShape(text, "99:99:99.99");
+  if (!full && !HasShape(text, "99:99:99")) return false;
+  int h = Digits(text, 0, 2), m = Digits(text, 3, 2), s = Digits(text, 6, 2);
+  int c = full ? Digits(text, 9, 2) : 0;
+  if (h > 23 || m > 59 || s > 59) return false;
   micros = ((int64_t{h} * 60 + m) * 60 + s) * 1'000'000 + int64_t{c} * 10'000;
   return true;
 }
 
+int DaysInMonth(int month, int year) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A date of the calendar, MM-DD-YYYY.
 bool ParseDate(const std::string& text, CalendarDate& date) {
-  int consumed = 0;
-  if (text.size() != 10 ||
-      std::sscanf(text.c_str(), "%2d-%2d-%4d%n", &date.month, &date.day, &date.year, &consumed) !=
-          3 ||
-      consumed != 10) {
+  if (!HasShape(text, "99-99-9999")) return false;
+  date.month = Digits(text, 0, 2);
+  date.day = Digits(text, 3, 2);
+  date.year = Digits(text, 6, 4);
+  return date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+         date.day <= DaysInMonth(date.month, date.year);
+}
+
+// Seconds as plain decimal digits with at most one decimal point: no sign,
+// no exponent, no hexadecimal, no blanks.
+bool ParseSeconds(const std::string& text, double& seconds) {
+  const auto digits =
+      std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const auto points = std::count(text.begin(), text.end(), '.');
+  if (digits == 0 || points > 1 || digits + points != static_cast<std::ptrdiff_t>(text.size())) {
     return false;
   }
-  return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31 && date.year >= 0;
+  seconds = std::strtod(text.c_str(), nullptr);
+  return seconds > 0 && seconds <= 1e9;
 }
 
 }  // namespace
@@ -129,12 +157,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       options.steps = steps;
     } else if (arg == "--limit") {
       if (!value(v)) return false;
-      char* end = nullptr;
-      double seconds = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9) {
-        return bad(v);
-      }
-      options.limit_seconds = seconds;
+      if (!ParseSeconds(v, options.limit_seconds)) return bad(v);
     } else if (arg == "--record-fps") {
       if (!value(v)) return false;
       int64_t fps = 0;
