@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
   }
   // "/?" needs no screen, unless its picture is what the run is for (the
   // headless dumps, a recording).
+  const bool usage = glw::CommandTailHas(tail, "/?");
   const platform::HostEntry* named = platform::FindHost(options.backend);
-  if (glw::AsksForUsage(tail) && options.record.empty() &&
-      (named == nullptr || !named->usage_on_screen)) {
+  if (usage && options.record.empty() && (named == nullptr || !named->usage_on_screen)) {
     for (const char* line : glw::kUsageLines) std::printf("%s\n", line);
     return 0;
   }
@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     error = "this build cannot draw into another program's window";
   } else if (host == nullptr) {
     error = "no display can be opened here and this build has no terminal backend; try --headless";
+  } else if (!usage && glw::CommandTailHas(tail, "/T") && *host->resident_layer == '\0') {
+    error = std::string("resident mode (/T) needs a window to pop up in; the ") + host->name +
+            " backend has none";
   } else {
     backend = host->make(options, error);
   }

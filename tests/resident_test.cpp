@@ -261,18 +261,22 @@ TEST_F(ResidentFlowTest, FailuresAreReportedWithTheirNumbers) {
   struct Case {
     int16_t find, install;
     std::vector<std::string> lines;
+    int exit_status = kResidentFailed;
   };
   const std::vector<Case> cases = {
       {13, 0, {"*** SrSetId Error  13 "}},
       {-2, 0, {"*** SrSetId Error -2 "}},
       {0, 2, {"*** SrPopDown Error  2 "}},
-      {0, 4, {"GLIMWEFT(tm) resident mode needs an X11 display.", "*** SrPopDown Error  4 "}},
+      {0,
+       4,
+       {"GLIMWEFT(tm) resident mode needs an X11 display.", "*** SrPopDown Error  4 "},
+       kResidentRefused},
   };
   for (const Case& c : cases) {
     auto layer = Start("");
     layer->find_status = c.find;
     layer->install_status = c.install;
-    EXPECT_EQ(RunResident(), kResidentFailed);
+    EXPECT_EQ(RunResident(), c.exit_status);
     for (size_t i = 0; i < c.lines.size(); ++i) {
       EXPECT_EQ(RowText(static_cast<int>(i) + 1).substr(0, c.lines[i].size()), c.lines[i])
           << ScreenDump();

@@ -34,7 +34,8 @@ struct HostEntry {
   bool usage_on_screen = false;
   // The resident layer that serves resident mode on this host (the name of
   // a ResidentLayerEntry); a layer this build lacks means resident mode
-  // cannot install.
+  // cannot install. Empty: the host cannot pop up, and "/T" is refused
+  // before it opens.
   const char* resident_layer = "";
   // Its clock moves only as the program polls and waits (headless): a
   // recording may hold the program up rather than lose a frame.

@@ -98,6 +98,18 @@ glw_wait_format() {
   return 1
 }
 
+# Clears the pane and waits until it is clear, so that no earlier run's
+# status is read for the next one.
+glw_fresh_pane() {
+  local i
+  tmx send-keys "clear" Enter
+  for i in $(seq 200); do
+    tmx capture-pane -p | grep -q "glw-status" || return 0
+    sleep 0.1
+  done
+  fail "the pane was not cleared"
+}
+
 # Runs glimweft with the arguments in the pane (leading NAME=value words set
 # its environment); its process id lands in $GLW_DIR/pid and its exit
 # status is printed as "glw-status=N".

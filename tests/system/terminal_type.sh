@@ -6,16 +6,6 @@ source "$(dirname "$0")/terminal_lib.bash"
 glw_write_settings
 glw_start_shell 80 25
 
-# The pane is cleared first, so that no earlier run's status is read.
-fresh_pane() {
-  tmx send-keys "clear" Enter
-  for _ in $(seq 200); do
-    tmx capture-pane -p | grep -q "glw-status" || return 0
-    sleep 0.1
-  done
-  fail "the pane was not cleared"
-}
-
 check_refused() {
   local what=$1 message=$2
   glw_wait_for "glw-status=2" || fail "$what: no status 2"
@@ -26,15 +16,15 @@ check_refused() {
 
 for type in dumb glasstty; do
   infocmp "$type" >/dev/null 2>&1 || continue
-  fresh_pane
+  glw_fresh_pane
   glw_run TERM=$type --terminal
   check_refused "TERM=$type" "GLIMWEFT(tm) needs a terminal that can place the cursor; \"$type\" cannot."
 done
 
-fresh_pane
+glw_fresh_pane
 tmx send-keys "clear; env -u TERM $GLW_BIN --terminal; echo glw-status=\$?" Enter
 check_refused "TERM unset" "GLIMWEFT(tm) needs to know the terminal's type, and TERM is not set."
-fresh_pane
+glw_fresh_pane
 glw_run TERM= --terminal
 check_refused "TERM empty" "GLIMWEFT(tm) needs to know the terminal's type, and TERM is not set."
 echo "terminal type: ok"

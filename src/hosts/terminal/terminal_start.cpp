@@ -133,7 +133,9 @@ std::unique_ptr<Backend> MakeTerminalBackend(const PlatformOptions& options, std
 
 }  // namespace
 
+// No resident layer: a copy in the background has no terminal to draw on,
+// so it could never pop up where anyone sees it.
 extern const HostEntry kHost_terminal{
-    .name = "terminal", .auto_order = 2, .make = MakeTerminalBackend, .resident_layer = "x11"};
+    .name = "terminal", .auto_order = 2, .make = MakeTerminalBackend};
 
 }  // namespace glw::platform

@@ -110,8 +110,8 @@ void StartUp() {
   ChooseColors(4, g_settings.MenuForeground, g_settings.MenuBackground);
 }
 
-bool AsksForUsage(std::string_view command_tail) {
-  return CommandLineOf(command_tail).find("/?") != std::string::npos;
+bool CommandTailHas(std::string_view command_tail, std::string_view option) {
+  return CommandLineOf(command_tail).find(option) != std::string::npos;
 }
 
 int RunProgram(std::string_view command_tail) {

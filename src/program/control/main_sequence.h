@@ -9,9 +9,9 @@ namespace glw {
 
 extern const std::array<const char*, 15> kUsageLines;
 
-// Whether the command tail asks for the usage text ("/?"), which then is
-// the only thing the program does.
-bool AsksForUsage(std::string_view command_tail);
+// Whether the command tail holds the option ("/?", "/T"), found the way the
+// program finds its options (anywhere, in either case).
+bool CommandTailHas(std::string_view command_tail, std::string_view option);
 // Runs the program for the command tail; returns the exit status.
 int RunProgram(std::string_view command_tail);
 // Hack mode, inside a screen saver or locker that owns the window and the

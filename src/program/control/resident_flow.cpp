@@ -95,7 +95,7 @@ int RunResident() {
         ReportLine("GLIMWEFT(tm) resident mode needs an X11 display.");
       }
       ReportLine(StatusLine("*** SrPopDown Error ", status));
-      return kResidentFailed;
+      return status == kNoDisplayForResident ? kResidentRefused : kResidentFailed;
     }
     installed = true;
     SwitchVideoMode(g_shared.PatternVideoMode);

@@ -13,10 +13,13 @@ inline constexpr int16_t kHotKeyScan = 20;  // T
 inline constexpr int16_t kHotKeyShift = 8;  // Alt
 
 // The exit status of a resident flow that reported an error and left
-// nothing installed (finding a copy already installed is no error).
+// nothing installed (finding a copy already installed is no error), and of
+// one refused because nothing here could ever pop the program up.
 inline constexpr int kResidentFailed = 1;
+inline constexpr int kResidentRefused = 2;
 
-// Returns only when nothing stays resident: 0, or kResidentFailed.
+// Returns only when nothing stays resident: 0, kResidentFailed or
+// kResidentRefused.
 int RunResident();
 
 // The "/P" question for a time-out of that many seconds.
