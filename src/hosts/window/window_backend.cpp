@@ -43,6 +43,35 @@ void PrepareSdl() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// Starts SDL's video on a driver that puts a window where someone sees it.
+// Left to itself SDL falls back to its offscreen driver where no desktop
+// answers, and the program would run unseen, deaf to every key; it would
+// also try Wayland where none is announced, whose library then complains
+// on stderr. A driver named in SDL_VIDEODRIVER (the tests' offscreen one)
+// is taken as asked.
+bool StartVideoDriver(std::string& error) {
+  if (EnvironmentSet("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  std::string asked;
+  for (auto [driver, variable] : {std::pair{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}}) {
+    if (!EnvironmentSet(variable)) continue;
+    // A Wayland display that is not a path lives in $XDG_RUNTIME_DIR: none
+    // there, none to reach.
+    const bool reachable = std::string_view(driver) != "wayland" ||
+                           std::getenv(variable)[0] == '/' || EnvironmentSet("XDG_RUNTIME_DIR");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (reachable && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    asked += std::string(asked.empty() ? "" : " or ") + variable + "=" + std::getenv(variable);
+  }
+  error = asked.empty()
+              ? "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+              : "cannot open a window: no display answers at " + asked;
+  return false;
+}
+
 }  // namespace
 
 WindowBackend::WindowBackend(const PlatformOptions& options)
@@ -67,10 +96,7 @@ bool WindowBackend::Open(std::string& error) {
 bool WindowBackend::StartVideo(std::string& error) {
   if (video_) return true;
   PrepareSdl();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
-  }
+  if (!StartVideoDriver(error)) return false;
   video_ = true;
   return true;
 }
@@ -305,18 +331,13 @@ bool WindowDisplayReachable() {
     return false;
   }
   window::PrepareSdl();
-  bool reachable = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  std::string error;
+  bool reachable = window::StartVideoDriver(error);
   SDL_Quit();
   return reachable;
 }
 
 std::unique_ptr<Backend> MakeWindowBackend(const PlatformOptions& options, std::string& error) {
-  // A driver named outright (say the offscreen one) needs no desktop.
-  if (!window::EnvironmentSet("SDL_VIDEODRIVER") && !window::EnvironmentSet("DISPLAY") &&
-      !window::EnvironmentSet("WAYLAND_DISPLAY")) {
-    error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    return nullptr;
-  }
   auto backend = std::make_unique<window::WindowBackend>(options);
   if (!backend->Open(error)) return nullptr;
   return backend;
