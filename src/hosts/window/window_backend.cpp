@@ -1,6 +1,7 @@
 #include "hosts/window/window_backend.h"
 
 #include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +42,14 @@ void PrepareSdl() {
   // costs a whole-window copy a frame, where the surface sends only what
   // changed.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL asks D-Bus about the desktop; with no session bus to find, libdbus
+  // would start one of its own (dbus-daemon --autolaunch) that outlives us.
+  // An address it cannot use makes it go without.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool bus_at_hand = EnvironmentSet("DBUS_SESSION_BUS_ADDRESS") ||
+                           (runtime != nullptr && *runtime != '\0' &&
+                            ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0);
+  if (!bus_at_hand) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 // Starts SDL's video on a driver that puts a window where someone sees it.
