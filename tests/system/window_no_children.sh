@@ -18,7 +18,7 @@ for_this_display() {
 }
 
 start_program
-type_keys Next  # a tone too, at the slowest speed
+type_keys Next  # a tone too: already at the top speed
 sleep 1
 children=$(ps -o pid=,args= --ppid "$GLW_PID")
 type_keys q

@@ -1,12 +1,42 @@
 #include "hosts/window/tone_player.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace glw::platform::window {
 namespace {
 
 // Loud enough to hear, soft enough not to startle: about a sixth of full scale.
 constexpr int16_t kAmplitude = 5000;
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Whether there is anything to play on: a sound server of the session, or a
+// sound card's playback device. Without one SDL would still try ALSA, whose
+// library fills stderr with its complaints about the missing card; no
+// device means silence, quietly. A driver named in SDL_AUDIODRIVER is
+// always tried.
+bool SoundDeviceAtHand() {
+  if (Set("SDL_AUDIODRIVER") || Set("PULSE_SERVER") || Set("PIPEWIRE_REMOTE")) return true;
+  std::error_code error;
+  if (Set("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (std::filesystem::exists(runtime / "pulse" / "native", error) ||
+        std::filesystem::exists(runtime / "pipewire-0", error)) {
+      return true;
+    }
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pcmC") && name.ends_with("p")) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -32,7 +62,7 @@ void TonePlayer::Callback(void* self, Uint8* stream, int length) {
 bool TonePlayer::Open() {
   if (device_ != 0) return true;
   if (unavailable_) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!SoundDeviceAtHand() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     unavailable_ = true;
     return false;
   }
