@@ -33,6 +33,7 @@ need() {
 
 # A private X server on a display number it picks itself.
 start_x() {
+  rm -f "$WORK/display"  # a server started before must not be read for this one
   # XVFB_SCREEN and XVFB_ARGS let a test choose the screen and add options.
   # shellcheck disable=SC2086
   Xvfb -displayfd 9 -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp ${XVFB_ARGS:-} \

@@ -26,7 +26,7 @@ QuitSignalState g_quit;
 void OnQuitSignal(int signal_number) {
   if (g_quit.arrived) {
     // The user insists: end now, the way the signal ends a process.
-    if (g_quit.last_words != nullptr) g_quit.last_words();
+    SayLastWords();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
     return;
@@ -95,6 +95,10 @@ int QuitSignalFd() {
 
 void SetQuitSignalLastWords(void (*last_words)()) {
   g_quit.last_words = last_words;
+}
+
+void SayLastWords() {
+  if (g_quit.last_words != nullptr) g_quit.last_words();
 }
 
 }  // namespace glw::platform

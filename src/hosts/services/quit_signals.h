@@ -16,8 +16,12 @@ bool QuitSignalArrived();
 // Readable once a quit signal has arrived; -1 while no handlers are
 // installed. A forked copy gets a descriptor of its own.
 int QuitSignalFd();
-// Called by the second signal just before the process ends; must be
-// async-signal-safe. Null for none.
+// The host's last words: what must still be done when the process ends at
+// once (a second signal, a lost display), such as putting the terminal back
+// or removing a resident copy's socket. Must be async-signal-safe. Null for
+// none.
 void SetQuitSignalLastWords(void (*last_words)());
+// Says them; for the other ways of ending at once. Async-signal-safe.
+void SayLastWords();
 
 }  // namespace glw::platform

@@ -10,6 +10,7 @@
 #include "hosts/registry.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/services/quit_signals.h"
+#include "hosts/window/display_loss.h"
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/window_host.h"
 #include "machine/screen.h"
@@ -106,6 +107,7 @@ bool WindowBackend::StartVideo(std::string& error) {
   if (video_) return true;
   PrepareSdl();
   if (!StartVideoDriver(error)) return false;
+  EndRunWhenDisplayIsLost(resident_copy_);
   video_ = true;
   return true;
 }
@@ -279,6 +281,7 @@ void WindowBackend::ToneOff() {
 // ---- resident mode -------------------------------------------------------
 
 void WindowBackend::ResidentDetach() {
+  resident_copy_ = true;
   tones_.Close();
   StopVideo();
   SDL_Quit();

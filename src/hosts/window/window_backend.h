@@ -83,6 +83,7 @@ class WindowBackend final : public Backend {
   bool closed_ = false;     // the window was closed
   bool quitting_ = false;   // the window is gone from the desktop for good
   bool shut_down_ = false;
+  bool resident_copy_ = false;  // installed as a resident copy
 
   KeyQueue keys_;
   bool key_down_taken_ = false;  // the last key-down made a key: drop its text

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "hosts/registry.h"
+#include "hosts/services/quit_signals.h"
 #include "hosts/x11_resident/resident_socket.h"
 #include "hosts/x11_resident/x11_watch.h"
 #include "machine/backend.h"
@@ -71,7 +72,9 @@ class X11ResidentLayer : public ResidentLayer {
       return Refuse(static_cast<int16_t>(error), reason);
     }
     std::snprintf(g_socket_path, sizeof g_socket_path, "%s", path.c_str());
-    SetX11WatchFarewell(RemoveSocket);
+    // Whichever way the copy ends at once (its server gone, with or without
+    // a pop-up's window; a second signal), the socket goes with it.
+    platform::SetQuitSignalLastWords(RemoveSocket);
 
     platform::TheBackend().ResidentDetach();
     std::fflush(nullptr);

@@ -27,7 +27,6 @@
 namespace glw {
 namespace {
 
-void (*g_farewell)() = nullptr;
 bool g_grab_refused = false;
 
 // The X keysym of a letter or digit key's PC scan code.
@@ -63,7 +62,7 @@ int NoteGrabError(Display*, XErrorEvent* error) {
 }
 
 int ServerGone(Display*) {
-  if (g_farewell) g_farewell();
+  platform::SayLastWords();
   ::_exit(0);
 }
 
@@ -110,10 +109,6 @@ int64_t TickDeadline(int64_t from_us, uint16_t count) {
 }
 
 }  // namespace
-
-void SetX11WatchFarewell(void (*farewell)()) {
-  g_farewell = farewell;
-}
 
 int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask) {
   watch = X11Watch{};

@@ -34,7 +34,8 @@ int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask);
 inline constexpr int16_t kTriggerEndRequested = 0;
 // Waits for the hot key, or until the idle count, started now, reaches
 // timeout_ticks clock ticks (never with 0), or for a quit signal. When the X
-// server goes away the process ends at once, quietly, with status 0.
+// server goes away the process ends at once, quietly, with status 0, after
+// the hosts' last words (SetQuitSignalLastWords).
 int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_counts);
 // Starts or stops reading activity (the waits do both themselves).
 void WatchActivity(X11Watch& watch, bool on, bool mouse_counts);
@@ -48,8 +49,5 @@ void RememberDesktopFocus(X11Watch& watch);
 void RestoreDesktopFocus(X11Watch& watch);
 // Releases the grabs and closes the display and the query socket.
 void CloseX11Watch(X11Watch& watch);
-// Called when the X server went away, just before the process ends; must
-// be async-signal-safe (it removes the query socket).
-void SetX11WatchFarewell(void (*farewell)());
 
 }  // namespace glw

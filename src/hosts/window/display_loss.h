@@ -1,0 +1,20 @@
+// What happens when the desktop's X connection is lost while SDL uses it
+// (the X server ended, or the window was killed with xkill): Xlib calls its
+// I/O error handler, whose default ends the process with exit(), and the
+// static destructors then take SDL down over the dead connection, which can
+// spin forever. Ours ends the process at once instead, with one line, after
+// the hosts' last words (a resident copy's socket), restoring nothing that
+// went with the display.
+#pragma once
+
+namespace glw::platform::window {
+
+// Status of a foreground run that lost its display: it did not end as the
+// user asked, and its settings were not saved.
+inline constexpr int kDisplayLostStatus = 1;
+
+// Installs the handlers when SDL's video runs on X11. A resident copy ends
+// with status 0, as it does when the server goes while it waits.
+void EndRunWhenDisplayIsLost(bool resident_copy);
+
+}  // namespace glw::platform::window
