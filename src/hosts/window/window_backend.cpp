@@ -10,9 +10,9 @@
 #include "hosts/registry.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/services/quit_signals.h"
-#include "hosts/window/display_loss.h"
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/window_host.h"
+#include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
 
 namespace glw::platform {

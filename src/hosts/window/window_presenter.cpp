@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
 
 namespace glw::platform::window {
@@ -90,6 +91,7 @@ void WindowPresenter::CloseWindow() {
   painted_ = nullptr;
   shown_ = false;
   pop_up_ = false;
+  covering_ = false;
 }
 
 void WindowPresenter::Hide() {
@@ -118,8 +120,30 @@ bool WindowPresenter::CanPresent() const {
 void WindowPresenter::ToggleFullScreen() {
   if (window_ == nullptr || pop_up_) return;
   full_screen_ = !full_screen_;
-  if (shown_) SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (shown_) ApplyFullScreen();
   needs_render_ = true;
+}
+
+// Full screen is asked of the window manager; without one nobody would
+// grant it, so the window covers its screen by its own size and loses its
+// border, as the resident pop-up does.
+void WindowPresenter::ApplyFullScreen() {
+  if (full_screen_ && !WindowManagerRunning(window_)) {
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    covering_ = true;
+  } else if (full_screen_) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (covering_) {
+    covering_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    FitWindow(picture_.Height());
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+  }
 }
 
 CursorMark WindowPresenter::CursorAt(Clock::time_point now) const {
@@ -242,7 +266,7 @@ void WindowPresenter::FitWindow(int height) {
 void WindowPresenter::ShowWindow(int height) {
   if (!pop_up_) {
     FitWindow(height);
-    if (full_screen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full_screen_) ApplyFullScreen();
   }
   SDL_ShowWindow(window_);
   if (pop_up_) {

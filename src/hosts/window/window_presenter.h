@@ -62,6 +62,7 @@ class WindowPresenter {
   void Render(picture::PixelRect changed);
   void ShowWindow(int height);
   void FitWindow(int height);
+  void ApplyFullScreen();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -73,6 +74,7 @@ class WindowPresenter {
   bool shown_ = false;
   bool pop_up_ = false;
   bool full_screen_ = false;
+  bool covering_ = false;      // full screen by the window's own size (no window manager)
   bool needs_render_ = false;  // the window needs the texture shown again
 
   picture::ScreenPicture picture_;

@@ -1,6 +1,7 @@
-#include "hosts/window/display_loss.h"
+#include "hosts/window/x11_desktop.h"
 
-#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -36,6 +37,30 @@ void EndRunWhenDisplayIsLost(bool resident_copy) {
   if (driver == nullptr || std::string_view(driver) != "x11") return;
   XSetIOErrorHandler(DisplayLost);
   XSetErrorHandler(IgnoreRequestError);
+}
+
+bool WindowManagerRunning(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+    return true;
+  }
+  // A manager that follows the desktop conventions names its own window on
+  // the root window.
+  Display* display = info.info.x11.display;
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* value = nullptr;
+  const bool named =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &left, &value) == Success &&
+      type == XA_WINDOW && count == 1;
+  if (value != nullptr) XFree(value);
+  return named;
 }
 
 }  // namespace glw::platform::window

@@ -1,4 +1,6 @@
-// What happens when the desktop's X connection is lost while SDL uses it
+// What the window host asks of an X11 desktop itself, past SDL.
+//
+// When the desktop's X connection is lost while SDL uses it
 // (the X server ended, or the window was killed with xkill): Xlib calls its
 // I/O error handler, whose default ends the process with exit(), and the
 // static destructors then take SDL down over the dead connection, which can
@@ -6,6 +8,8 @@
 // the hosts' last words (a resident copy's socket), restoring nothing that
 // went with the display.
 #pragma once
+
+#include <SDL.h>
 
 namespace glw::platform::window {
 
@@ -16,5 +20,10 @@ inline constexpr int kDisplayLostStatus = 1;
 // Installs the handlers when SDL's video runs on X11. A resident copy ends
 // with status 0, as it does when the server goes while it waits.
 void EndRunWhenDisplayIsLost(bool resident_copy);
+
+// Whether a window manager looks after the window's desktop (one that
+// makes windows full screen on request). True off X11, where the
+// compositor does.
+bool WindowManagerRunning(SDL_Window* window);
 
 }  // namespace glw::platform::window
