@@ -5,7 +5,7 @@ GLW_BIN=$(realpath "$1")
 
 glw_skip() {
   echo "note: $1; terminal test skipped"
-  exit 0
+  exit 77
 }
 
 command -v tmux >/dev/null || glw_skip "tmux is missing"

@@ -21,12 +21,12 @@ fail() {
   exit 1
 }
 
-# Skips the test (status 0, with a note) when a tool it needs is missing.
+# Skips the test (status 77, with a note) when a tool it needs is missing.
 need() {
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "note: $tool is not installed; skipping this window test"
-      exit 0
+      exit 77
     fi
   done
 }
