@@ -31,12 +31,14 @@ allowed() {
   esac
 }
 
-# Which hosts a desktop library's header belongs in.
+# Which hosts (folders, or single files) a desktop library's header belongs
+# in. The window host talks to X11 itself only about a lost connection and
+# the window manager, in one file.
 desktop_home() {
   case $1 in
     SDL*) echo "hosts/window/" ;;
     curses.h | ncurses* | term.h) echo "hosts/terminal/" ;;
-    X11/*) echo "hosts/x11_resident/ hosts/x11_saver/" ;;
+    X11/*) echo "hosts/x11_resident/ hosts/x11_saver/ hosts/window/x11_desktop.cpp" ;;
   esac
 }
 
