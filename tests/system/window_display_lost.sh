@@ -43,12 +43,14 @@ write_settings TsrTimeout=600
   fail "/T failed"
 wait_for "no socket after /T" test -S "$socket"
 GLW_PID=$(python3 -c 'import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.settimeout(5); print(s.recv(64).split()[-1].decode())' "$socket")
+popped_up() { [ -n "$(xdotool search --onlyvisible --pid "$GLW_PID" 2>/dev/null)" ]; }
+copy_ended() { ! kill -0 "$GLW_PID" 2>/dev/null; }
 xdotool key alt+t
-wait_for "no pop-up after Alt-T" test -n "$(xdotool search --onlyvisible --pid "$GLW_PID" 2>/dev/null)"
+wait_for "no pop-up after Alt-T" popped_up
 kill -KILL "$XVFB_PID"
 wait "$XVFB_PID" 2>/dev/null
 XVFB_PID=
-wait_for "the popped-up copy outlived its server" eval '! kill -0 "$GLW_PID" 2>/dev/null'
+wait_for "the popped-up copy outlived its server" copy_ended
 GLW_PID=
 [ -e "$socket" ] && fail "the popped-up copy left its socket"
 echo "PASS"

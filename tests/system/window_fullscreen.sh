@@ -12,11 +12,11 @@ windowed() { ! covers_screen && geometry | grep -q "Geometry: "; }
 check_full_screen() {
   local what=$1
   start_program --fullscreen
-  wait_for "$what: --fullscreen does not cover the screen: $(geometry)" covers_screen
+  wait_for "$what: --fullscreen does not cover the screen" covers_screen
   type_keys alt+Return
-  wait_for "$what: Alt-Enter did not leave full screen: $(geometry)" windowed
+  wait_for "$what: Alt-Enter did not leave full screen" windowed
   type_keys alt+Return
-  wait_for "$what: Alt-Enter did not go back to full screen: $(geometry)" covers_screen
+  wait_for "$what: Alt-Enter did not go back to full screen" covers_screen
   type_keys q
   wait_program
   [ "$STATUS" = 0 ] || fail "$what: exit status $STATUS"
