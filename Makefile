@@ -22,7 +22,7 @@ test: build
 
 # make install PREFIX=/usr (DESTDIR= stages it, as Debian packaging does).
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --install "$(BUILD)" --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD)

@@ -38,9 +38,10 @@ check_prefix() {
 cmake --install "$build" --prefix "$work/cmake" >"$work/log" 2>&1 || fail "cmake --install: $(cat "$work/log")"
 check_prefix "cmake --install" "$work/cmake"
 # -o build: the tree is built already; the test must not rebuild it.
-make -s -C "$source_dir" -o build install BUILD="$build" PREFIX="$work/make" >"$work/log" 2>&1 ||
+# A prefix with a blank in it is one prefix.
+make -s -C "$source_dir" -o build install BUILD="$build" PREFIX="$work/make prefix" >"$work/log" 2>&1 ||
   fail "make install: $(cat "$work/log")"
-check_prefix "make install PREFIX=" "$work/make"
+check_prefix "make install PREFIX=" "$work/make prefix"
 
 p=$work/cmake
 warnings=$(groff -man -ww -z "$p/share/man/man1/glimweft.1" 2>&1)
