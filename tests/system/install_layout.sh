@@ -75,10 +75,20 @@ got=$(cd / && HOME=$work/home XDG_CONFIG_HOME= "$work/fake/libexec/xsecurelock/s
 [[ $got == "-root|--settings-dir|$work/home/.config/glimweft|" ]] || fail "wrapper ran: $got"
 got=$(cd / && HOME=$work/home XDG_CONFIG_HOME=$work/conf "$work/fake/libexec/xsecurelock/saver_glimweft")
 [[ $got == "-root|--settings-dir|$work/conf/glimweft|" ]] || fail "wrapper with XDG_CONFIG_HOME ran: $got"
+# xsecurelock starts a saver named without a path (XSECURELOCK_SAVER=saver_glimweft)
+# from its helper directory, by that bare name.
+got=$(cd "$work/fake/libexec/xsecurelock" && HOME=$work/home XDG_CONFIG_HOME= python3 -c '
+import os
+os.execv("saver_glimweft", ["saver_glimweft"])')
+[[ $got == "-root|--settings-dir|$work/home/.config/glimweft|" ]] || fail "wrapper started by its bare name ran: $got"
+# A home whose name holds blanks and shell syntax is still one directory.
+odd_home=$work/'a home $(echo no) `echo no` ; "x'
+got=$(cd / && HOME=$odd_home XDG_CONFIG_HOME= "$work/fake/libexec/xsecurelock/saver_glimweft")
+[[ $got == "-root|--settings-dir|$odd_home/.config/glimweft|" ]] || fail "wrapper with an odd home ran: $got"
 
 # The desktop entry's command, unquoted as the desktop entry rules say (the
 # string's escapes, then the shell-like quoting), and run.
-got=$(cd / && HOME=$work/home XDG_CONFIG_HOME= PATH=$work/fake/bin:$PATH python3 -c '
+got=$(cd / && HOME=$odd_home XDG_CONFIG_HOME= PATH=$work/fake/bin:$PATH python3 -c '
 import subprocess, sys
 line = open(sys.argv[1]).read().split("\nExec=")[1].split("\n")[0]
 value = line.replace("\\\\", "\\")
@@ -100,7 +110,7 @@ while i < len(value):
 args.append(word)
 subprocess.run(args, check=True)
 ' "$p/share/applications/glimweft.desktop")
-[[ $got == "--settings-dir|$work/home/.config/glimweft|" ]] || fail "the desktop entry ran: $got"
+[[ $got == "--settings-dir|$odd_home/.config/glimweft|" ]] || fail "the desktop entry ran: $got"
 
 # xscreensaver's settings dialog makes the command from the description's
 # name and arguments, and runs it through the shell (it holds a $): the
@@ -110,8 +120,8 @@ import sys, xml.etree.ElementTree as tree
 saver = tree.parse(sys.argv[1]).getroot()
 print(" ".join([saver.get("name")] + [c.get("arg") for c in saver.iter("command")]))
 ' "$p/share/xscreensaver/config/glimweft.xml")
-got=$(cd / && HOME=$work/home XDG_CONFIG_HOME= PATH=$work/fake/bin:$PATH sh -c "$command")
-[[ $got == "-root|--settings-dir|$work/home/.config/glimweft|" ]] ||
+got=$(cd / && HOME=$odd_home XDG_CONFIG_HOME= PATH=$work/fake/bin:$PATH sh -c "$command")
+[[ $got == "-root|--settings-dir|$odd_home/.config/glimweft|" ]] ||
   fail "the xscreensaver command \"$command\" ran: $got"
 
 ((failures == 0)) && echo "install layout: all checks passed"
