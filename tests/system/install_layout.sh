@@ -53,13 +53,20 @@ out=$(xmllint --noout "$p/share/xscreensaver/config/glimweft.xml" 2>&1) || fail 
 [[ $(xmllint --xpath 'string(/screensaver/@name)' "$p/share/xscreensaver/config/glimweft.xml") == glimweft ]] ||
   fail "the xscreensaver description does not name the program glimweft"
 
-# The completion offers the options, directories after --settings-dir.
+# The completion offers the options, directories after --settings-dir and
+# files after an option that names one, each name whole.
+mkdir -p "$work/names/a dir"
+touch "$work/names/a file.png"
 completion=$(PATH="$p/bin:$PATH" bash -c '
   source "$1"
   COMP_WORDS=(glimweft --set); COMP_CWORD=1; _glimweft; echo "${COMPREPLY[*]}"
   COMP_WORDS=(glimweft --hea); COMP_CWORD=1; _glimweft; echo "${COMPREPLY[*]}"
-' _ "$p/share/bash-completion/completions/glimweft" 2>&1)
-[[ $completion == $'--settings-dir\n--headless' ]] || fail "completion gave: $completion"
+  cd "$2"
+  COMP_WORDS=(glimweft --settings-dir a); COMP_CWORD=2; _glimweft; printf "<%s>" "${COMPREPLY[@]}"; echo
+  COMP_WORDS=(glimweft --snapshot a); COMP_CWORD=2; _glimweft; printf "<%s>\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr -d "\n"; echo
+' _ "$p/share/bash-completion/completions/glimweft" "$work/names" 2>&1)
+[[ $completion == $'--settings-dir\n--headless\n<a dir>\n<a dir><a file.png>' ]] ||
+  fail "completion gave: $completion"
 
 # The desktop entry and the wrapper keep the settings in the configuration
 # folder: run the commands they hold with a headless program instead.
