@@ -7,7 +7,9 @@ packages=(cmake g++ make pkg-config libsdl2-dev libncurses-dev libpng-dev libgif
           libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxi-dev
           xvfb xdotool tmux clang libclang-rt-14-dev x11-utils imagemagick python3
           libxext-dev scdoc groff desktop-file-utils libxml2-utils screen
-          xscreensaver xsecurelock x11-xserver-utils python3-tk)
+          xscreensaver xsecurelock x11-xserver-utils python3-tk
+          libxss-dev libsystemd-dev libxrandr-dev libxinerama-dev dbus python3-dbus
+          python3-dbusmock openbox xfwm4 fluxbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

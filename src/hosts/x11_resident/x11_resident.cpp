@@ -3,7 +3,8 @@
 // and waits on the X connection (x11_watch.h). A pop-up hands the screen
 // model to the display backend, which shows it full-screen; a pop-down hides
 // it again. The copy answers the installation query on its socket while it
-// waits, and removes the socket whenever it ends.
+// waits, and removes the socket whenever it ends. Its D-Bus connections are
+// made in the waiting copy itself, after the fork.
 #include "hosts/x11_resident/x11_resident.h"
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include "hosts/registry.h"
 #include "hosts/services/quit_signals.h"
 #include "hosts/x11_resident/resident_socket.h"
+#include "hosts/x11_resident/screensaver_bus.h"
 #include "hosts/x11_resident/x11_watch.h"
 #include "machine/backend.h"
 #include "machine/resident.h"
@@ -89,6 +91,7 @@ class X11ResidentLayer : public ResidentLayer {
     // on using.
     if (child > 0) ::_exit(0);
     LeaveTerminal();
+    OpenScreenSaverBus();
     watch_.answer =
         g_resident.id + " " + std::to_string(number) + " " + std::to_string(::getpid()) + "\n";
     return 0;
@@ -98,6 +101,7 @@ class X11ResidentLayer : public ResidentLayer {
     int16_t reason = WaitForTrigger(watch_, timeout_ticks, mouse_counts);
     if (reason == kTriggerEndRequested) End();
     RememberDesktopFocus(watch_);
+    AnnounceScreenSaverActive(true);
     platform::TheBackend().ResidentPopUp();
     return reason;
   }
@@ -105,6 +109,7 @@ class X11ResidentLayer : public ResidentLayer {
   void PopDown() override {
     platform::TheBackend().ResidentPopDown();
     RestoreDesktopFocus(watch_);
+    AnnounceScreenSaverActive(false);
   }
 
   int16_t Unload() override { End(); }
@@ -119,6 +124,7 @@ class X11ResidentLayer : public ResidentLayer {
   // The desktop gets its keyboard back before the connection closes.
   [[noreturn]] void End() {
     if (watch_.display) PopDown();
+    CloseScreenSaverBus();
     CloseX11Watch(watch_);
     RemoveSocket();
     platform::ExitProgram(0);

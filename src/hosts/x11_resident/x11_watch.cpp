@@ -3,8 +3,9 @@
 // idle count sees every key press and release on the display (and button
 // events when mouse activity counts; pointer motion is never selected).
 // The hot key is a passive grab, so its keystroke reaches no other program.
-// Between events the process sleeps in poll() with the idle deadline as its
-// only timer.
+// Between events the process sleeps in poll() on the X connection, the
+// query socket, the D-Bus connections and the quit signals, with the idle
+// deadline as its only timer.
 #include "hosts/x11_resident/x11_watch.h"
 
 #include <X11/XKBlib.h>
@@ -14,13 +15,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 #include "hosts/services/host_clock.h"
 #include "hosts/services/pc_keyboard.h"
 #include "hosts/services/quit_signals.h"
+#include "hosts/x11_resident/idle_check.h"
 #include "hosts/x11_resident/resident_socket.h"
+#include "hosts/x11_resident/screensaver_bus.h"
 #include "machine/clock.h"
 #include "machine/resident.h"
 
@@ -102,13 +106,11 @@ bool TakeEvent(X11Watch& watch, const XEvent& event, bool mouse_counts) {
   return false;
 }
 
-// The count-th clock tick after a moment of the monotonic clock, the ticks
-// counted from its origin.
+}  // namespace
+
 int64_t TickDeadline(int64_t from_us, uint16_t count) {
   return TickBoundaryMicros(NextTickAfter(from_us) + count - 1);
 }
-
-}  // namespace
 
 int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask) {
   watch = X11Watch{};
@@ -146,6 +148,7 @@ int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask) {
       return kHotKeyTaken;
     }
   }
+  OpenIdleCheck(watch);
   watch.last_activity_us = platform::MonotonicMicros();
   return 0;
 }
@@ -165,8 +168,10 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
   // What happened while popped up is the program's, not the desktop's.
   TakeX11Events(watch, mouse_counts);
   watch.last_activity_us = platform::MonotonicMicros();
+  watch.next_idle_check_us = 0;
   int16_t reason = kTriggerEndRequested;
   for (bool waiting = !platform::QuitSignalArrived(); waiting;) {
+    ProcessScreenSaverBus();
     while (waiting && XPending(watch.display) > 0) {
       XEvent event;
       XNextEvent(watch.display, &event);
@@ -176,20 +181,24 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
       }
     }
     if (!waiting) break;
-    int timeout_ms = -1;
-    if (timeout_ticks != 0) {
-      int64_t left =
-          TickDeadline(watch.last_activity_us, timeout_ticks) - platform::MonotonicMicros();
-      if (left <= 0) {
-        reason = kPopUpIdle;
-        break;
-      }
-      timeout_ms = static_cast<int>((left + 999) / 1000);
+    IdleStep idle = NextIdleStep(watch, timeout_ticks);
+    if (idle.pop_up) {
+      reason = kPopUpIdle;
+      break;
     }
-    pollfd fds[3] = {{ConnectionNumber(watch.display), POLLIN, 0},
+    int64_t wake_us = idle.wake_us;
+    int64_t bus_us = ScreenSaverBusDeadlineUs();
+    if (bus_us >= 0 && (wake_us < 0 || bus_us < wake_us)) wake_us = bus_us;
+    int timeout_ms = -1;
+    if (wake_us >= 0) {
+      int64_t left_us = std::max<int64_t>(0, wake_us - platform::MonotonicMicros());
+      timeout_ms = static_cast<int>((left_us + 999) / 1000);
+    }
+    pollfd fds[5] = {{ConnectionNumber(watch.display), POLLIN, 0},
                      {platform::QuitSignalFd(), POLLIN, 0},
                      {watch.listen_fd, POLLIN, 0}};
-    int ready = ::poll(fds, 3, timeout_ms);
+    int count = 3 + ScreenSaverBusPollFds(fds + 3, 2);
+    int ready = ::poll(fds, count, timeout_ms);
     if (ready < 0 && errno != EINTR) break;
     if (platform::QuitSignalArrived()) break;
     if (fds[2].revents & POLLIN) AnswerResidentQuery(watch.listen_fd, watch.answer);

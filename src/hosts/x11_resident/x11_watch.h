@@ -1,7 +1,8 @@
 // Watching the X11 desktop while resident: raw key (and, on request, mouse
 // button) events on the root window for the idle count, and a passive grab
 // of the hot key for every state of Caps Lock and Num Lock. The wait sleeps
-// on the X connection, the query socket, a signal pipe and one timer.
+// on the X connection, the query socket, the D-Bus connections, the quit
+// signals and one timer; idle_check.h decides when the idle count is up.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +18,15 @@ struct X11Watch {
   int hot_keycode = 0;  // 0: no hot key
   unsigned hot_modifiers = 0;
   unsigned num_lock_mask = 0;
-  int listen_fd = -1;               // the installation query socket, when resident
-  std::string answer;               // what a query is told
-  int64_t last_activity_us = 0;     // monotonic time of the last key or button event
-  int64_t activity_events = 0;      // how many such events were seen
-  unsigned long desktop_focus = 0;  // the input focus a pop-up interrupted
-  int desktop_revert = 0;           // and what it reverts to
+  int listen_fd = -1;                       // the installation query socket, when resident
+  std::string answer;                       // what a query is told
+  int64_t last_activity_us = 0;             // monotonic time of the last key or button event
+  int64_t activity_events = 0;              // how many such events were seen
+  int64_t next_idle_check_us = 0;           // an inhibited deadline looks again then
+  bool server_saver = false;                // the server has MIT-SCREEN-SAVER
+  unsigned long keyboard_idle_counter = 0;  // SYNC's idle time of the keyboard, 0: none
+  unsigned long desktop_focus = 0;          // the input focus a pop-up interrupted
+  int desktop_revert = 0;                   // and what it reverts to
 };
 
 // Opens the display and grabs the hot key (scan code and PC modifier mask:
@@ -49,5 +53,9 @@ void RememberDesktopFocus(X11Watch& watch);
 void RestoreDesktopFocus(X11Watch& watch);
 // Releases the grabs and closes the display and the query socket.
 void CloseX11Watch(X11Watch& watch);
+
+// The count-th clock tick after a moment of the monotonic clock, the ticks
+// counted from its origin.
+int64_t TickDeadline(int64_t from_us, uint16_t count);
 
 }  // namespace glw

@@ -1,0 +1,99 @@
+#include "hosts/x11_resident/idle_check.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/scrnsaver.h>
+#include <X11/extensions/sync.h>
+
+#include <algorithm>
+#include <string>
+
+#include "hosts/services/host_clock.h"
+#include "hosts/x11_resident/screensaver_bus.h"
+#include "hosts/x11_resident/x11_watch.h"
+
+namespace glw {
+namespace {
+
+// Our raw key events reach us a little after the server noted them.
+constexpr int64_t kSameKeySlackUs = 100'000;
+
+bool ServerSaverDisabled(X11Watch& watch) {
+  if (!watch.server_saver) return false;
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  if (!info) return false;
+  bool disabled = XScreenSaverQueryInfo(watch.display, DefaultRootWindow(watch.display), info) &&
+                  info->state == ScreenSaverDisabled;
+  XFree(info);
+  return disabled;
+}
+
+// The SYNC counter of the core keyboard's idle time, or 0.
+XSyncCounter KeyboardIdleCounter(Display* display) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XSyncQueryExtension(display, &event_base, &error_base) ||
+      !XSyncInitialize(display, &major, &minor)) {
+    return 0;
+  }
+  int keyboard = -1, count = 0;
+  XIDeviceInfo* devices = XIQueryDevice(display, XIAllMasterDevices, &count);
+  for (int i = 0; i < count && keyboard < 0; ++i) {
+    if (devices[i].use == XIMasterKeyboard) keyboard = devices[i].deviceid;
+  }
+  XIFreeDeviceInfo(devices);
+  if (keyboard < 0) return 0;
+  std::string name = "DEVICEIDLETIME " + std::to_string(keyboard);
+  XSyncCounter found = 0;
+  XSyncSystemCounter* counters = XSyncListSystemCounters(display, &count);
+  for (int i = 0; i < count; ++i) {
+    if (name == counters[i].name) found = counters[i].counter;
+  }
+  if (counters) XSyncFreeSystemCounterList(counters);
+  return found;
+}
+
+// Microseconds since the server last touched the keyboard's time, or -1.
+int64_t KeyboardIdleUs(X11Watch& watch) {
+  XSyncValue value;
+  if (watch.keyboard_idle_counter == 0 ||
+      !XSyncQueryCounter(watch.display, watch.keyboard_idle_counter, &value)) {
+    return -1;
+  }
+  int64_t ms = (static_cast<int64_t>(XSyncValueHigh32(value)) << 32) |
+               static_cast<uint32_t>(XSyncValueLow32(value));
+  return ms * 1000;
+}
+
+}  // namespace
+
+void OpenIdleCheck(X11Watch& watch) {
+  int event_base = 0, error_base = 0;
+  watch.server_saver = XScreenSaverQueryExtension(watch.display, &event_base, &error_base);
+  watch.keyboard_idle_counter = KeyboardIdleCounter(watch.display);
+}
+
+IdleStep NextIdleStep(X11Watch& watch, uint16_t timeout_ticks) {
+  if (timeout_ticks == 0) return {};
+  ScreenSaverBusView bus = ScreenSaverBusState();
+  watch.last_activity_us = std::max(watch.last_activity_us, bus.simulated_activity_us);
+  if (bus.inhibitors > 0 || bus.other_saver_owns_name) return {};
+  int64_t now = platform::MonotonicMicros();
+  int64_t deadline =
+      std::max(TickDeadline(watch.last_activity_us, timeout_ticks), watch.next_idle_check_us);
+  if (now < deadline) return {.wake_us = deadline};
+
+  if (ServerSaverDisabled(watch) || LogindBlocksIdle()) {
+    watch.next_idle_check_us = TickDeadline(now, timeout_ticks);
+    return {.wake_us = watch.next_idle_check_us};
+  }
+  int64_t keyboard_idle_us = KeyboardIdleUs(watch);
+  int64_t reset_us = now - keyboard_idle_us;
+  if (keyboard_idle_us >= 0 && reset_us > watch.last_activity_us + kSameKeySlackUs) {
+    watch.last_activity_us = reset_us;
+    deadline = TickDeadline(reset_us, timeout_ticks);
+    if (now < deadline) return {.wake_us = deadline};
+  }
+  return {.pop_up = true};
+}
+
+}  // namespace glw
