@@ -17,6 +17,7 @@ namespace {
 using std::chrono::microseconds;
 
 constexpr const char* kWindowTitle = "GLIMWEFT(tm)";
+constexpr auto kMonitorLookPeriod = std::chrono::seconds(1);
 constexpr auto kFramePeriod = microseconds(1'000'000 / 60);
 // The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
 constexpr auto kBlinkHalfPeriod = microseconds(16 * 1'000'000 / 70);
@@ -27,23 +28,6 @@ bool FrameLikeSurface(const SDL_Surface* surface) {
   const SDL_PixelFormat& f = *surface->format;
   return f.BytesPerPixel == 4 && f.Rmask == 0x00FF0000u && f.Gmask == 0x0000FF00u &&
          f.Bmask == 0x000000FFu && surface->pitch % 4 == 0 && surface->pixels != nullptr;
-}
-
-// The screen under the pointer (the one the user is looking at), whole.
-SDL_Rect PopUpBounds() {
-  int x = 0, y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
-  SDL_Rect bounds{0, 0, kGraphicsWidth, 25 * kCellHeight};
-  SDL_Rect first = bounds;
-  const int displays = SDL_GetNumVideoDisplays();
-  for (int display = 0; display < displays; ++display) {
-    SDL_Rect screen;
-    if (SDL_GetDisplayBounds(display, &screen) != 0) continue;
-    if (display == 0) first = screen;
-    SDL_Point pointer{x, y};
-    if (SDL_PointInRect(&pointer, &screen)) return screen;
-  }
-  return first;
 }
 
 }  // namespace
@@ -57,17 +41,23 @@ WindowPresenter::WindowPresenter(bool full_screen) : full_screen_(full_screen) {
 bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (pop_up) {
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-             SDL_WINDOW_INPUT_GRABBED;
+    flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_INPUT_GRABBED;
   } else {
     flags |= SDL_WINDOW_RESIZABLE;
   }
   SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
                  kGraphicsWidth, 25 * kCellHeight};
-  // A window manager makes the pop-up full-screen; without one the window
-  // must cover the screen by its own size.
-  if (pop_up) place = PopUpBounds();
+  picture_area_ = {0, 0, 0, 0};
+  if (pop_up) {
+    monitors_ = ReadMonitors();
+    place = monitors_.screen;
+    next_monitor_look_ = Clock::now() + kMonitorLookPeriod;
+  }
+  // A window manager would fit the pop-up to one monitor (or stack another
+  // program's full-screen window over it): the pop-up places itself.
+  SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, pop_up ? "1" : "0");
   window_ = SDL_CreateWindow(kWindowTitle, place.x, place.y, place.w, place.h, flags);
+  SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
   if (window_ == nullptr || !OpenPresentation()) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     CloseWindow();
@@ -75,6 +65,7 @@ bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
   }
   pop_up_ = pop_up;
   shown_ = false;
+  if (pop_up_) PlacePicture();
   picture_.RedrawAll();
   SDL_StartTextInput();
   return true;
@@ -92,6 +83,30 @@ void WindowPresenter::CloseWindow() {
   shown_ = false;
   pop_up_ = false;
   covering_ = false;
+  CloseMonitorReading();
+}
+
+// The pop-up's picture goes on the monitor under the pointer, the one the
+// user is looking at.
+void WindowPresenter::PlacePicture() {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  const SDL_Rect& monitor = monitors_.monitors[MonitorAt(monitors_, x, y)];
+  picture_area_ = {monitor.x - monitors_.screen.x, monitor.y - monitors_.screen.y, monitor.w,
+                   monitor.h};
+  needs_render_ = true;
+}
+
+// Monitors added, removed or moved while the pop-up is up.
+void WindowPresenter::FollowMonitors(Clock::time_point now) {
+  if (!pop_up_ || now < next_monitor_look_) return;
+  next_monitor_look_ = now + kMonitorLookPeriod;
+  MonitorLayout now_read = ReadMonitors();
+  if (SameLayout(now_read, monitors_)) return;
+  monitors_ = now_read;
+  SDL_SetWindowPosition(window_, monitors_.screen.x, monitors_.screen.y);
+  SDL_SetWindowSize(window_, monitors_.screen.w, monitors_.screen.h);
+  PlacePicture();
 }
 
 void WindowPresenter::Hide() {
@@ -169,6 +184,7 @@ Clock::time_point WindowPresenter::NextFrame(Clock::time_point now) const {
 bool WindowPresenter::RefreshIfDue() {
   if (!CanPresent()) return false;
   Clock::time_point now = Clock::now();
+  FollowMonitors(now);
   if (now - last_present_ < kFramePeriod || !NeedsFrame(now)) return false;
   Present(now);
   return true;
@@ -210,8 +226,21 @@ void WindowPresenter::PaintSurface(PixelRect changed) {
     needs_render_ = true;
     return;
   }
-  PixelRect out = picture_.Paint(changed, whole, static_cast<uint32_t*>(surface->pixels),
-                                 surface->w, surface->h, surface->pitch / 4);
+  uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
+  const int pitch = surface->pitch / 4;
+  SDL_Rect area{0, 0, surface->w, surface->h};
+  SDL_Rect placed;
+  if (picture_area_.w > 0 && SDL_IntersectRect(&picture_area_, &area, &placed) == SDL_TRUE) {
+    area = placed;
+  }
+  if (whole && (area.w != surface->w || area.h != surface->h)) {
+    // The other monitors are black.
+    for (int y = 0; y < surface->h; ++y) std::fill_n(pixels + y * pitch, surface->w, 0u);
+  }
+  PixelRect out =
+      picture_.Paint(changed, whole, pixels + area.y * pitch + area.x, area.w, area.h, pitch);
+  out.x += area.x;
+  out.y += area.y;
   if (locked) SDL_UnlockSurface(surface);
   int sent = 0;
   if (whole) {
@@ -238,10 +267,13 @@ void WindowPresenter::Render(PixelRect changed) {
   }
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  SDL_Rect area{0, 0, out_w, out_h};
+  if (picture_area_.w > 0) area = picture_area_;
   const int height = picture_.Height();
   SDL_Rect source{0, 0, kFrameWidth, height};
-  const picture::PictureLayout layout = picture::FitPicture(out_w, out_h, kFrameWidth, height);
-  SDL_Rect target{layout.target.x, layout.target.y, layout.target.w, layout.target.h};
+  const picture::PictureLayout layout = picture::FitPicture(area.w, area.h, kFrameWidth, height);
+  SDL_Rect target{area.x + layout.target.x, area.y + layout.target.y, layout.target.w,
+                  layout.target.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   if (target.w != out_w || target.h != out_h) SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, &source, &target);

@@ -3,7 +3,10 @@
 // the window's own surface (only the part that changed, scaled) or, where
 // the window has no surface of its own, streamed into one texture that SDL's
 // renderer scales. A frame goes out at most sixty times a second, when
-// something changed or the cursor blinked.
+// something changed or the cursor blinked. The resident pop-up is one
+// window over the whole screen, which the window manager leaves alone: the
+// picture on the monitor under the pointer, black on the others; it looks
+// at the monitors again every second while it is up.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "hosts/picture/screen_picture.h"
+#include "hosts/window/monitors.h"
 #include "hosts/window/window_waits.h"
 
 namespace glw::platform::window {
@@ -24,8 +28,7 @@ class WindowPresenter {
   WindowPresenter& operator=(const WindowPresenter&) = delete;
 
   // Makes the (still hidden) window: an ordinary resizable one, or the
-  // resident pop-up covering the screen under the pointer. False with a
-  // one-line reason.
+  // resident pop-up covering every monitor. False with a one-line reason.
   bool MakeWindow(bool pop_up, std::string& error);
   void CloseWindow();
   // The window stops showing the program (it is leaving).
@@ -63,6 +66,8 @@ class WindowPresenter {
   void ShowWindow(int height);
   void FitWindow(int height);
   void ApplyFullScreen();
+  void PlacePicture();
+  void FollowMonitors(Clock::time_point now);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -74,8 +79,11 @@ class WindowPresenter {
   bool shown_ = false;
   bool pop_up_ = false;
   bool full_screen_ = false;
-  bool covering_ = false;      // full screen by the window's own size (no window manager)
-  bool needs_render_ = false;  // the window needs the texture shown again
+  bool covering_ = false;              // full screen by the window's own size (no window manager)
+  bool needs_render_ = false;          // the window needs the texture shown again
+  MonitorLayout monitors_;             // the pop-up's, as last read
+  SDL_Rect picture_area_{0, 0, 0, 0};  // in the window; empty: all of it
+  Clock::time_point next_monitor_look_;
 
   picture::ScreenPicture picture_;
   Clock::time_point blink_epoch_;

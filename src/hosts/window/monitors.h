@@ -1,0 +1,32 @@
+// The desktop's monitors, for the resident pop-up, which covers them all.
+// On X11 they are read from RandR 1.5 (the monitors the desktop set up,
+// xrandr --setmonitor included), else from Xinerama; elsewhere, or when
+// the window host is built without those libraries, SDL's displays.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace glw::platform::window {
+
+struct MonitorLayout {
+  SDL_Rect screen{0, 0, 0, 0};     // the whole screen the monitors lie on
+  std::vector<SDL_Rect> monitors;  // never empty once read
+};
+
+// Reads the layout now. A monitor that wholly holds another listed one
+// (the output's own monitor when others were set up on it) is left out.
+MonitorLayout ReadMonitors();
+// Closes the connection the reading keeps (before SDL's video goes).
+void CloseMonitorReading();
+
+// The index of the monitor holding the point, else 0.
+size_t MonitorAt(const MonitorLayout& layout, int x, int y);
+bool SameLayout(const MonitorLayout& a, const MonitorLayout& b);
+// Leaves out the monitors that wholly hold another one; keeps one at least.
+void DropSpanningMonitors(std::vector<SDL_Rect>& monitors);
+// The layout of SDL's displays.
+MonitorLayout SdlDisplayLayout();
+
+}  // namespace glw::platform::window

@@ -1,0 +1,12 @@
+// The build without the X11 libraries: the monitors are SDL's displays.
+#include "hosts/window/monitors.h"
+
+namespace glw::platform::window {
+
+MonitorLayout ReadMonitors() {
+  return SdlDisplayLayout();
+}
+
+void CloseMonitorReading() {}
+
+}  // namespace glw::platform::window
