@@ -72,9 +72,11 @@ sanitizer_clean() {
 
 # Extra arguments go to Xvfb (-noreset keeps the server's settings when
 # the last client goes).
+screen_size=${screen_size:-800x600}
 start_server() {
   rm -f "$work/display"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 "$@" 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${screen_size}x24" "$@" 3>"$work/display" \
+    2>/dev/null &
   server=$!
   for _ in $(seq 200); do
     [ -s "$work/display" ] && break
@@ -158,15 +160,20 @@ full_screen_window() {
   local window
   window=$(visible_windows "$1" | head -n1)
   [ -n "$window" ] || return 1
-  xdotool getwindowgeometry "$window" | grep -q "Geometry: 800x600"
+  xdotool getwindowgeometry "$window" | grep -q "Geometry: $screen_size\$"
 }
 no_window() { [ -z "$(visible_windows "$1")" ]; }
 
 # A stand-in for the desktop's programs: a coloured window that has the
-# keyboard focus. Sets desktop (its process) and desktop_window.
+# keyboard focus. Sets desktop (its process) and desktop_window. With
+# arguments: the colour, the geometry and "fullscreen" for a window that
+# asks the window manager for the whole screen.
 start_desktop() {
-  python3 -u - >"$work/desktop" <<'PY' &
-import ctypes, signal
+  local output=$work/desktop.$RANDOM
+  python3 -u - "${1:-0x336699}" "${2:-50}" "${3:-60}" "${4:-300}" "${5:-200}" "${6:-}" \
+    >"$output" <<'PY' &
+import ctypes, signal, sys
+colour, left, top, width, height = (int(a, 0) for a in sys.argv[1:6])
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -175,12 +182,24 @@ x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x.XCreateSimpleWindow.restype = ctypes.c_ulong
 x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
     [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                              ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
 x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 display = x.XOpenDisplay(None)
-window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 50, 60, 300, 200, 0, 0,
-                               0x336699)
+# Under a window manager the window is not viewable at once, and the focus
+# request may be refused: the window manager gives the focus then.
+ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+x.XSetErrorHandler(ignore)
+window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), left, top, width, height,
+                               0, 0, colour)
+if sys.argv[6] == "fullscreen":
+    state = (ctypes.c_ulong * 1)(x.XInternAtom(display, b"_NET_WM_STATE_FULLSCREEN", 0))
+    x.XChangeProperty(display, window, x.XInternAtom(display, b"_NET_WM_STATE", 0),
+                      4, 32, 0, state, 1)  # XA_ATOM, PropModeReplace
 x.XMapWindow(display, window)
 x.XSync(display, 0)
 x.XSetInputFocus(display, window, 2, 0)  # RevertToParent, CurrentTime
@@ -189,8 +208,8 @@ print(window)
 signal.pause()
 PY
   desktop=$!
-  wait_until "the desktop window did not start" test -s "$work/desktop"
-  desktop_window=$(head -n1 "$work/desktop")
+  wait_until "the desktop window did not start" test -s "$output"
+  desktop_window=$(head -n1 "$output")
 }
 
 focus_window() {

@@ -227,19 +227,61 @@ namespace {
 int IgnoreError(Display*, XErrorEvent*) {
   return 0;
 }
+
+bool HasProperty(Display* display, Window window, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  Atom atom = XInternAtom(display, name, False);
+  bool found = XGetWindowProperty(display, window, atom, 0, 1, False, AnyPropertyType, &type,
+                                  &format, &items, &left, &data) == Success &&
+               type != None;
+  if (data) XFree(data);
+  return found;
+}
+
+// Whether the focus rests on a window of the window manager's own (xfwm4
+// parks it on one when the focused pop-up goes) rather than on a program's:
+// a program's top-level window carries WM_STATE under a window manager.
+bool ParkedByWindowManager(Display* display, Window focus) {
+  if (focus == PointerRoot || focus == DefaultRootWindow(display)) return false;
+  if (!HasProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK")) return false;
+  return !HasProperty(display, focus, "WM_STATE");
+}
+
+// Asks the window manager to activate the window, as a pager would.
+void AskForActivation(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager: the user's own wish
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 }  // namespace
 
 void RestoreDesktopFocus(X11Watch& watch) {
   Window focus = None;
   int revert = RevertToPointerRoot;
+  XSync(watch.display, False);
+  auto previous = XSetErrorHandler(IgnoreError);
   XGetInputFocus(watch.display, &focus, &revert);
-  // A window manager that already chose a window knows better.
-  if (focus != None) return;
+  // A window manager that already chose a program's window knows better.
+  bool parked = focus != None && focus != watch.desktop_focus && watch.desktop_focus != None &&
+                ParkedByWindowManager(watch.display, focus);
+  if (focus != None && !parked) {
+    XSetErrorHandler(previous);
+    return;
+  }
   Window target = watch.desktop_focus != None ? watch.desktop_focus : PointerRoot;
   int target_revert = watch.desktop_focus != None ? watch.desktop_revert : RevertToPointerRoot;
   // The window that had the focus may have gone meanwhile.
-  XSync(watch.display, False);
-  auto previous = XSetErrorHandler(IgnoreError);
+  if (parked) AskForActivation(watch.display, target);
   XSetInputFocus(watch.display, target, target_revert, CurrentTime);
   XSync(watch.display, False);
   Window now = None;
