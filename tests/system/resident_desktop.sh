@@ -2,8 +2,9 @@
 # The resident pop-up and the full-screen window on a desktop. Two monitors
 # made with xrandr --setmonitor: the pop-up shows the pattern on the one
 # under the pointer and black on the other, the desktop on neither, and
-# follows a monitor that goes away while it is up. Under real window
-# managers (openbox, fluxbox): --fullscreen fills the screen and Alt-Enter
+# follows a monitor that goes away while it is up; under openbox there,
+# --fullscreen fills the monitor it opens on. Under real window
+# managers (openbox, fluxbox, xfwm4): --fullscreen fills the screen and Alt-Enter
 # toggles it; the pop-up comes above another program's full-screen window,
 # takes the keyboard, and gives the focus back to that window at pop-down.
 source "$(dirname "$0")/resident_common.bash"
@@ -43,6 +44,21 @@ unload() {
   wait_until "the copy did not end after Esc and Y" ended "$pid"
 }
 
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# The program in a window, full-screen from the start; sets program and window.
+start_full_screen_program() {
+  (cd "$work" && exec "$glimweft" --window --fullscreen >"$work/window.out" 2>&1) &
+  program=$!
+  extra_pids="$extra_pids $program"
+  program_window() { test -n "$(visible_windows "$program")"; }
+  wait_until "no window: $(cat "$work/window.out")" program_window
+  window=$(visible_windows "$program" | head -n1)
+}
+stop_program() {
+  kill "$program"
+  wait "$program" 2>/dev/null
+}
+
 # ---- Two monitors, no window manager ----
 screen_size=1600x600
 start_server -noreset
@@ -67,6 +83,24 @@ wait_until "the monitor that went is not black" shows black 800 0 800 600
 xdotool key x
 desktop_back "$pid"
 unload
+# --fullscreen under a window manager fills the monitor it opens on (the
+# one under the pointer, where openbox puts new windows).
+if command -v openbox >/dev/null; then
+  xrandr --setmonitor glw-right 800/211x600/159+800+0 none >/dev/null
+  HOME=$work openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  extra_pids="$extra_pids $wm_pid"
+  wait_until "openbox did not start" wm_ready
+  xdotool mousemove 1200 300
+  start_full_screen_program
+  on_right_monitor() {
+    xdotool getwindowgeometry "$window" | tr -d '\n' | grep -q "Position: 800,0 .*Geometry: 800x600"
+  }
+  wait_until "--fullscreen did not fill the monitor it opened on" on_right_monitor
+  stop_program
+  kill "$wm_pid"
+  wait "$wm_pid" 2>/dev/null
+fi
 kill "$desktop"
 desktop=
 kill "$server"
@@ -75,7 +109,6 @@ server=
 
 # ---- Window managers ----
 screen_size=800x600
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 geometry_of() { xdotool getwindowgeometry "$1" 2>/dev/null | awk '/Geometry/ {print $2}'; }
 window_fills() { [ "$(geometry_of "$1")" = "$screen_size" ]; }
 window_smaller() { [ "$(geometry_of "$1")" = 640x480 ]; }
@@ -98,20 +131,14 @@ for wm in openbox fluxbox xfwm4; do
 
   # --fullscreen, and Alt-Enter both ways.
   write_settings 600
-  (cd "$work" && exec "$glimweft" --window --fullscreen >"$work/window.out" 2>&1) &
-  program=$!
-  extra_pids="$extra_pids $program"
-  program_window() { test -n "$(visible_windows "$program")"; }
-  wait_until "no window under $wm: $(cat "$work/window.out")" program_window
-  window=$(visible_windows "$program" | head -n1)
+  start_full_screen_program
   wait_until "--fullscreen does not fill the screen under $wm" window_fills "$window"
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key alt+Return
   wait_until "Alt-Enter did not leave full screen under $wm" window_smaller "$window"
   xdotool key alt+Return
   wait_until "Alt-Enter did not fill the screen again under $wm" window_fills "$window"
-  kill "$program"
-  wait "$program" 2>/dev/null
+  stop_program
 
   # The pop-up over another program's full-screen window.
   start_desktop 0x993366 0 0 400 300 fullscreen
