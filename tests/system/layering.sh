@@ -38,7 +38,9 @@ desktop_home() {
   case $1 in
     SDL*) echo "hosts/window/" ;;
     curses.h | ncurses* | term.h) echo "hosts/terminal/" ;;
-    X11/*) echo "hosts/x11_resident/ hosts/x11_saver/ hosts/window/x11_desktop.cpp" ;;
+    # The window host's own X11 parts: the lost connection and the window
+    # manager (x11_desktop.cpp), the monitors (x11/).
+    X11/*) echo "hosts/x11_resident/ hosts/x11_saver/ hosts/window/x11_desktop.cpp hosts/window/x11/" ;;
   esac
 }
 
