@@ -283,8 +283,14 @@ TEST_F(WindowBackendTest, ResidentHooksGiveUpAndRetakeTheDisplay) {
   ASSERT_NE(backend_->Window(), nullptr);
   Uint32 flags = SDL_GetWindowFlags(backend_->Window());
   EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
-  EXPECT_TRUE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
   EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
+  // It covers the whole screen by its own size, every monitor of it.
+  SDL_Rect screen{0, 0, 0, 0};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(backend_->Window(), &width, &height);
+  EXPECT_EQ(width, screen.w);
+  EXPECT_EQ(height, screen.h);
   KeyText key;
   EXPECT_FALSE(backend_->PollKeyText(key));  // keys from before the pop-up are gone
   KeyDown(SDLK_F8);
