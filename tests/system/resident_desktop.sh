@@ -119,12 +119,21 @@ for wm in openbox fluxbox xfwm4; do
   start_server
   options=
   [ "$wm" = xfwm4 ] && options=--compositor=off
-  HOME=$work "$wm" $options >"$work/$wm.log" 2>&1 &
-  wm_pid=$!
-  extra_pids="$extra_pids $wm_pid"
+  start_wm() {
+    HOME=$work "$wm" $options >"$work/$wm.log" 2>&1 &
+    wm_pid=$!
+    extra_pids="$extra_pids $wm_pid"
+  }
+  start_wm
+  # A window manager that ends at once (a loaded machine has seen one miss
+  # the new server) is started once more.
+  restarted=
   wm_started() {
     wm_ready && return 0
-    kill -0 "$wm_pid" 2>/dev/null || fail "$wm ended: $(grep -v 'Failed to read\|default value' "$work/$wm.log")"
+    kill -0 "$wm_pid" 2>/dev/null && return 1
+    [ -z "$restarted" ] || fail "$wm ended: $(grep -v 'Failed to read\|default value' "$work/$wm.log")"
+    restarted=1
+    start_wm
     return 1
   }
   wait_until "$wm did not start" wm_started
