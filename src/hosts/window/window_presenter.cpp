@@ -144,8 +144,12 @@ void WindowPresenter::ToggleFullScreen() {
 // border, as the resident pop-up does.
 void WindowPresenter::ApplyFullScreen() {
   if (full_screen_ && !WindowManagerRunning(window_)) {
-    SDL_Rect screen;
-    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) return;
+    // The monitor the window is on (the one holding its centre).
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    const MonitorLayout monitors = ReadMonitors();
+    const SDL_Rect screen = monitors.monitors[MonitorAt(monitors, x + w / 2, y + h / 2)];
     SDL_SetWindowBordered(window_, SDL_FALSE);
     SDL_SetWindowSize(window_, screen.w, screen.h);
     SDL_SetWindowPosition(window_, screen.x, screen.y);
