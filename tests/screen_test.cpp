@@ -1,11 +1,12 @@
 // The screen model's primitives: clipping, lines, rectangles, circles, the
-// flood fill's boundaries, the palette, and WriteText's wrapping rules.
+// flood fill's boundaries, the change marks, the palette, and WriteText's wrapping rules.
 #include "machine/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "test_support.h"
 
@@ -167,6 +168,95 @@ TEST_F(GraphicsTest, TextRedrawsTheWholeCellInCurrentColorOnZero) {
   }
   EXPECT_EQ(CellAt(2, 3), (Cell{0xDB, 14, 0}));
   EXPECT_EQ(PixelAt(40, 20), 9);  // neighbouring cells untouched
+}
+
+// The change marks follow scattered drawing closely: every pixel a primitive
+// changed lies in one of the rectangles read back, and those rectangles cover
+// little more than the tiles that were drawn on.
+TEST_F(GraphicsTest, ChangedRectsCoverWhatChangedAndLittleElse) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    int most_area;  // pixels the rectangles may cover at most
+  };
+  const int tile = kTileSize * kTileSize;
+  const Case cases[] = {
+      {"four scattered dots",
+       [] {
+         PlotPoint(0, 0, 3);
+         PlotPoint(639, 0, 3);
+         PlotPoint(320, 240, 3);
+         PlotPoint(639, 479, 3);
+       },
+       4 * tile},
+      {"a diagonal line", [] { DrawLine(0, 0, 479, 479, 4); }, 2 * 30 * tile},
+      {"a circle", [] { DrawCircle(320, 240, 100, 5); }, 60 * tile},
+      {"a text cell",
+       [] {
+         SetCursor(3, 4);
+         WriteText("A");
+       },
+       tile},
+      {"a filled box", [] { FillRect(17, 17, 47, 47, 6); }, 9 * tile},
+      {"a flood fill inside a square",
+       [] {
+         SetColor(2);
+         DrawRect(100, 100, 140, 140);
+         FloodFill(120, 120);
+       },
+       16 * tile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnterGraphicsScreen();
+    const auto before = g_screen.pixels;
+    g_screen.changes.Clear();
+    c.draw();
+    std::vector<ScreenRect> rects(kTileColumns * kTileRows);
+    const int count = ChangedRects(g_screen.changes, rects.data(), static_cast<int>(rects.size()));
+    rects.resize(static_cast<size_t>(count));
+    int area = 0;
+    for (const ScreenRect& r : rects) area += r.w * r.h;
+    EXPECT_LE(area, c.most_area);
+    for (int y = 0; y < kGraphicsHeight; ++y) {
+      for (int x = 0; x < kGraphicsWidth; ++x) {
+        if (before[static_cast<size_t>(y * kGraphicsWidth + x)] == PixelAt(x, y)) continue;
+        bool covered = false;
+        for (const ScreenRect& r : rects) {
+          covered |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        }
+        ASSERT_TRUE(covered) << "pixel " << x << ", " << y;
+      }
+    }
+    // The rectangles never overlap: no pixel is sent twice.
+    for (size_t i = 0; i < rects.size(); ++i) {
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const ScreenRect &a = rects[i], &b = rects[j];
+        EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h);
+      }
+    }
+  }
+}
+
+TEST_F(GraphicsTest, ChangedRectsJoinRunsAndFallBackToTheBox) {
+  g_screen.changes.Clear();
+  FillRect(16, 16, 63, 63, 1);  // tiles 1-3 of rows 1-3: one rectangle
+  ScreenRect rects[4];
+  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 4), 1);
+  EXPECT_EQ(rects[0], (ScreenRect{16, 16, 48, 48}));
+
+  PlotPoint(600, 400, 2);
+  PlotPoint(300, 200, 2);
+  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 4), 3);
+  // Room for fewer: the box around all of them.
+  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 2), 1);
+  EXPECT_EQ(rects[0], (ScreenRect{16, 16, 600 - 16 + 1, 400 - 16 + 1}));
+
+  SetPaletteEntry(3, 0);  // a palette change shows everywhere
+  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 4), 1);
+  EXPECT_EQ(rects[0], (ScreenRect{0, 0, kGraphicsWidth, kGraphicsHeight}));
+  g_screen.changes.Clear();
+  EXPECT_EQ(ChangedRects(g_screen.changes, rects, 4), 0);
 }
 
 class TextScreenTest : public test::HeadlessTest {};

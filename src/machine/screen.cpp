@@ -31,12 +31,28 @@ void MarkAllRows() {
   g_screen.changes.dirty_rows = ~uint64_t{0};
 }
 
-void MarkPixels(int x0, int y0, int x1, int y1) {
+void MarkBox(int x0, int y0, int x1, int y1) {
   ScreenChanges& c = g_screen.changes;
   c.x_min = std::min(c.x_min, x0);
   c.y_min = std::min(c.y_min, y0);
   c.x_max = std::max(c.x_max, x1);
   c.y_max = std::max(c.y_max, y1);
+}
+
+// One pixel's tile; its box is the caller's.
+void MarkTile(int x, int y) {
+  g_screen.changes.dirty_tiles[static_cast<size_t>(y / kTileSize)] |= uint64_t{1}
+                                                                      << (x / kTileSize);
+}
+
+// Marks every tile the rectangle (inclusive corners, on the screen) touches.
+void MarkPixels(int x0, int y0, int x1, int y1) {
+  MarkBox(x0, y0, x1, y1);
+  const int first = x0 / kTileSize, last = x1 / kTileSize;
+  const uint64_t columns = (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << first);
+  for (int row = y0 / kTileSize; row <= y1 / kTileSize; ++row) {
+    g_screen.changes.dirty_tiles[static_cast<size_t>(row)] |= columns;
+  }
 }
 
 bool OnScreen(int x, int y) {
@@ -304,12 +320,13 @@ void DrawLine(int x1, int y1, int x2, int y2, int color) {
   long dx = std::labs(bx - ax), dy = std::labs(by - ay);
   int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
   long x = ax, y = ay;
-  MarkPixels(static_cast<int>(std::min(ax, bx)), static_cast<int>(std::min(ay, by)),
-             static_cast<int>(std::max(ax, bx)), static_cast<int>(std::max(ay, by)));
+  MarkBox(static_cast<int>(std::min(ax, bx)), static_cast<int>(std::min(ay, by)),
+          static_cast<int>(std::max(ax, bx)), static_cast<int>(std::max(ay, by)));
   if (dx >= dy) {
     long error = 2 * dy - dx;
     for (long i = 0; i <= dx; ++i) {
       PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
+      MarkTile(static_cast<int>(x), static_cast<int>(y));
       if (error > 0) {
         y += sy;
         error -= 2 * dx;
@@ -321,6 +338,7 @@ void DrawLine(int x1, int y1, int x2, int y2, int color) {
     long error = 2 * dx - dy;
     for (long i = 0; i <= dy; ++i) {
       PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
+      MarkTile(static_cast<int>(x), static_cast<int>(y));
       if (error > 0) {
         x += sx;
         error -= 2 * dy;
@@ -363,7 +381,9 @@ void DrawCircle(int cx, int cy, int radius, int color) {
   if (radius <= 0) return;
   uint8_t c = Resolve(color);
   auto plot = [c](int x, int y) {
-    if (OnScreen(x, y)) PixelAt(x, y) = c;
+    if (!OnScreen(x, y)) return;
+    PixelAt(x, y) = c;
+    MarkTile(x, y);
   };
   // Midpoint circle: each octant point mirrored eight ways.
   int x = 0, y = radius, d = 1 - radius;
@@ -384,8 +404,8 @@ void DrawCircle(int cx, int cy, int radius, int color) {
     }
     ++x;
   }
-  MarkPixels(std::max(cx - radius, 0), std::max(cy - radius, 0),
-             std::min(cx + radius, kGraphicsWidth - 1), std::min(cy + radius, kGraphicsHeight - 1));
+  MarkBox(std::max(cx - radius, 0), std::max(cy - radius, 0),
+          std::min(cx + radius, kGraphicsWidth - 1), std::min(cy + radius, kGraphicsHeight - 1));
   ++g_screen.changes.version;
 }
 

@@ -25,10 +25,28 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The graphics screen's change marks are kept per tile, fine enough that a
+// few scattered dots mark a few small squares rather than one box around
+// them all.
+inline constexpr int kTileSize = 16;  // pixels on a side
+inline constexpr int kTileColumns = kGraphicsWidth / kTileSize;
+inline constexpr int kTileRows = kGraphicsHeight / kTileSize;
+static_assert(kTileColumns <= 64, "a tile row is one 64-bit mask");
+
+// A rectangle of graphics pixels.
+struct ScreenRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+
 // What changed since a backend last presented; backends clear what they show.
 struct ScreenChanges {
-  uint64_t dirty_rows = 0;  // text rows, bit r - 1 for row r
-  int x_min = kGraphicsWidth, y_min = kGraphicsHeight, x_max = -1, y_max = -1;  // pixels
+  uint64_t dirty_rows = 0;                        // text rows, bit r - 1 for row r
+  std::array<uint64_t, kTileRows> dirty_tiles{};  // bit c of entry r: tile column c, row r
+  int x_min = kGraphicsWidth, y_min = kGraphicsHeight, x_max = -1, y_max = -1;  // their box
   bool palette = false;
   bool mode = false;     // the surface or its size changed: redraw everything
   uint64_t version = 0;  // bumped by every primitive
@@ -56,6 +74,13 @@ struct ScreenState {
 };
 
 extern ScreenState g_screen;
+
+// The changed graphics pixels as rectangles covering the marked tiles:
+// a row's neighbouring tiles joined into one run, a run continued down while
+// the rows below mark the same run. A palette or mode change is the whole
+// screen. Writes at most `capacity` rectangles and returns how many; where
+// more would be needed, the one box around everything instead.
+int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity);
 
 // The standard 16-colour palette, as PaletteValues.
 extern const std::array<uint32_t, 16> kDefaultPalette;

@@ -1,0 +1,60 @@
+// Reading the graphics screen's change marks as a short list of rectangles,
+// the form a presenter sends to its display: runs of marked tiles along each
+// tile row, each run carried down while the rows below mark the same run.
+#include <array>
+#include <bit>
+
+#include "machine/screen.h"
+
+namespace glw::platform {
+
+namespace {
+
+// A run of marked tiles in one tile row and the rectangle it went into.
+struct Run {
+  int first = 0;
+  int length = 0;
+  int rect = 0;
+};
+using RowRuns = std::array<Run, kTileColumns / 2 + 1>;
+
+}  // namespace
+
+int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity) {
+  if (capacity <= 0) return 0;
+  if (changes.palette || changes.mode) {
+    out[0] = ScreenRect{0, 0, kGraphicsWidth, kGraphicsHeight};
+    return 1;
+  }
+  int count = 0;
+  RowRuns above{}, here{};
+  int above_count = 0;
+  for (int row = 0; row < kTileRows; ++row) {
+    uint64_t marks = changes.dirty_tiles[static_cast<size_t>(row)];
+    int here_count = 0, a = 0;
+    while (marks != 0) {
+      const int first = std::countr_zero(marks);
+      const int length = std::countr_one(marks >> first);
+      marks = first + length >= 64 ? 0 : marks & (~uint64_t{0} << (first + length));
+      while (a < above_count && above[a].first < first) ++a;  // both lists run left to right
+      int rect;
+      if (a < above_count && above[a].first == first && above[a].length == length) {
+        rect = above[a].rect;
+        out[rect].h += kTileSize;
+      } else if (count < capacity) {
+        rect = count++;
+        out[rect] = ScreenRect{first * kTileSize, row * kTileSize, length * kTileSize, kTileSize};
+      } else {
+        out[0] = ScreenRect{changes.x_min, changes.y_min, changes.x_max - changes.x_min + 1,
+                            changes.y_max - changes.y_min + 1};
+        return 1;
+      }
+      here[here_count++] = Run{first, length, rect};
+    }
+    above = here;
+    above_count = here_count;
+  }
+  return count;
+}
+
+}  // namespace glw::platform
