@@ -247,8 +247,11 @@ TEST_F(GraphicsTest, ChangedRectsJoinRunsAndFallBackToTheBox) {
 
   PlotPoint(600, 400, 2);
   PlotPoint(300, 200, 2);
-  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 4), 3);
-  // Room for fewer: the box around all of them.
+  PlotPoint(600, 200, 2);
+  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 4), 4);
+  // Room for fewer: one span per tile row, then the box around them all.
+  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 3), 3);
+  EXPECT_EQ(rects[1], (ScreenRect{288, 192, 320, 16}));
   ASSERT_EQ(ChangedRects(g_screen.changes, rects, 2), 1);
   EXPECT_EQ(rects[0], (ScreenRect{16, 16, 600 - 16 + 1, 400 - 16 + 1}));
 

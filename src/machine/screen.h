@@ -79,7 +79,8 @@ extern ScreenState g_screen;
 // a row's neighbouring tiles joined into one run, a run continued down while
 // the rows below mark the same run. A palette or mode change is the whole
 // screen. Writes at most `capacity` rectangles and returns how many; where
-// more would be needed, the one box around everything instead.
+// more would be needed, one span per tile row (joined down the same way),
+// and where even those are too many, the one box around everything.
 int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity);
 
 // The standard 16-colour palette, as PaletteValues.

@@ -1,6 +1,8 @@
 // Reading the graphics screen's change marks as a short list of rectangles,
 // the form a presenter sends to its display: runs of marked tiles along each
 // tile row, each run carried down while the rows below mark the same run.
+// Where that needs more rectangles than the presenter takes, each row's span
+// from its first marked tile to its last; failing that, the one box.
 #include <array>
 #include <bit>
 
@@ -18,19 +20,19 @@ struct Run {
 };
 using RowRuns = std::array<Run, kTileColumns / 2 + 1>;
 
-}  // namespace
-
-int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity) {
-  if (capacity <= 0) return 0;
-  if (changes.palette || changes.mode) {
-    out[0] = ScreenRect{0, 0, kGraphicsWidth, kGraphicsHeight};
-    return 1;
-  }
-  int count = 0;
+// One pass over the tile rows; with `spans`, each row's marks count as one
+// run from its first marked tile to its last. False when `capacity` is short.
+bool CollectRects(const ScreenChanges& changes, bool spans, ScreenRect* out, int capacity,
+                  int& count) {
+  count = 0;
   RowRuns above{}, here{};
   int above_count = 0;
   for (int row = 0; row < kTileRows; ++row) {
     uint64_t marks = changes.dirty_tiles[static_cast<size_t>(row)];
+    if (spans && marks != 0) {
+      const int last = 63 - std::countl_zero(marks);
+      marks = (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << std::countr_zero(marks));
+    }
     int here_count = 0, a = 0;
     while (marks != 0) {
       const int first = std::countr_zero(marks);
@@ -45,16 +47,30 @@ int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity) {
         rect = count++;
         out[rect] = ScreenRect{first * kTileSize, row * kTileSize, length * kTileSize, kTileSize};
       } else {
-        out[0] = ScreenRect{changes.x_min, changes.y_min, changes.x_max - changes.x_min + 1,
-                            changes.y_max - changes.y_min + 1};
-        return 1;
+        return false;
       }
       here[here_count++] = Run{first, length, rect};
     }
     above = here;
     above_count = here_count;
   }
-  return count;
+  return true;
+}
+
+}  // namespace
+
+int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity) {
+  if (capacity <= 0) return 0;
+  if (changes.palette || changes.mode) {
+    out[0] = ScreenRect{0, 0, kGraphicsWidth, kGraphicsHeight};
+    return 1;
+  }
+  int count = 0;
+  if (CollectRects(changes, false, out, capacity, count)) return count;
+  if (CollectRects(changes, true, out, capacity, count)) return count;
+  out[0] = ScreenRect{changes.x_min, changes.y_min, changes.x_max - changes.x_min + 1,
+                      changes.y_max - changes.y_min + 1};
+  return 1;
 }
 
 }  // namespace glw::platform
