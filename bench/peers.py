@@ -22,6 +22,8 @@ HACKS = "/usr/libexec/xscreensaver"
 PEERS_2D = ["qix", "deco", "squiral", "boxfit"]
 # Blew Pie, Tree, Symmetry, Paint Splatter, Rain on the Window, Roving Boxes.
 COMPARED = [1, 6, 11, 13, 10, 18]
+# The terminal has only the text screen: of those, the text patterns.
+COMPARED_TEXT = [1, 6]
 SCREENS = [("window 640 x 480 (1x)", 640, 480, False),
            ("full screen 1920 x 1080", 1920, 1080, True),
            ("full screen 3840 x 2160", 3840, 2160, True)]
@@ -193,14 +195,19 @@ def terminal_table(bin_path, settings_dir, seconds):
     for cols, lines in TERMINALS:
         result = {}
         runs = [(n, [bin_path, "--terminal"], settings_dir(f"peer-t{n}", PatternNumber=n))
-                for n in COMPARED] + [("cmatrix", ["cmatrix"], None)]
-        for name, argv, cwd in runs:
-            server = f"glw-peers-{os.getpid()}"
+                for n in COMPARED_TEXT] + [("cmatrix", ["cmatrix"], None)]
+        for i, (name, argv, cwd) in enumerate(runs):
+            server = f"glw-peers-{os.getpid()}-{cols}-{i}"
             tmux(server, "-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(lines),
                  "-c", cwd or "/tmp", "exec " + " ".join(argv))
             try:
                 tmux(server, "set", "-g", "status", "off")
-                pane = tmux(server, "display-message", "-p", "#{pane_pid} #{pid}").stdout.split()
+                pane = []
+                for _ in range(20):
+                    pane = tmux(server, "display-message", "-p", "#{pane_pid} #{pid}").stdout.split()
+                    if len(pane) == 2:
+                        break
+                    time.sleep(0.1)
                 if len(pane) != 2:
                     result[name] = None
                     continue
@@ -222,11 +229,11 @@ def terminal_table(bin_path, settings_dir, seconds):
     return rows
 
 
-def ratio_rows(rows, peer_names):
+def ratio_rows(rows, patterns, peer_names):
     """(label, GLIMWEFT median, peer median, ratio, worst pattern ratio, per-program text)."""
     out = []
     for label, result in rows:
-        ours = [result.get(n) for n in COMPARED if result.get(n) is not None]
+        ours = [result.get(n) for n in patterns if result.get(n) is not None]
         theirs = [result.get(p) for p in peer_names if result.get(p) is not None]
         if not ours or not theirs:
             out.append((label, None, None, None, None, result))
@@ -334,16 +341,19 @@ def report(bin_path, settings_dir, seconds, names):
         return
     print(f"Side by side with the peers: processor of the program plus its X server or tmux "
           f"server, % of one core over {seconds:g} s at each program's default pace; "
-          f"GLIMWEFT is the median of {', '.join(names[n - 1] for n in COMPARED)}")
+          f"GLIMWEFT is the median of {', '.join(names[n - 1] for n in COMPARED)} "
+          f"(in the terminal, which has no graphics screen, of "
+          f"{' and '.join(names[n - 1] for n in COMPARED_TEXT)})")
     print()
-    window = ratio_rows(window_table(bin_path, settings_dir, seconds), PEERS_2D)
-    terminal = ratio_rows(terminal_table(bin_path, settings_dir, seconds), ["cmatrix"])
+    window = ratio_rows(window_table(bin_path, settings_dir, seconds), COMPARED, PEERS_2D)
+    terminal = ratio_rows(terminal_table(bin_path, settings_dir, seconds), COMPARED_TEXT,
+                          ["cmatrix"])
     head = [names[n - 1] for n in COMPARED]
     print("| where | GLIMWEFT | peers | ratio | worst pattern / peers | "
           + " | ".join(head) + " | " + " | ".join(PEERS_2D) + " | cmatrix |")
     print("|---|---:|---:|---:|---:|" + "---:|" * (len(head) + len(PEERS_2D) + 1))
     for label, mine, peer, ratio, worst, result in window + terminal:
-        cells = [fmt(result.get(n)) for n in COMPARED]
+        cells = [fmt(result.get(n)) if n in result else "" for n in COMPARED]
         cells += [fmt(result.get(p)) if p in result else "" for p in PEERS_2D + ["cmatrix"]]
         print(f"| {label} | {fmt(mine)} | {fmt(peer)} | {fmt(ratio)} | {fmt(worst)} | "
               + " | ".join(cells) + " |")

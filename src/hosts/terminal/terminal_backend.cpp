@@ -49,12 +49,11 @@ SCREEN* Screen(void* screen) {
 
 TerminalBackend::TerminalBackend(const PlatformOptions& options, TerminalDescription description)
     : description_(std::move(description)),
-      pace_micros_(PacePeriodMicros(options.pace)),
+      pacer_(PacePeriodMicros(options.pace), kPresentMicros),
       rows_(std::clamp(description_.height, 25, kMaxRows)),
       lines_(description_.height),
       columns_(description_.width) {
   ResetScreen(rows_, 3);
-  last_poll_ = MonotonicMicros();
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -109,6 +108,7 @@ void TerminalBackend::Take() {
   keypad(stdscr, TRUE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
+  typeahead(-1);  // keys are read by the program's own loop, not looked for while drawing
   depth_ = ColorDepth::kNone;
   if (has_colors() && start_color() == OK) depth_ = DepthForTerminal(COLORS, COLOR_PAIRS);
   if (depth_ != ColorDepth::kNone) {
@@ -154,9 +154,11 @@ bool TerminalBackend::QuitSignalled() {
 
 bool TerminalBackend::PollKeyText(KeyText& key) {
   Take();
-  if (pace_micros_ > 0) SleepUntil(last_poll_ + pace_micros_);
-  Service();
-  last_poll_ = MonotonicMicros();
+  // Turns that are due run back to back; the terminal is looked at and
+  // drawn once a frame, when the loop sleeps to the next one.
+  const int64_t now = MonotonicMicros();
+  const int64_t start = pacer_.TurnStart(now);
+  if (start > now || now - last_service_ >= kPresentMicros) SleepUntil(start);
   return queue_.Pop(key);
 }
 
@@ -171,14 +173,22 @@ void TerminalBackend::SleepUntil(int64_t deadline_micros) {
     int64_t now = MonotonicMicros();
     if (now >= deadline_micros) return;
     int64_t slice = std::min(deadline_micros - now, kPresentMicros);
-    if (held_ && g_screen.changes.Any()) {
+    const bool drawing = held_ && g_screen.changes.Any();
+    if (drawing) {
       slice = std::min(slice, std::max<int64_t>(last_present_ + kPresentMicros - now, 0));
     }
     WaitForInput(slice);
+    // Slept to the end with nothing drawn meanwhile: the input was just
+    // looked at, so only the signals are left to look at.
+    if (!drawing && MonotonicMicros() >= deadline_micros) {
+      HandleSignals();
+      return;
+    }
   }
 }
 
 void TerminalBackend::Service() {
+  last_service_ = MonotonicMicros();
   HandleSignals();
   WaitForInput(0);
   Present(false);
@@ -292,17 +302,15 @@ void TerminalBackend::Present(bool force) {
     }
   }
   g_screen.changes.Clear();
-  redraw_all_ = false;
 
+  // Switching the cursor on or off is written out at once, so only a change
+  // (or a redraw of everything) sends it.
+  if (all || cursor_shown != cursor_shown_) curs_set(cursor_shown ? 1 : 0);
+  redraw_all_ = false;
   cursor_shown_ = cursor_shown;
   cursor_row_ = g_screen.cursor_row;
   cursor_col_ = g_screen.cursor_col;
-  if (cursor_shown) {
-    curs_set(1);
-    wmove(stdscr, cursor_row_ - 1, std::min(cursor_col_, kColumns) - 1);
-  } else {
-    curs_set(0);
-  }
+  if (cursor_shown) wmove(stdscr, cursor_row_ - 1, std::min(cursor_col_, kColumns) - 1);
   wnoutrefresh(stdscr);
   doupdate();
 }

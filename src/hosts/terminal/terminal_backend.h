@@ -21,6 +21,7 @@
 #include "hosts/services/key_queue.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_colors.h"
+#include "hosts/turn_pacer.h"
 #include "machine/backend.h"
 #include "machine/screen.h"
 
@@ -65,7 +66,7 @@ class TerminalBackend : public Backend {
   void DrawCell(int row, int col, const Cell& cell);
 
   TerminalDescription description_;
-  int64_t pace_micros_;
+  TurnPacer pacer_;
   int rows_;
   bool monochrome_ = false;
   ColorDepth depth_ = ColorDepth::kNone;
@@ -81,7 +82,7 @@ class TerminalBackend : public Backend {
   bool cursor_shown_ = false;
   int cursor_row_ = 0, cursor_col_ = 0;
   int64_t last_present_ = 0;
-  int64_t last_poll_ = 0;
+  int64_t last_service_ = 0;  // the last look at the terminal
 
   std::string pending_;  // input bytes not yet decoded
   int64_t last_input_ = 0;
