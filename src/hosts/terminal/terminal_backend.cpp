@@ -119,6 +119,10 @@ void TerminalBackend::Take() {
     }
   }
   getmaxyx(stdscr, lines_, columns_);
+  // Until it has once been suspended and resumed, ncurses sends every cursor
+  // movement on its own; suspended before anything is drawn, it sends each
+  // frame in one write (and wakes the terminal once).
+  endwin();
   redraw_all_ = true;
   last_present_ = 0;
   Present(true);
@@ -158,7 +162,12 @@ bool TerminalBackend::PollKeyText(KeyText& key) {
   // drawn once a frame, when the loop sleeps to the next one.
   const int64_t now = MonotonicMicros();
   const int64_t start = pacer_.TurnStart(now);
-  if (start > now || now - last_service_ >= kPresentMicros) SleepUntil(start);
+  if (start > now) {
+    Present(true);  // what the turns since the last frame drew, before the one sleep
+    SleepUntil(start);
+  } else if (now - last_service_ >= kPresentMicros) {
+    SleepUntil(start);
+  }
   return queue_.Pop(key);
 }
 
