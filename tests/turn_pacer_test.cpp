@@ -1,7 +1,7 @@
 // The real-clock pace: the turns keep their rate and never run before they
 // are due, the process wakes once a frame (or once a turn when turns are
 // slower than frames), and a loop that fell behind does not run a burst.
-#include "hosts/turn_pacer.h"
+#include "hosts/services/turn_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -38,25 +38,38 @@ bool ScreenPicture::Outdated(CursorMark cursor) const {
   return g_screen.changes.Any() || full_redraw_ || ShapeChanged() || cursor != drawn_cursor_;
 }
 
-PixelRect ScreenPicture::Update(CursorMark cursor) {
+PixelRect FrameParts::Box() const {
+  if (count == 0) return {};
+  int x0 = rects[0].x, y0 = rects[0].y, x1 = x0 + rects[0].w, y1 = y0 + rects[0].h;
+  for (int i = 1; i < count; ++i) {
+    const PixelRect& r = rects[static_cast<size_t>(i)];
+    x0 = std::min(x0, r.x);
+    y0 = std::min(y0, r.y);
+    x1 = std::max(x1, r.x + r.w);
+    y1 = std::max(y1, r.y + r.h);
+  }
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+FrameParts ScreenPicture::Update(CursorMark cursor) {
   ScreenState& s = g_screen;
   ScreenChanges& changes = s.changes;
   const bool full = full_redraw_ || changes.mode || ShapeChanged();
-  int x0 = kFrameWidth, y0 = kFrameHeight, x1 = -1, y1 = -1;
+  FrameParts parts;
   if (s.graphics) {
     if (full || changes.palette) {
       graphics_colors_ = GraphicsColors(s.palette);
       ConvertPixels(s, 0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1, graphics_colors_,
                     frame_.data());
-      x0 = y0 = 0;
-      x1 = kGraphicsWidth - 1;
-      y1 = kGraphicsHeight - 1;
-    } else if (changes.x_max >= 0) {
-      x0 = std::max(changes.x_min, 0);
-      y0 = std::max(changes.y_min, 0);
-      x1 = std::min(changes.x_max, kGraphicsWidth - 1);
-      y1 = std::min(changes.y_max, kGraphicsHeight - 1);
-      if (x0 <= x1 && y0 <= y1) ConvertPixels(s, x0, y0, x1, y1, graphics_colors_, frame_.data());
+      parts.Add(PixelRect{0, 0, kGraphicsWidth, kGraphicsHeight});
+    } else {
+      std::array<ScreenRect, kMostFrameParts> tiles;
+      const int count = ChangedRects(changes, tiles.data(), kMostFrameParts);
+      for (int i = 0; i < count; ++i) {
+        const ScreenRect& r = tiles[static_cast<size_t>(i)];
+        ConvertPixels(s, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, graphics_colors_, frame_.data());
+        parts.Add(PixelRect{r.x, r.y, r.w, r.h});
+      }
     }
   } else {
     uint64_t rows = full ? ~uint64_t{0} : changes.dirty_rows;
@@ -64,13 +77,18 @@ PixelRect ScreenPicture::Update(CursorMark cursor) {
       if (drawn_cursor_.row > 0) rows |= uint64_t{1} << (drawn_cursor_.row - 1);
       if (cursor.row > 0) rows |= uint64_t{1} << (cursor.row - 1);
     }
-    for (int row = 1; row <= s.rows; ++row) {
-      if ((rows >> (row - 1) & 1) == 0) continue;
-      ConvertTextRow(s, row, text_colors_, row == cursor.row ? cursor.col : 0, frame_.data());
-      x0 = 0;
-      x1 = kFrameWidth - 1;
-      y0 = std::min(y0, (row - 1) * kCellHeight);
-      y1 = std::max(y1, row * kCellHeight - 1);
+    // Neighbouring changed rows make one part.
+    int run_from = 0;
+    for (int row = 1; row <= s.rows + 1; ++row) {
+      const bool changed = row <= s.rows && (rows >> (row - 1) & 1) != 0;
+      if (changed) {
+        ConvertTextRow(s, row, text_colors_, row == cursor.row ? cursor.col : 0, frame_.data());
+        if (run_from == 0) run_from = row;
+      } else if (run_from != 0) {
+        parts.Add(PixelRect{0, (run_from - 1) * kCellHeight, kFrameWidth,
+                            (row - run_from) * kCellHeight});
+        run_from = 0;
+      }
     }
   }
   drawn_graphics_ = s.graphics;
@@ -78,18 +96,24 @@ PixelRect ScreenPicture::Update(CursorMark cursor) {
   drawn_cursor_ = cursor;
   changes.Clear();
   full_redraw_ = false;
-  if (x1 < x0 || y1 < y0) return {};
-  return PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return parts;
 }
 
-PixelRect ScreenPicture::Paint(PixelRect changed, bool whole, uint32_t* pixels, int out_w,
-                               int out_h, int pitch) const {
+FrameParts ScreenPicture::Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w,
+                                int out_h, int pitch) const {
   const PictureLayout layout = FitPicture(out_w, out_h, kFrameWidth, drawn_height_);
-  if (whole) {
-    changed = PixelRect{0, 0, kFrameWidth, drawn_height_};
-    ClearLetterbox(layout, out_w, out_h, pixels, pitch);
+  FrameParts written;
+  if (whole) ClearLetterbox(layout, out_w, out_h, pixels, pitch);
+  if (whole || layout.scale < 1) {
+    written.Add(ScalePicture(frame_.data(), kFrameWidth, drawn_height_,
+                             PixelRect{0, 0, kFrameWidth, drawn_height_}, layout, pixels, pitch));
+    return written;
   }
-  return ScalePicture(frame_.data(), kFrameWidth, drawn_height_, changed, layout, pixels, pitch);
+  for (int i = 0; i < changed.count; ++i) {
+    written.Add(ScalePicture(frame_.data(), kFrameWidth, drawn_height_,
+                             changed.rects[static_cast<size_t>(i)], layout, pixels, pitch));
+  }
+  return written;
 }
 
 }  // namespace glw::platform::picture

@@ -1,11 +1,14 @@
 // The screen model as a picture of 32-bit pixels (0xAARRGGBB), for any host
 // that shows it in pixels of its own. The picture follows the model's change
-// marks: an update converts only the text rows or the pixel rectangle that
-// changed (and the cells the blinking cursor left or reached), clears the
-// marks and says which part of the frame it wrote, so that a host sends its
-// display only that part, scaled into a target of any size (Paint).
+// marks tile by tile: an update converts only the text rows or the tiles of
+// graphics pixels that changed (and the cells the blinking cursor left or
+// reached), clears the marks and lists the parts of the frame it wrote, so
+// that a host sends its display only those parts, scaled into a target of
+// any size (Paint). A palette change, a new mode or a lost target is one
+// part: everything.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +34,21 @@ CursorMark VisibleCursor(const ScreenState& screen, bool blink_on);
 // a text row, or the graphics screen's 480.
 int PictureHeight(const ScreenState& screen);
 
+// The parts of the frame an update wrote: rectangles that do not overlap,
+// few enough for one request to a display (SDL_UpdateWindowSurfaceRects,
+// XShmPutImage per part).
+inline constexpr int kMostFrameParts = 64;
+struct FrameParts {
+  std::array<PixelRect, kMostFrameParts> rects{};
+  int count = 0;
+  bool Empty() const { return count == 0; }
+  // The one rectangle around every part (w 0: none).
+  PixelRect Box() const;
+  void Add(PixelRect r) {
+    if (r.w > 0 && r.h > 0 && count < kMostFrameParts) rects[static_cast<size_t>(count++)] = r;
+  }
+};
+
 class ScreenPicture {
  public:
   ScreenPicture();
@@ -46,19 +64,20 @@ class ScreenPicture {
   // the last update's.
   bool ShapeChanged() const;
   // Brings the frame up to date with the model and clears the model's change
-  // marks; returns the frame rectangle written (w 0: nothing).
-  PixelRect Update(CursorMark cursor);
+  // marks; returns the parts of the frame written (none: nothing changed).
+  FrameParts Update(CursorMark cursor);
 
   // The frame, kFrameWidth pixels a line; the picture is its top Height().
   const std::vector<uint32_t>& Frame() const { return frame_; }
   int Height() const { return drawn_height_; }
 
   // Scales the picture into a target of out_w x out_h pixels (pitch in
-  // pixels), centred at the largest whole scale that fits: the changed frame
-  // rectangle, or with `whole` everything, letterbox included. Returns the
-  // target rectangle written.
-  PixelRect Paint(PixelRect changed, bool whole, uint32_t* pixels, int out_w, int out_h,
-                  int pitch) const;
+  // pixels), centred at the largest whole scale that fits: the changed parts
+  // of the frame, or with `whole` everything, letterbox included. Returns the
+  // target rectangles written, one a part (a picture shrunk to fit is
+  // written whole, as one).
+  FrameParts Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w, int out_h,
+                   int pitch) const;
 
  private:
   std::vector<uint32_t> frame_;

@@ -21,7 +21,7 @@
 #include "hosts/services/key_queue.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_colors.h"
-#include "hosts/turn_pacer.h"
+#include "hosts/services/turn_pacer.h"
 #include "machine/backend.h"
 #include "machine/screen.h"
 

@@ -146,8 +146,18 @@ CalendarDate WindowBackend::Today() {
 // ---- keys and waits ----------------------------------------------------
 
 bool WindowBackend::PollKeyText(KeyText& key) {
-  PollPacing::Sleep sleep = pacing_.NextPoll(Clock::now(), !keys_.Empty());
-  SleepUntil(sleep.until, sleep.key_from);
+  const Clock::time_point now = Clock::now();
+  PollPacing::Sleep sleep = pacing_.NextPoll(now, !keys_.Empty());
+  if (!PollPacing::AtOnce(sleep, now)) {
+    // The last of the turns since the last frame: show what they drew, then
+    // the one sleep to the next frame.
+    if (!quitting_ && presenter_.RefreshIfOutdated()) PumpEvents();
+    SleepUntil(sleep.until, sleep.key_from);
+    last_look_ = Clock::now();
+  } else if (now - last_look_ >= kFramePeriod) {
+    SleepUntil(now);  // running behind: the desktop is still looked at once a frame
+    last_look_ = Clock::now();
+  }
   const bool took = keys_.Pop(key);
   pacing_.Polled(Clock::now(), took);
   return took;

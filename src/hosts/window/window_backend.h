@@ -78,6 +78,7 @@ class WindowBackend final : public Backend {
   PlatformOptions options_;
   PollPacing pacing_;
   WindowPresenter presenter_;
+  Clock::time_point last_look_;  // the last look at the desktop's events
   bool video_ = false;
   int connection_fd_ = -2;  // the desktop's connection; -1: none, -2: not looked up
   bool closed_ = false;     // the window was closed

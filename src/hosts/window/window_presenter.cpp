@@ -1,6 +1,7 @@
 #include "hosts/window/window_presenter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
@@ -8,6 +9,7 @@
 namespace glw::platform::window {
 
 using picture::CursorMark;
+using picture::FrameParts;
 using picture::kFrameHeight;
 using picture::kFrameWidth;
 using picture::PixelRect;
@@ -18,7 +20,6 @@ using std::chrono::microseconds;
 
 constexpr const char* kWindowTitle = "GLIMWEFT(tm)";
 constexpr auto kMonitorLookPeriod = std::chrono::seconds(1);
-constexpr auto kFramePeriod = microseconds(1'000'000 / 60);
 // The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
 constexpr auto kBlinkHalfPeriod = microseconds(16 * 1'000'000 / 70);
 
@@ -194,6 +195,14 @@ bool WindowPresenter::RefreshIfDue() {
   return true;
 }
 
+bool WindowPresenter::RefreshIfOutdated() {
+  if (!CanPresent()) return false;
+  Clock::time_point now = Clock::now();
+  if (!NeedsFrame(now)) return false;
+  Present(now);
+  return true;
+}
+
 void WindowPresenter::PresentNow() {
   if (!CanPresent()) return;
   Present(Clock::now());
@@ -203,7 +212,7 @@ void WindowPresenter::Present(Clock::time_point now) {
   if (picture_.ShapeChanged() && shown_ && !full_screen_ && !pop_up_) {
     FitWindow(picture::PictureHeight(g_screen));
   }
-  PixelRect changed = picture_.Update(CursorAt(now));
+  const FrameParts changed = picture_.Update(CursorAt(now));
   if (!shown_) ShowWindow(picture_.Height());
   if (on_surface_) {
     PaintSurface(changed);
@@ -213,10 +222,11 @@ void WindowPresenter::Present(Clock::time_point now) {
   last_present_ = now;
 }
 
-// Writes the changed part of the frame into the window's surface and sends
-// only that part to the desktop; a new surface (after a resize, a switch to
-// full screen or a lost one) or an exposed window gets everything again.
-void WindowPresenter::PaintSurface(PixelRect changed) {
+// Writes the changed parts of the frame into the window's surface and sends
+// only those parts to the desktop, all in one request; a new surface (after a
+// resize, a switch to full screen or a lost one) or an exposed window gets
+// everything again.
+void WindowPresenter::PaintSurface(const FrameParts& changed) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!FrameLikeSurface(surface)) {
     needs_render_ = true;  // try again at the next frame
@@ -224,7 +234,7 @@ void WindowPresenter::PaintSurface(PixelRect changed) {
   }
   const bool whole =
       needs_render_ || surface != painted_ || surface->w != painted_w_ || surface->h != painted_h_;
-  if (changed.w <= 0 && !whole) return;
+  if (changed.Empty() && !whole) return;
   const bool locked = SDL_MUSTLOCK(surface);
   if (locked && SDL_LockSurface(surface) != 0) {
     needs_render_ = true;
@@ -241,17 +251,23 @@ void WindowPresenter::PaintSurface(PixelRect changed) {
     // The other monitors are black.
     for (int y = 0; y < surface->h; ++y) std::fill_n(pixels + y * pitch, surface->w, 0u);
   }
-  PixelRect out =
+  FrameParts out =
       picture_.Paint(changed, whole, pixels + area.y * pitch + area.x, area.w, area.h, pitch);
-  out.x += area.x;
-  out.y += area.y;
+  for (int i = 0; i < out.count; ++i) {
+    out.rects[static_cast<size_t>(i)].x += area.x;
+    out.rects[static_cast<size_t>(i)].y += area.y;
+  }
   if (locked) SDL_UnlockSurface(surface);
   int sent = 0;
   if (whole) {
     sent = SDL_UpdateWindowSurface(window_);
-  } else if (out.w > 0) {
-    SDL_Rect rect{out.x, out.y, out.w, out.h};
-    sent = SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  } else if (!out.Empty()) {
+    std::array<SDL_Rect, picture::kMostFrameParts> rects;
+    for (int i = 0; i < out.count; ++i) {
+      const PixelRect& r = out.rects[static_cast<size_t>(i)];
+      rects[static_cast<size_t>(i)] = SDL_Rect{r.x, r.y, r.w, r.h};
+    }
+    sent = SDL_UpdateWindowSurfaceRects(window_, rects.data(), out.count);
   }
   painted_ = surface;
   painted_w_ = surface->w;
@@ -259,14 +275,14 @@ void WindowPresenter::PaintSurface(PixelRect changed) {
   needs_render_ = sent != 0;  // a surface lost on the way is painted whole again
 }
 
-// Streams the changed part into the texture and shows the frame at the
+// Streams the changed parts into the texture and shows the frame at the
 // largest whole scale that fits, centred on black.
-void WindowPresenter::Render(PixelRect changed) {
+void WindowPresenter::Render(const FrameParts& changed) {
   const std::vector<uint32_t>& frame = picture_.Frame();
-  if (changed.w > 0) {
-    SDL_Rect rect{changed.x, changed.y, changed.w, changed.h};
-    SDL_UpdateTexture(texture_, &rect,
-                      &frame[static_cast<size_t>(changed.y) * kFrameWidth + changed.x],
+  for (int i = 0; i < changed.count; ++i) {
+    const PixelRect& r = changed.rects[static_cast<size_t>(i)];
+    SDL_Rect rect{r.x, r.y, r.w, r.h};
+    SDL_UpdateTexture(texture_, &rect, &frame[static_cast<size_t>(r.y) * kFrameWidth + r.x],
                       kFrameWidth * static_cast<int>(sizeof(uint32_t)));
   }
   int out_w = 0, out_h = 0;

@@ -1,6 +1,6 @@
 // The window that shows the screen model, and how the model's picture
 // reaches it: converted by picture::ScreenPicture, then either written into
-// the window's own surface (only the part that changed, scaled) or, where
+// the window's own surface (only the parts that changed, scaled) or, where
 // the window has no surface of its own, streamed into one texture that SDL's
 // renderer scales. A frame goes out at most sixty times a second, when
 // something changed or the cursor blinked. The resident pop-up is one
@@ -48,6 +48,9 @@ class WindowPresenter {
 
   // Presents when a frame is due and something changed; true when one went out.
   bool RefreshIfDue();
+  // Presents when something changed, however soon after the last frame (the
+  // caller keeps the rate); true when a frame went out.
+  bool RefreshIfOutdated();
   // Presents now, due or not.
   void PresentNow();
   // The time the next frame is wanted (max: none), for a wait to wake at.
@@ -61,8 +64,8 @@ class WindowPresenter {
   picture::CursorMark CursorAt(Clock::time_point now) const;
   bool NeedsFrame(Clock::time_point now) const;
   Clock::time_point NextBlinkChange(Clock::time_point now) const;
-  void PaintSurface(picture::PixelRect changed);
-  void Render(picture::PixelRect changed);
+  void PaintSurface(const picture::FrameParts& changed);
+  void Render(const picture::FrameParts& changed);
   void ShowWindow(int height);
   void FitWindow(int height);
   void ApplyFullScreen();

@@ -19,7 +19,7 @@ using std::chrono::milliseconds;
 
 // The longest sleep between two looks at the desktop's events where its
 // connection cannot be waited on: one frame.
-constexpr auto kLongestSleep = microseconds(1'000'000 / 60);
+constexpr auto kLongestSleep = kFramePeriod;
 // Sleeps shorter than this overshoot by more than they last; spin instead.
 constexpr auto kShortestSleep = microseconds(100);
 // A program that runs no pattern, draws nothing and gets no key for this
@@ -49,12 +49,14 @@ Clock::time_point NextIdleLook(Clock::time_point now) {
   return now + microseconds(kIdleGridMicros - into + kIdleGridMarginMicros);
 }
 
+int64_t Micros(Clock::time_point t) {
+  return duration_cast<microseconds>(t.time_since_epoch()).count();
+}
+
 }  // namespace
 
-PollPacing::PollPacing(int pace)
-    : pace_period_(duration_cast<Clock::duration>(microseconds(PacePeriodMicros(pace)))) {
+PollPacing::PollPacing(int pace) : pacer_(PacePeriodMicros(pace), kFramePeriod.count()) {
   auto now = Clock::now();
-  last_poll_ = now - pace_period_;
   last_change_ = now;
   last_key_ = now;
 }
@@ -65,7 +67,7 @@ PollPacing::Sleep PollPacing::NextPoll(Clock::time_point now, bool keys_waiting)
     last_change_ = now;
   }
   const Clock::time_point paced =
-      pace_period_ > Clock::duration::zero() ? std::max(now, last_poll_ + pace_period_) : now;
+      std::max(now, Clock::time_point(microseconds(pacer_.TurnStart(Micros(now)))));
   const bool waiting = !stepped_ && !keys_waiting && now - last_change_ >= kIdleAfter &&
                        now - last_key_ >= kIdleAfter;
   stepped_ = false;
@@ -74,7 +76,6 @@ PollPacing::Sleep PollPacing::NextPoll(Clock::time_point now, bool keys_waiting)
 }
 
 void PollPacing::Polled(Clock::time_point now, bool took_key) {
-  last_poll_ = now;
   if (took_key) last_key_ = now;
 }
 

@@ -1,5 +1,7 @@
 // The window backend's waits and pacing, apart from SDL. Key polls keep the
-// pace (at most PlatformOptions::pace polls a second); a program waiting in
+// pace (PlatformOptions::pace polls a second) once a frame: the polls due
+// since the last frame run back to back, then one sleep to the next frame
+// (TurnPacer); a program waiting in
 // a menu, where nothing is drawn, is looked at only twenty times a second,
 // on a grid of the wall clock that is fine enough for its tick counts and
 // its clock. Every sleep blocks on the desktop's connection and the quit
@@ -9,10 +11,14 @@
 #include <cstdint>
 
 #include "hosts/services/host_clock.h"
+#include "hosts/services/turn_pacer.h"
 
 namespace glw::platform::window {
 
 using Clock = MonotonicClock;
+
+// The longest time between two frames, and between two looks at the desktop.
+inline constexpr auto kFramePeriod = std::chrono::microseconds(1'000'000 / 60);
 
 class PollPacing {
  public:
@@ -23,6 +29,9 @@ class PollPacing {
     // From here on a key in the queue ends the sleep early (max: never).
     Clock::time_point key_from = Clock::time_point::max();
   };
+  // Whether the poll polled now runs at once, among the turns that fell due
+  // since the last frame.
+  static bool AtOnce(const Sleep& sleep, Clock::time_point now) { return sleep.until <= now; }
   // How long the next key poll sleeps, polled now with or without keys
   // already waiting in the queue.
   Sleep NextPoll(Clock::time_point now, bool keys_waiting);
@@ -32,8 +41,7 @@ class PollPacing {
   void PatternStepDone() { stepped_ = true; }
 
  private:
-  Clock::duration pace_period_;
-  Clock::time_point last_poll_;
+  TurnPacer pacer_;
   Clock::time_point last_change_;
   Clock::time_point last_key_;
   bool stepped_ = false;  // a pattern step ran since the last key poll
