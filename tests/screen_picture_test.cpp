@@ -42,8 +42,9 @@ TEST(ScreenPictureTest, UpdateConvertsTheChangedRowAndTheCursorsCells) {
   EXPECT_EQ(picture.Height(), kGraphicsHeight);
 }
 
-// Scattered dots are converted and painted as a few small parts, not as the
-// box around them; a palette change is one part, everything.
+// Scattered dots are converted and painted as a few small parts (each the
+// pixels that differ), not as the box around them; a shape drawn again over
+// itself is no part; a palette change is one part, everything.
 TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
   ResetScreen(25, 3);
   EnterGraphicsScreen();
@@ -52,11 +53,12 @@ TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
   PlotPoint(5, 5, 12);
   PlotPoint(630, 470, 12);
   PlotPoint(320, 240, 9);
+  PlotPoint(322, 243, 9);  // the same tile as the one before
   const FrameParts parts = picture.Update({});
   ASSERT_EQ(parts.count, 3);
-  int area = 0;
-  for (int i = 0; i < parts.count; ++i) area += parts.rects[i].w * parts.rects[i].h;
-  EXPECT_EQ(area, 3 * kTileSize * kTileSize);
+  EXPECT_EQ(parts.rects[0], (PixelRect{5, 5, 1, 1}));
+  EXPECT_EQ(parts.rects[1], (PixelRect{320, 240, 3, 4}));
+  EXPECT_EQ(parts.rects[2], (PixelRect{630, 470, 1, 1}));
   const uint32_t red = picture.Frame()[5 * kFrameWidth + 5];
   EXPECT_NE(red, kBlack);
 
@@ -65,16 +67,22 @@ TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
   std::vector<uint32_t> target(static_cast<size_t>(w) * h, 0x12345678u);
   const FrameParts out = picture.Paint(parts, false, target.data(), w, h, w);
   ASSERT_EQ(out.count, 3);
-  EXPECT_EQ(out.rects[0].x, 2 * parts.rects[0].x);
-  EXPECT_EQ(out.rects[0].w, 2 * kTileSize);
-  EXPECT_EQ(target[static_cast<size_t>(11) * w + 11], red);
-  EXPECT_EQ(target[static_cast<size_t>(200) * w + 400], 0x12345678u);  // untouched between
+  EXPECT_EQ(out.rects[0], (PixelRect{10, 10, 2, 2}));
+  for (int y : {10, 11}) {
+    for (int x : {10, 11}) EXPECT_EQ(target[static_cast<size_t>(y) * w + x], red);
+  }
+  EXPECT_EQ(target[static_cast<size_t>(12) * w + 12], 0x12345678u);  // untouched beside it
+
+  FillRect(100, 100, 200, 150, 3);
+  EXPECT_EQ(picture.Update({}).Box(), (PixelRect{100, 100, 101, 51}));
+  FillRect(100, 100, 200, 150, 3);  // the same again: marked, but nothing differs
+  EXPECT_TRUE(g_screen.changes.Any());
+  EXPECT_TRUE(picture.Update({}).Empty());
 
   SetPaletteEntry(1, 0);
   const FrameParts all = picture.Update({});
   ASSERT_EQ(all.count, 1);
-  EXPECT_EQ(all.rects[0].w, kGraphicsWidth);
-  EXPECT_EQ(all.rects[0].h, kGraphicsHeight);
+  EXPECT_EQ(all.rects[0], (PixelRect{0, 0, kGraphicsWidth, kGraphicsHeight}));
 }
 
 TEST(ScreenPictureTest, VisibleCursorFollowsTheBlinkAndAPendingLineFeed) {

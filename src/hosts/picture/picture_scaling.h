@@ -13,6 +13,7 @@ struct PixelRect {
   int y = 0;
   int w = 0;  // 0: nothing
   int h = 0;
+  bool operator==(const PixelRect&) const = default;
 };
 
 struct PictureLayout {

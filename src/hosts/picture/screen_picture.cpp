@@ -1,6 +1,8 @@
 #include "hosts/picture/screen_picture.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace glw::platform::picture {
 
@@ -23,7 +25,8 @@ int PictureHeight(const ScreenState& s) {
 ScreenPicture::ScreenPicture()
     : frame_(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0xFF000000u),
       text_colors_(TextColors(false)),
-      graphics_colors_(GraphicsColors(kDefaultPalette)) {}
+      graphics_colors_(GraphicsColors(kDefaultPalette)),
+      converted_pixels_(static_cast<size_t>(kGraphicsWidth) * kGraphicsHeight, 0) {}
 
 void ScreenPicture::SetMonochrome(bool monochrome) {
   text_colors_ = TextColors(monochrome);
@@ -61,14 +64,17 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
       graphics_colors_ = GraphicsColors(s.palette);
       ConvertPixels(s, 0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1, graphics_colors_,
                     frame_.data());
+      std::copy(s.pixels.begin(), s.pixels.end(), converted_pixels_.begin());
       parts.Add(PixelRect{0, 0, kGraphicsWidth, kGraphicsHeight});
     } else {
+      MeasureChangedTiles(changes);
       std::array<ScreenRect, kMostFrameParts> tiles;
       const int count = ChangedRects(changes, tiles.data(), kMostFrameParts);
       for (int i = 0; i < count; ++i) {
-        const ScreenRect& r = tiles[static_cast<size_t>(i)];
+        const PixelRect r = ChangedWithin(changes, tiles[static_cast<size_t>(i)]);
+        if (r.w <= 0) continue;
         ConvertPixels(s, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, graphics_colors_, frame_.data());
-        parts.Add(PixelRect{r.x, r.y, r.w, r.h});
+        parts.Add(r);
       }
     }
   } else {
@@ -97,6 +103,47 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
   changes.Clear();
   full_redraw_ = false;
   return parts;
+}
+
+void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
+  for (int row = 0; row < kTileRows; ++row) {
+    uint64_t& marks = changes.dirty_tiles[static_cast<size_t>(row)];
+    for (uint64_t left = marks; left != 0; left &= left - 1) {
+      const int column = std::countr_zero(left);
+      const size_t first = static_cast<size_t>(row * kTileSize) * kGraphicsWidth +
+                           static_cast<size_t>(column * kTileSize);
+      TileBox box{kTileSize, kTileSize, -1, -1};
+      for (int line = 0; line < kTileSize; ++line) {
+        uint8_t* shown = &converted_pixels_[first + static_cast<size_t>(line) * kGraphicsWidth];
+        const uint8_t* now = &g_screen.pixels[first + static_cast<size_t>(line) * kGraphicsWidth];
+        if (std::memcmp(now, shown, kTileSize) == 0) continue;
+        int from = 0, to = kTileSize - 1;
+        while (now[from] == shown[from]) ++from;
+        while (now[to] == shown[to]) --to;
+        box = TileBox{std::min(box.x0, from), std::min(box.y0, line), std::max(box.x1, to), line};
+        std::memcpy(shown, now, kTileSize);
+      }
+      if (box.x1 < 0) marks &= ~(uint64_t{1} << column);
+      tile_boxes_[static_cast<size_t>(row * kTileColumns + column)] = box;
+    }
+  }
+}
+
+PixelRect ScreenPicture::ChangedWithin(const ScreenChanges& changes, const ScreenRect& r) const {
+  int x0 = kGraphicsWidth, y0 = kGraphicsHeight, x1 = -1, y1 = -1;
+  for (int row = r.y / kTileSize; row < (r.y + r.h) / kTileSize; ++row) {
+    const uint64_t marks = changes.dirty_tiles[static_cast<size_t>(row)];
+    for (int column = r.x / kTileSize; column < (r.x + r.w) / kTileSize; ++column) {
+      if ((marks >> column & 1) == 0) continue;
+      const TileBox& box = tile_boxes_[static_cast<size_t>(row * kTileColumns + column)];
+      x0 = std::min(x0, column * kTileSize + box.x0);
+      y0 = std::min(y0, row * kTileSize + box.y0);
+      x1 = std::max(x1, column * kTileSize + box.x1);
+      y1 = std::max(y1, row * kTileSize + box.y1);
+    }
+  }
+  if (x1 < x0) return {};
+  return PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 FrameParts ScreenPicture::Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w,

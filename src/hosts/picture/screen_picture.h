@@ -4,8 +4,10 @@
 // graphics pixels that changed (and the cells the blinking cursor left or
 // reached), clears the marks and lists the parts of the frame it wrote, so
 // that a host sends its display only those parts, scaled into a target of
-// any size (Paint). A palette change, a new mode or a lost target is one
-// part: everything.
+// any size (Paint). Within the marked tiles only the pixels that differ
+// from those last converted count: a part is the box of those, and a shape
+// drawn again over itself is no part at all. A palette change, a new mode
+// or a lost target is one part: everything.
 #pragma once
 
 #include <array>
@@ -37,7 +39,7 @@ int PictureHeight(const ScreenState& screen);
 // The parts of the frame an update wrote: rectangles that do not overlap,
 // few enough for one request to a display (SDL_UpdateWindowSurfaceRects,
 // XShmPutImage per part).
-inline constexpr int kMostFrameParts = 64;
+inline constexpr int kMostFrameParts = 256;
 struct FrameParts {
   std::array<PixelRect, kMostFrameParts> rects{};
   int count = 0;
@@ -80,9 +82,23 @@ class ScreenPicture {
                    int pitch) const;
 
  private:
+  // Where in each marked tile the pixels differ from those last converted
+  // (tile_boxes_); leaves the tiles that do not differ out of the marks and
+  // keeps the others' pixels for the next comparison.
+  void MeasureChangedTiles(ScreenChanges& changes);
+  // The pixels that differ within a rectangle of marked tiles.
+  PixelRect ChangedWithin(const ScreenChanges& changes, const ScreenRect& tiles) const;
+
+  // Inclusive corners, in pixels from a tile's top left corner.
+  struct TileBox {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  };
+  std::array<TileBox, kTileRows * kTileColumns> tile_boxes_{};
+
   std::vector<uint32_t> frame_;
   ColorTable text_colors_;
   ColorTable graphics_colors_;
+  std::vector<uint8_t> converted_pixels_;  // the graphics pixels the frame shows
   bool full_redraw_ = true;
   bool drawn_graphics_ = false;
   int drawn_height_ = 0;
