@@ -41,6 +41,10 @@ WindowPresenter::WindowPresenter(bool full_screen) : full_screen_(full_screen) {
 
 bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  // The pop-up covers the screen by its own place and size, with or without
+  // a window manager. It is not made full-screen as well: a window manager
+  // has nothing to change, and SDL would wait for the change (up to a tenth
+  // of a second) on the way up and again on the way down.
   if (pop_up) {
     flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_INPUT_GRABBED;
   } else {
