@@ -106,7 +106,9 @@ bool WindowBackend::Open(std::string& error) {
 bool WindowBackend::StartVideo(std::string& error) {
   if (video_) return true;
   PrepareSdl();
-  if (!StartVideoDriver(error)) return false;
+  // The display probe leaves SDL's video running for the backend it chose:
+  // starting it is most of the time to the first picture.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !StartVideoDriver(error)) return false;
   EndRunWhenDisplayIsLost(resident_copy_);
   video_ = true;
   return true;
@@ -354,9 +356,10 @@ bool WindowDisplayReachable() {
   }
   window::PrepareSdl();
   std::string error;
-  bool reachable = window::StartVideoDriver(error);
+  // Left running when it works: the window backend, chosen next, uses it.
+  if (window::StartVideoDriver(error)) return true;
   SDL_Quit();
-  return reachable;
+  return false;
 }
 
 std::unique_ptr<Backend> MakeWindowBackend(const PlatformOptions& options, std::string& error) {
