@@ -283,14 +283,19 @@ TEST_F(WindowBackendTest, ResidentHooksGiveUpAndRetakeTheDisplay) {
   ASSERT_NE(backend_->Window(), nullptr);
   Uint32 flags = SDL_GetWindowFlags(backend_->Window());
   EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
-  EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
-  // It covers the whole screen by its own size, every monitor of it.
-  SDL_Rect screen{0, 0, 0, 0};
+  // It covers the screen by its own place and size; a full-screen flag would
+  // only make SDL wait for a change that never comes.
+  EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Rect screen{};
   ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
-  int width = 0, height = 0;
-  SDL_GetWindowSize(backend_->Window(), &width, &height);
-  EXPECT_EQ(width, screen.w);
-  EXPECT_EQ(height, screen.h);
+  int x = -1, y = -1, w = 0, h = 0;
+  SDL_GetWindowPosition(backend_->Window(), &x, &y);
+  SDL_GetWindowSize(backend_->Window(), &w, &h);
+  EXPECT_EQ(w, screen.w);
+  EXPECT_EQ(h, screen.h);
+  EXPECT_EQ(x, screen.x);
+  EXPECT_EQ(y, screen.y);
+  EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
   KeyText key;
   EXPECT_FALSE(backend_->PollKeyText(key));  // keys from before the pop-up are gone
   KeyDown(SDLK_F8);
