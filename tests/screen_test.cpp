@@ -253,7 +253,7 @@ TEST_F(GraphicsTest, ChangedRectsJoinRunsAndFallBackToTheBox) {
   ASSERT_EQ(ChangedRects(g_screen.changes, rects, 3), 3);
   EXPECT_EQ(rects[1], (ScreenRect{288, 192, 320, 16}));
   ASSERT_EQ(ChangedRects(g_screen.changes, rects, 2), 1);
-  EXPECT_EQ(rects[0], (ScreenRect{16, 16, 600 - 16 + 1, 400 - 16 + 1}));
+  EXPECT_EQ(rects[0], (ScreenRect{16, 16, 592, 400}));  // tiles 1 to 37 across, 1 to 25 down
 
   SetPaletteEntry(3, 0);  // a palette change shows everywhere
   ASSERT_EQ(ChangedRects(g_screen.changes, rects, 4), 1);

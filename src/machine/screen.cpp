@@ -31,23 +31,15 @@ void MarkAllRows() {
   g_screen.changes.dirty_rows = ~uint64_t{0};
 }
 
-void MarkBox(int x0, int y0, int x1, int y1) {
-  ScreenChanges& c = g_screen.changes;
-  c.x_min = std::min(c.x_min, x0);
-  c.y_min = std::min(c.y_min, y0);
-  c.x_max = std::max(c.x_max, x1);
-  c.y_max = std::max(c.y_max, y1);
-}
-
-// One pixel's tile; its box is the caller's.
+// One pixel's tile.
 void MarkTile(int x, int y) {
-  g_screen.changes.dirty_tiles[static_cast<size_t>(y / kTileSize)] |= uint64_t{1}
-                                                                      << (x / kTileSize);
+  g_screen.changes.dirty_tiles[static_cast<unsigned>(y) / kTileSize] |=
+      uint64_t{1} << (static_cast<unsigned>(x) / kTileSize);
 }
 
 // Marks every tile the rectangle (inclusive corners, on the screen) touches.
 void MarkPixels(int x0, int y0, int x1, int y1) {
-  MarkBox(x0, y0, x1, y1);
+  g_screen.changes.pixels = true;
   const int first = x0 / kTileSize, last = x1 / kTileSize;
   const uint64_t columns = (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << first);
   for (int row = y0 / kTileSize; row <= y1 / kTileSize; ++row) {
@@ -320,33 +312,50 @@ void DrawLine(int x1, int y1, int x2, int y2, int color) {
   long dx = std::labs(bx - ax), dy = std::labs(by - ay);
   int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
   long x = ax, y = ay;
-  MarkBox(static_cast<int>(std::min(ax, bx)), static_cast<int>(std::min(ay, by)),
-          static_cast<int>(std::max(ax, bx)), static_cast<int>(std::max(ay, by)));
+  // The tiles are marked once a stretch of the line within one tile column
+  // (x-major) or row (y-major): over such a stretch of at most 16 steps the
+  // other coordinate stays within two neighbouring tiles, the stretch's
+  // first and last pixel's.
   if (dx >= dy) {
     long error = 2 * dy - dx;
-    for (long i = 0; i <= dx; ++i) {
-      PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
+    for (long i = 0; i <= dx;) {
+      const long to_edge = sx > 0 ? kTileSize - x % kTileSize : x % kTileSize + 1;
+      const long stretch = std::min(to_edge, dx - i + 1);
       MarkTile(static_cast<int>(x), static_cast<int>(y));
-      if (error > 0) {
-        y += sy;
-        error -= 2 * dx;
+      long last_y = y;
+      for (long k = 0; k < stretch; ++k, ++i) {
+        PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
+        last_y = y;
+        if (error > 0) {
+          y += sy;
+          error -= 2 * dx;
+        }
+        error += 2 * dy;
+        x += sx;
       }
-      error += 2 * dy;
-      x += sx;
+      MarkTile(static_cast<int>(x - sx), static_cast<int>(last_y));
     }
   } else {
     long error = 2 * dx - dy;
-    for (long i = 0; i <= dy; ++i) {
-      PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
+    for (long i = 0; i <= dy;) {
+      const long to_edge = sy > 0 ? kTileSize - y % kTileSize : y % kTileSize + 1;
+      const long stretch = std::min(to_edge, dy - i + 1);
       MarkTile(static_cast<int>(x), static_cast<int>(y));
-      if (error > 0) {
-        x += sx;
-        error -= 2 * dy;
+      long last_x = x;
+      for (long k = 0; k < stretch; ++k, ++i) {
+        PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
+        last_x = x;
+        if (error > 0) {
+          x += sx;
+          error -= 2 * dy;
+        }
+        error += 2 * dx;
+        y += sy;
       }
-      error += 2 * dx;
-      y += sy;
+      MarkTile(static_cast<int>(last_x), static_cast<int>(y - sy));
     }
   }
+  g_screen.changes.pixels = true;
 }
 
 void DrawRect(int x1, int y1, int x2, int y2, int color) {
@@ -381,12 +390,34 @@ void DrawCircle(int cx, int cy, int radius, int color) {
   if (radius <= 0) return;
   uint8_t c = Resolve(color);
   auto plot = [c](int x, int y) {
-    if (!OnScreen(x, y)) return;
-    PixelAt(x, y) = c;
-    MarkTile(x, y);
+    if (OnScreen(x, y)) PixelAt(x, y) = c;
   };
+  // The tiles of the eight mirror images of the arc from (x0, y0) to
+  // (x1, y1): a stretch of at most 16 steps lies within the box of its ends.
+  auto mark_arcs = [cx, cy](int x0, int y0, int x1, int y1) {
+    for (int mirror = 0; mirror < 8; ++mirror) {
+      const int sa = mirror & 1 ? -1 : 1, sb = mirror & 2 ? -1 : 1;
+      const bool swap = mirror & 4;
+      const int ax = cx + sa * (swap ? y0 : x0), ay = cy + sb * (swap ? x0 : y0);
+      const int bx = cx + sa * (swap ? y1 : x1), by = cy + sb * (swap ? x1 : y1);
+      const int left = std::max(std::min(ax, bx), 0);
+      const int right = std::min(std::max(ax, bx), kGraphicsWidth - 1);
+      const int top = std::max(std::min(ay, by), 0);
+      const int bottom = std::min(std::max(ay, by), kGraphicsHeight - 1);
+      if (left <= right && top <= bottom) MarkPixels(left, top, right, bottom);
+    }
+  };
+  // A small circle marks its box (the tiles inside that stay as they were
+  // cost its presenter a comparison, not a conversion); a large one its arcs.
+  const bool small = radius <= 4 * kTileSize;
+  if (small) {
+    const int left = std::max(cx - radius, 0), right = std::min(cx + radius, kGraphicsWidth - 1);
+    const int top = std::max(cy - radius, 0), bottom = std::min(cy + radius, kGraphicsHeight - 1);
+    if (left <= right && top <= bottom) MarkPixels(left, top, right, bottom);
+  }
   // Midpoint circle: each octant point mirrored eight ways.
   int x = 0, y = radius, d = 1 - radius;
+  int stretch_x = x, stretch_y = y, steps = 0;
   while (x <= y) {
     plot(cx + x, cy + y);
     plot(cx - x, cy + y);
@@ -396,6 +427,12 @@ void DrawCircle(int cx, int cy, int radius, int color) {
     plot(cx - y, cy + x);
     plot(cx + y, cy - x);
     plot(cx - y, cy - x);
+    if (!small && ++steps == kTileSize) {
+      mark_arcs(stretch_x, stretch_y, x, y);
+      steps = 0;
+      stretch_x = x + 1;
+      stretch_y = d < 0 ? y : y - 1;
+    }
     if (d < 0) {
       d += 2 * x + 3;
     } else {
@@ -404,8 +441,7 @@ void DrawCircle(int cx, int cy, int radius, int color) {
     }
     ++x;
   }
-  MarkBox(std::max(cx - radius, 0), std::max(cy - radius, 0),
-          std::min(cx + radius, kGraphicsWidth - 1), std::min(cy + radius, kGraphicsHeight - 1));
+  if (steps > 0) mark_arcs(stretch_x, stretch_y, x - 1, y);
   ++g_screen.changes.version;
 }
 

@@ -46,11 +46,11 @@ struct ScreenRect {
 struct ScreenChanges {
   uint64_t dirty_rows = 0;                        // text rows, bit r - 1 for row r
   std::array<uint64_t, kTileRows> dirty_tiles{};  // bit c of entry r: tile column c, row r
-  int x_min = kGraphicsWidth, y_min = kGraphicsHeight, x_max = -1, y_max = -1;  // their box
+  bool pixels = false;                            // some tile is marked
   bool palette = false;
   bool mode = false;     // the surface or its size changed: redraw everything
   uint64_t version = 0;  // bumped by every primitive
-  bool Any() const { return dirty_rows || x_max >= 0 || palette || mode; }
+  bool Any() const { return dirty_rows || pixels || palette || mode; }
   void Clear() {
     uint64_t kept = version;
     *this = ScreenChanges{};
@@ -80,7 +80,7 @@ extern ScreenState g_screen;
 // the rows below mark the same run. A palette or mode change is the whole
 // screen. Writes at most `capacity` rectangles and returns how many; where
 // more would be needed, one span per tile row (joined down the same way),
-// and where even those are too many, the one box around everything.
+// and where even those are too many, the one box around every marked tile.
 int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity);
 
 // The standard 16-colour palette, as PaletteValues.

@@ -3,6 +3,7 @@
 // tile row, each run carried down while the rows below mark the same run.
 // Where that needs more rectangles than the presenter takes, each row's span
 // from its first marked tile to its last; failing that, the one box.
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -68,8 +69,19 @@ int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity) {
   int count = 0;
   if (CollectRects(changes, false, out, capacity, count)) return count;
   if (CollectRects(changes, true, out, capacity, count)) return count;
-  out[0] = ScreenRect{changes.x_min, changes.y_min, changes.x_max - changes.x_min + 1,
-                      changes.y_max - changes.y_min + 1};
+  // The box around every marked tile.
+  int top = kTileRows, bottom = -1;
+  uint64_t columns = 0;
+  for (int row = 0; row < kTileRows; ++row) {
+    const uint64_t marks = changes.dirty_tiles[static_cast<size_t>(row)];
+    if (marks == 0) continue;
+    top = std::min(top, row);
+    bottom = row;
+    columns |= marks;
+  }
+  const int left = std::countr_zero(columns), right = 63 - std::countl_zero(columns);
+  out[0] = ScreenRect{left * kTileSize, top * kTileSize, (right - left + 1) * kTileSize,
+                      (bottom - top + 1) * kTileSize};
   return 1;
 }
 
