@@ -98,13 +98,16 @@ void SaverBackend::PresentIfDue() {
   if (area.pixels == nullptr) return;
   const bool whole = window_.TakeWholeRepaint() || picture_.ShapeChanged();
   if (!whole && !picture_.Outdated({})) return;
-  const PixelRect changed = picture_.Update({});
-  const PixelRect out =
+  const picture::FrameParts changed = picture_.Update({});
+  const picture::FrameParts out =
       picture_.Paint(changed, whole, area.pixels, area.width, area.height, area.pitch);
   if (whole) {
     window_.Send(0, 0, area.width, area.height);
   } else {
-    window_.Send(out.x, out.y, out.w, out.h);
+    for (int i = 0; i < out.count; ++i) {  // only the parts that changed
+      const PixelRect& r = out.rects[static_cast<size_t>(i)];
+      window_.Send(r.x, r.y, r.w, r.h);
+    }
   }
   window_.Flush();
   last_present_ = now;
