@@ -9,7 +9,8 @@ packages=(cmake g++ make pkg-config libsdl2-dev libncurses-dev libpng-dev libgif
           libxext-dev scdoc groff desktop-file-utils libxml2-utils screen
           xscreensaver xsecurelock x11-xserver-utils python3-tk
           libxss-dev libsystemd-dev libxrandr-dev libxinerama-dev dbus python3-dbus
-          python3-dbusmock openbox xfwm4 fluxbox)
+          python3-dbusmock openbox xfwm4 fluxbox
+          xscreensaver-data cmatrix libxtst6)  # the last line: bench/run's peers
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
