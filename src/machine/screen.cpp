@@ -47,6 +47,36 @@ void MarkPixels(int x0, int y0, int x1, int y1) {
   }
 }
 
+// Bresenham along the longer axis (major), the other at the nearest whole
+// position. The tiles are marked once a stretch within one tile of the major
+// axis: over its at most 16 steps the minor coordinate stays within two
+// neighbouring tiles, the stretch's first and last pixel's.
+template <bool kXMajor>
+void WalkLine(long x, long y, long d_major, long d_minor, int s_major, int s_minor, uint8_t c) {
+  long& major = kXMajor ? x : y;
+  long& minor = kXMajor ? y : x;
+  long error = 2 * d_minor - d_major;
+  for (long i = 0; i <= d_major;) {
+    const long to_edge = s_major > 0 ? kTileSize - major % kTileSize : major % kTileSize + 1;
+    const long stretch = std::min(to_edge, d_major - i + 1);
+    MarkTile(static_cast<int>(x), static_cast<int>(y));
+    long last_minor = minor;
+    for (long k = 0; k < stretch; ++k, ++i) {
+      PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
+      last_minor = minor;
+      if (error > 0) {
+        minor += s_minor;
+        error -= 2 * d_major;
+      }
+      error += 2 * d_minor;
+      major += s_major;
+    }
+    const long last_major = major - s_major;
+    MarkTile(static_cast<int>(kXMajor ? last_major : last_minor),
+             static_cast<int>(kXMajor ? last_minor : last_major));
+  }
+}
+
 bool OnScreen(int x, int y) {
   return x >= 0 && x < kGraphicsWidth && y >= 0 && y < kGraphicsHeight;
 }
@@ -307,53 +337,12 @@ void DrawLine(int x1, int y1, int x2, int y2, int color) {
   if (x1 == x2) return VerticalRun(x1, y1, y2, c);
   long ax = x1, ay = y1, bx = x2, by = y2;
   if (!ClipLine(ax, ay, bx, by)) return;
-  // Bresenham: one pixel per step along the longer axis, the other axis at
-  // the nearest whole position.
   long dx = std::labs(bx - ax), dy = std::labs(by - ay);
   int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
-  long x = ax, y = ay;
-  // The tiles are marked once a stretch of the line within one tile column
-  // (x-major) or row (y-major): over such a stretch of at most 16 steps the
-  // other coordinate stays within two neighbouring tiles, the stretch's
-  // first and last pixel's.
   if (dx >= dy) {
-    long error = 2 * dy - dx;
-    for (long i = 0; i <= dx;) {
-      const long to_edge = sx > 0 ? kTileSize - x % kTileSize : x % kTileSize + 1;
-      const long stretch = std::min(to_edge, dx - i + 1);
-      MarkTile(static_cast<int>(x), static_cast<int>(y));
-      long last_y = y;
-      for (long k = 0; k < stretch; ++k, ++i) {
-        PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
-        last_y = y;
-        if (error > 0) {
-          y += sy;
-          error -= 2 * dx;
-        }
-        error += 2 * dy;
-        x += sx;
-      }
-      MarkTile(static_cast<int>(x - sx), static_cast<int>(last_y));
-    }
+    WalkLine<true>(ax, ay, dx, dy, sx, sy, c);
   } else {
-    long error = 2 * dx - dy;
-    for (long i = 0; i <= dy;) {
-      const long to_edge = sy > 0 ? kTileSize - y % kTileSize : y % kTileSize + 1;
-      const long stretch = std::min(to_edge, dy - i + 1);
-      MarkTile(static_cast<int>(x), static_cast<int>(y));
-      long last_x = x;
-      for (long k = 0; k < stretch; ++k, ++i) {
-        PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
-        last_x = x;
-        if (error > 0) {
-          x += sx;
-          error -= 2 * dy;
-        }
-        error += 2 * dx;
-        y += sy;
-      }
-      MarkTile(static_cast<int>(last_x), static_cast<int>(y - sy));
-    }
+    WalkLine<false>(ax, ay, dy, dx, sy, sx, c);
   }
   g_screen.changes.pixels = true;
 }

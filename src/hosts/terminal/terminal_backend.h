@@ -19,9 +19,9 @@
 
 #include "hosts/options.h"
 #include "hosts/services/key_queue.h"
+#include "hosts/services/turn_pacer.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_colors.h"
-#include "hosts/services/turn_pacer.h"
 #include "machine/backend.h"
 #include "machine/screen.h"
 
