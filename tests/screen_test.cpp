@@ -189,7 +189,15 @@ TEST_F(GraphicsTest, ChangedRectsCoverWhatChangedAndLittleElse) {
          PlotPoint(639, 479, 3);
        },
        4 * tile},
-      {"a diagonal line", [] { DrawLine(0, 0, 479, 479, 4); }, 2 * 30 * tile},
+      {"a diagonal line", [] { DrawLine(0, 0, 479, 479, 4); }, 3 * 30 * tile},
+      {"lines every way, shallow and steep, in and out of the screen",
+       [] {
+         DrawLine(639, 3, 0, 70, 4);
+         DrawLine(5, 479, 40, 0, 4);
+         DrawLine(-100, 200, 700, 231, 4);
+         DrawLine(300, -50, 317, 530, 4);
+       },
+       4 * 2 * 40 * tile},
       {"a circle", [] { DrawCircle(320, 240, 100, 5); }, 60 * tile},
       {"a text cell",
        [] {

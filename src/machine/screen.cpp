@@ -31,12 +31,6 @@ void MarkAllRows() {
   g_screen.changes.dirty_rows = ~uint64_t{0};
 }
 
-// One pixel's tile.
-void MarkTile(int x, int y) {
-  g_screen.changes.dirty_tiles[static_cast<unsigned>(y) / kTileSize] |=
-      uint64_t{1} << (static_cast<unsigned>(x) / kTileSize);
-}
-
 // Marks every tile the rectangle (inclusive corners, on the screen) touches.
 void MarkPixels(int x0, int y0, int x1, int y1) {
   g_screen.changes.pixels = true;
@@ -47,33 +41,35 @@ void MarkPixels(int x0, int y0, int x1, int y1) {
   }
 }
 
-// Bresenham along the longer axis (major), the other at the nearest whole
-// position. The tiles are marked once a stretch within one tile of the major
-// axis: over its at most 16 steps the minor coordinate stays within two
-// neighbouring tiles, the stretch's first and last pixel's.
-template <bool kXMajor>
-void WalkLine(long x, long y, long d_major, long d_minor, int s_major, int s_minor, uint8_t c) {
-  long& major = kXMajor ? x : y;
-  long& minor = kXMajor ? y : x;
-  long error = 2 * d_minor - d_major;
-  for (long i = 0; i <= d_major;) {
-    const long to_edge = s_major > 0 ? kTileSize - major % kTileSize : major % kTileSize + 1;
-    const long stretch = std::min(to_edge, d_major - i + 1);
-    MarkTile(static_cast<int>(x), static_cast<int>(y));
-    long last_minor = minor;
-    for (long k = 0; k < stretch; ++k, ++i) {
-      PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
-      last_minor = minor;
-      if (error > 0) {
-        minor += s_minor;
-        error -= 2 * d_major;
-      }
-      error += 2 * d_minor;
-      major += s_major;
+// Marks the tiles a clipped segment crosses, a tile of its longer axis at a
+// time: there the other coordinate lies between the exact line's values at
+// the tile's ends, give or take the pixel that Bresenham's and this slope's
+// rounding may add (a tile too many now and then costs the presenter a
+// comparison, not a conversion).
+// The walk that draws the pixels then does nothing else.
+void MarkLineTiles(long ax, long ay, long bx, long by) {
+  const bool x_major = std::labs(bx - ax) >= std::labs(by - ay);
+  long m0 = x_major ? ax : ay, n0 = x_major ? ay : ax;
+  long m1 = x_major ? bx : by, n1 = x_major ? by : bx;
+  if (m0 > m1) {
+    std::swap(m0, m1);
+    std::swap(n0, n1);
+  }
+  const long minor_end = (x_major ? kGraphicsHeight : kGraphicsWidth) - 1;
+  // The slope in 1/65536ths: one division a line, none a tile.
+  const long slope = (n1 - n0) * 65536 / std::max(m1 - m0, 1L);
+  for (long tile = m0 / kTileSize; tile <= m1 / kTileSize; ++tile) {
+    const long from = std::max(m0, tile * kTileSize), to = std::min(m1, tile * kTileSize + 15);
+    const long na = n0 + (from - m0) * slope / 65536, nb = n0 + (to - m0) * slope / 65536;
+    const long low = std::max(std::min(na, nb) - 1, 0L);
+    const long high = std::min(std::max(na, nb) + 1, minor_end);
+    if (x_major) {
+      MarkPixels(static_cast<int>(from), static_cast<int>(low), static_cast<int>(to),
+                 static_cast<int>(high));
+    } else {
+      MarkPixels(static_cast<int>(low), static_cast<int>(from), static_cast<int>(high),
+                 static_cast<int>(to));
     }
-    const long last_major = major - s_major;
-    MarkTile(static_cast<int>(kXMajor ? last_major : last_minor),
-             static_cast<int>(kXMajor ? last_minor : last_major));
   }
 }
 
@@ -337,14 +333,35 @@ void DrawLine(int x1, int y1, int x2, int y2, int color) {
   if (x1 == x2) return VerticalRun(x1, y1, y2, c);
   long ax = x1, ay = y1, bx = x2, by = y2;
   if (!ClipLine(ax, ay, bx, by)) return;
+  MarkLineTiles(ax, ay, bx, by);
+  // Bresenham: one pixel per step along the longer axis, the other axis at
+  // the nearest whole position.
   long dx = std::labs(bx - ax), dy = std::labs(by - ay);
   int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+  long x = ax, y = ay;
   if (dx >= dy) {
-    WalkLine<true>(ax, ay, dx, dy, sx, sy, c);
+    long error = 2 * dy - dx;
+    for (long i = 0; i <= dx; ++i) {
+      PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
+      if (error > 0) {
+        y += sy;
+        error -= 2 * dx;
+      }
+      error += 2 * dy;
+      x += sx;
+    }
   } else {
-    WalkLine<false>(ax, ay, dy, dx, sy, sx, c);
+    long error = 2 * dx - dy;
+    for (long i = 0; i <= dy; ++i) {
+      PixelAt(static_cast<int>(x), static_cast<int>(y)) = c;
+      if (error > 0) {
+        x += sx;
+        error -= 2 * dy;
+      }
+      error += 2 * dx;
+      y += sy;
+    }
   }
-  g_screen.changes.pixels = true;
 }
 
 void DrawRect(int x1, int y1, int x2, int y2, int color) {
