@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "machine/font.h"
+#include "machine/screen_marks.h"
 
 namespace glw::platform {
 
@@ -29,48 +30,6 @@ void MarkRow(int row) {
 }
 void MarkAllRows() {
   g_screen.changes.dirty_rows = ~uint64_t{0};
-}
-
-// Marks every tile the rectangle (inclusive corners, on the screen) touches.
-void MarkPixels(int x0, int y0, int x1, int y1) {
-  g_screen.changes.pixels = true;
-  const int first = x0 / kTileSize, last = x1 / kTileSize;
-  const uint64_t columns = (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << first);
-  for (int row = y0 / kTileSize; row <= y1 / kTileSize; ++row) {
-    g_screen.changes.dirty_tiles[static_cast<size_t>(row)] |= columns;
-  }
-}
-
-// Marks the tiles a clipped segment crosses, a tile of its longer axis at a
-// time: there the other coordinate lies between the exact line's values at
-// the tile's ends, give or take the pixel that Bresenham's and this slope's
-// rounding may add (a tile too many now and then costs the presenter a
-// comparison, not a conversion).
-// The walk that draws the pixels then does nothing else.
-void MarkLineTiles(long ax, long ay, long bx, long by) {
-  const bool x_major = std::labs(bx - ax) >= std::labs(by - ay);
-  long m0 = x_major ? ax : ay, n0 = x_major ? ay : ax;
-  long m1 = x_major ? bx : by, n1 = x_major ? by : bx;
-  if (m0 > m1) {
-    std::swap(m0, m1);
-    std::swap(n0, n1);
-  }
-  const long minor_end = (x_major ? kGraphicsHeight : kGraphicsWidth) - 1;
-  // The slope in 1/65536ths: one division a line, none a tile.
-  const long slope = (n1 - n0) * 65536 / std::max(m1 - m0, 1L);
-  for (long tile = m0 / kTileSize; tile <= m1 / kTileSize; ++tile) {
-    const long from = std::max(m0, tile * kTileSize), to = std::min(m1, tile * kTileSize + 15);
-    const long na = n0 + (from - m0) * slope / 65536, nb = n0 + (to - m0) * slope / 65536;
-    const long low = std::max(std::min(na, nb) - 1, 0L);
-    const long high = std::min(std::max(na, nb) + 1, minor_end);
-    if (x_major) {
-      MarkPixels(static_cast<int>(from), static_cast<int>(low), static_cast<int>(to),
-                 static_cast<int>(high));
-    } else {
-      MarkPixels(static_cast<int>(low), static_cast<int>(from), static_cast<int>(high),
-                 static_cast<int>(to));
-    }
-  }
 }
 
 bool OnScreen(int x, int y) {
