@@ -105,17 +105,20 @@ void MarkLineTiles(long ax, long ay, long bx, long by) {
   const long minor_end = (x_major ? kGraphicsHeight : kGraphicsWidth) - 1;
   // The slope in 1/65536ths: one division a line, none a tile.
   const long slope = (n1 - n0) * 65536 / std::max(m1 - m0, 1L);
+  auto& tiles = g_screen.changes.dirty_tiles;
+  g_screen.changes.pixels = true;
   for (long tile = m0 / kTileSize; tile <= m1 / kTileSize; ++tile) {
     const long from = std::max(m0, tile * kTileSize), to = std::min(m1, tile * kTileSize + 15);
-    const long na = n0 + (from - m0) * slope / 65536, nb = n0 + (to - m0) * slope / 65536;
-    const long low = std::max(std::min(na, nb) - 1, 0L);
-    const long high = std::min(std::max(na, nb) + 1, minor_end);
-    if (x_major) {
-      MarkPixels(static_cast<int>(from), static_cast<int>(low), static_cast<int>(to),
-                 static_cast<int>(high));
-    } else {
-      MarkPixels(static_cast<int>(low), static_cast<int>(from), static_cast<int>(high),
-                 static_cast<int>(to));
+    // Arithmetic shifts: rounded down, which the margin covers.
+    const long na = n0 + (((from - m0) * slope) >> 16), nb = n0 + (((to - m0) * slope) >> 16);
+    const long low = std::max(std::min(na, nb) - 1, 0L) / kTileSize;
+    const long high = std::min(std::max(na, nb) + 1, minor_end) / kTileSize;
+    for (long other = low; other <= high; ++other) {
+      if (x_major) {
+        tiles[static_cast<size_t>(other)] |= uint64_t{1} << tile;
+      } else {
+        tiles[static_cast<size_t>(tile)] |= uint64_t{1} << other;
+      }
     }
   }
 }
