@@ -73,6 +73,15 @@ TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
   }
   EXPECT_EQ(target[static_cast<size_t>(12) * w + 12], 0x12345678u);  // untouched beside it
 
+  // A long diagonal line marks its whole box; only the tiles it crossed
+  // are parts.
+  DrawLine(0, 0, 479, 479, 7);
+  const FrameParts line = picture.Update({});
+  int area = 0;
+  for (int i = 0; i < line.count; ++i) area += line.rects[i].w * line.rects[i].h;
+  EXPECT_LE(area, 2 * 30 * kTileSize * kTileSize);
+  EXPECT_GE(area, 480);
+
   FillRect(100, 100, 200, 150, 3);
   EXPECT_EQ(picture.Update({}).Box(), (PixelRect{100, 100, 101, 51}));
   FillRect(100, 100, 200, 150, 3);  // the same again: marked, but nothing differs

@@ -292,7 +292,10 @@ void DrawLine(int x1, int y1, int x2, int y2, int color) {
   if (x1 == x2) return VerticalRun(x1, y1, y2, c);
   long ax = x1, ay = y1, bx = x2, by = y2;
   if (!ClipLine(ax, ay, bx, by)) return;
-  MarkLineTiles(ax, ay, bx, by);
+  // A line marks its box: cheaper for the drawing than following it, and
+  // the presenter leaves out the marked tiles whose pixels did not change.
+  MarkPixels(static_cast<int>(std::min(ax, bx)), static_cast<int>(std::min(ay, by)),
+             static_cast<int>(std::max(ax, bx)), static_cast<int>(std::max(ay, by)));
   // Bresenham: one pixel per step along the longer axis, the other axis at
   // the nearest whole position.
   long dx = std::labs(bx - ax), dy = std::labs(by - ay);

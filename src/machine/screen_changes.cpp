@@ -1,14 +1,11 @@
-// The graphics screen's change marks: set by the primitives, a rectangle
-// or a line segment at a time, and read as a short list of rectangles, the
-// form a presenter sends to its display: runs of marked tiles along each
+// Reading the graphics screen's change marks as a short list of rectangles,
+// the form a presenter sends to its display: runs of marked tiles along each
 // tile row, each run carried down while the rows below mark the same run.
 // Where that needs more rectangles than the presenter takes, each row's span
 // from its first marked tile to its last; failing that, the one box.
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
-#include <utility>
 
 #include "machine/screen.h"
 #include "machine/screen_marks.h"
@@ -87,40 +84,6 @@ int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity) {
   out[0] = ScreenRect{left * kTileSize, top * kTileSize, (right - left + 1) * kTileSize,
                       (bottom - top + 1) * kTileSize};
   return 1;
-}
-
-// A tile of the segment's longer axis at a time: there the other coordinate lies between the exact
-// line's values at the tile's ends, give or take the pixel that Bresenham's and this slope's
-// rounding may add (a tile too many now and then costs the presenter a
-// comparison, not a conversion).
-// The walk that draws the pixels then does nothing else.
-void MarkLineTiles(long ax, long ay, long bx, long by) {
-  const bool x_major = std::labs(bx - ax) >= std::labs(by - ay);
-  long m0 = x_major ? ax : ay, n0 = x_major ? ay : ax;
-  long m1 = x_major ? bx : by, n1 = x_major ? by : bx;
-  if (m0 > m1) {
-    std::swap(m0, m1);
-    std::swap(n0, n1);
-  }
-  const long minor_end = (x_major ? kGraphicsHeight : kGraphicsWidth) - 1;
-  // The slope in 1/65536ths: one division a line, none a tile.
-  const long slope = (n1 - n0) * 65536 / std::max(m1 - m0, 1L);
-  auto& tiles = g_screen.changes.dirty_tiles;
-  g_screen.changes.pixels = true;
-  for (long tile = m0 / kTileSize; tile <= m1 / kTileSize; ++tile) {
-    const long from = std::max(m0, tile * kTileSize), to = std::min(m1, tile * kTileSize + 15);
-    // Arithmetic shifts: rounded down, which the margin covers.
-    const long na = n0 + (((from - m0) * slope) >> 16), nb = n0 + (((to - m0) * slope) >> 16);
-    const long low = std::max(std::min(na, nb) - 1, 0L) / kTileSize;
-    const long high = std::min(std::max(na, nb) + 1, minor_end) / kTileSize;
-    for (long other = low; other <= high; ++other) {
-      if (x_major) {
-        tiles[static_cast<size_t>(other)] |= uint64_t{1} << tile;
-      } else {
-        tiles[static_cast<size_t>(tile)] |= uint64_t{1} << other;
-      }
-    }
-  }
 }
 
 }  // namespace glw::platform

@@ -1,5 +1,5 @@
 // Setting the graphics screen's change marks, for the primitives of
-// screen.cpp: a rectangle's tiles, and the tiles a line segment crosses.
+// screen.cpp: the tiles a rectangle touches.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,5 @@ inline void MarkPixels(int x0, int y0, int x1, int y1) {
     g_screen.changes.dirty_tiles[static_cast<size_t>(row)] |= columns;
   }
 }
-// Marks the tiles the segment (clipped to the screen) crosses.
-void MarkLineTiles(long ax, long ay, long bx, long by);
 
 }  // namespace glw::platform
