@@ -387,6 +387,43 @@ TEST_F(SettingsSaveAsUserTest, ALinkIsFollowedAndStaysALinkAndTheModeIsKept) {
   EXPECT_EQ(TemporaryFiles(dir_) + TemporaryFiles(elsewhere), 0);
 }
 
+TEST_F(SettingsSaveAsUserTest, AStrangersLinkInASharedDirectoryIsNotFollowed) {
+  // A sticky directory open to all, like /tmp: anyone may plant the name.
+  ASSERT_EQ(::chown(dir_.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+  const std::string precious = dir_ + "/precious.txt";
+  WriteOwned(precious, 0644);
+  WriteFile(precious, "the user's own text, not a settings record");
+  const std::string link = dir_ + "/GLWSETUP.BIN";
+  struct Case {
+    const char* what;
+    uid_t link_owner;
+    int status;
+  } cases[] = {
+      {"another user's link", kUser - 1, 1},
+      {"the user's own link", kUser, 0},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_symlink("precious.txt", link);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    if (c.status == 0) WriteOwned(precious, 0644);  // the user's link to a record
+    const std::string before = ReadFile(precious);
+    test::RunResult run = Save();
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.what;
+    if (c.status != 0) {
+      EXPECT_EQ(run.err,
+                "GLIMWEFT(tm): cannot open GLWSETUP.BIN: another user's link in a shared "
+                "directory\n");
+      EXPECT_EQ(ReadFile(precious), before) << c.what;
+    } else {
+      EXPECT_EQ(ReadFile(precious).size(), kSettingsRecordSize) << c.what;
+    }
+    std::filesystem::remove(link);
+  }
+  ::chmod(dir_.c_str(), 0755);
+}
+
 TEST_F(SettingsSaveAsUserTest, AReadOnlyDirectoryIsNamedAsTheProblem) {
   const std::string file = dir_ + "/GLWSETUP.BIN";
   WriteOwned(file, 0644);

@@ -37,6 +37,31 @@ std::string SettingsPath() {
   return g_settings_place.directory + "/" + kSettingsFileName;
 }
 
+std::filesystem::path DirectoryOf(const std::filesystem::path& file) {
+  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+[[noreturn]] void FileFailure(const char* action, const std::string& reason);
+
+// In a directory that everyone may write in and only owners may delete
+// from (sticky, like /tmp) anyone can plant a link; following a stranger's
+// link would let them have us delete or replace any file of ours. As the
+// kernel's protected_symlinks has it, a link there is followed only when
+// this user or the directory's owner made it.
+void RefuseStrangersLink(const std::filesystem::path& link) {
+  struct stat link_info {
+  }, directory_info{};
+  if (::lstat(link.c_str(), &link_info) != 0 ||
+      ::stat(DirectoryOf(link).c_str(), &directory_info) != 0) {
+    return;  // nothing there to follow: the open reports it
+  }
+  const bool shared =
+      (directory_info.st_mode & S_ISVTX) != 0 && (directory_info.st_mode & S_IWOTH) != 0;
+  if (shared && link_info.st_uid != ::geteuid() && link_info.st_uid != directory_info.st_uid) {
+    FileFailure("open", "another user's link in a shared directory");
+  }
+}
+
 // Where the record really lives: the settings file itself, or the file that
 // its chain of symbolic links ends at (which need not exist yet). A user
 // who links the file elsewhere keeps the link: loading, deleting and saving
@@ -46,15 +71,12 @@ std::filesystem::path SettingsTarget() {
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code error;
     if (!std::filesystem::is_symlink(path, error)) return path;
+    RefuseStrangersLink(path);
     std::filesystem::path link = std::filesystem::read_symlink(path, error);
     if (error) return path;
     path = link.is_absolute() ? link : path.parent_path() / link;
   }
   return path;  // a loop of links: the open reports it
-}
-
-std::filesystem::path DirectoryOf(const std::filesystem::path& file) {
-  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
 // The fields in record order, for encoding and decoding.
