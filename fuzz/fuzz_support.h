@@ -4,42 +4,31 @@
 // libFuzzer's relative corpus and artifact paths keep working.
 #pragma once
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "scratch_directory.h"
 
 namespace glw::fuzz {
 
 class InScratchDirectory {
  public:
-  explicit InScratchDirectory(const char* name) {
-    static const std::string dir = MakeDirectory(name);
-    home_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (home_ < 0 || ::chdir(dir.c_str()) != 0) Fail("enter");
-  }
-  ~InScratchDirectory() {
-    if (::fchdir(home_) != 0) Fail("leave");
-    ::close(home_);
-  }
-  InScratchDirectory(const InScratchDirectory&) = delete;
-  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+  explicit InScratchDirectory(const char* name) : in_dir_(Directory(name)) {}
 
  private:
-  static std::string MakeDirectory(const char* name) {
-    const char* base = std::getenv("GLW_FUZZ_SCRATCH");
-    if (!base) base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/glw-" + name + "-XXXXXX";
-    if (!::mkdtemp(dir.data())) Fail("make");
-    return dir;
+  // One directory for the whole run, in GLW_FUZZ_SCRATCH or else in memory
+  // where that is possible.
+  static const std::string& Directory(const char* name) {
+    static const test::ScratchDirectory directory(name, Base());
+    return directory.Path();
   }
-  [[noreturn]] static void Fail(const char* what) {
-    std::fprintf(stderr, "glw fuzz: cannot %s the scratch directory\n", what);
-    std::abort();
+  static std::string Base() {
+    if (const char* base = std::getenv("GLW_FUZZ_SCRATCH")) return base;
+    return ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   }
-  int home_ = -1;
+  test::InDirectory in_dir_;
 };
 
 }  // namespace glw::fuzz

@@ -55,20 +55,11 @@ class ProbeBackend : public platform::HeadlessBackend {
 
 enum class Display { kMonochrome, kColor, kVga };
 
-class DialogTest : public HeadlessTest {
+class DialogTest : public ScratchDirTest {
  protected:
   void SetUp() override {
-    old_dir_ = ::getcwd(nullptr, 0);
-    dir_ = ScratchDir();
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    ScratchDirTest::SetUp();
     Start("");
-  }
-  void TearDown() override {
-    HeadlessTest::TearDown();
-    if (old_dir_) {
-      EXPECT_EQ(::chdir(old_dir_), 0);
-      ::free(old_dir_);
-    }
   }
 
   // A fresh program with every module reset, keys scripted, display set up
@@ -115,8 +106,6 @@ class DialogTest : public HeadlessTest {
 
  private:
   ProbeBackend* probe_ = nullptr;
-  std::string dir_;
-  char* old_dir_ = nullptr;
 };
 
 // An 80-column row of blanks with texts placed at 1-based columns.

@@ -16,7 +16,6 @@
 #include "program/control/settings.h"
 #include "program/state/shared_state.h"
 #include "program/ui/keys.h"
-#include "program/ui/message_box.h"
 #include "test_support.h"
 
 namespace glw {
@@ -142,9 +141,8 @@ TEST_F(ResidentTest, SetIdFindsNoOtherCopyAndKeepsSixteenCharacters) {
 
 TEST_F(ResidentTest, SwapFileIsTestedWithoutTouchingOtherFiles) {
   // Names must stay within 65 characters.
-  char pattern[] = "/tmp/glw-swap-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  const test::ScratchDirectory scratch("swap", "/tmp");
+  const std::string& dir = scratch.Path();
   test::WriteFile(dir + "/taken", "keep me");
   struct Case {
     std::string name;
@@ -166,7 +164,6 @@ TEST_F(ResidentTest, SwapFileIsTestedWithoutTouchingOtherFiles) {
   }
   EXPECT_FALSE(test::FileExists(dir + "/swap.tmp"));
   EXPECT_EQ(test::ReadFile(dir + "/taken"), "keep me");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ResidentTest, VideoModeSwitchesTheScreenModel) {
@@ -309,20 +306,7 @@ TEST_F(ResidentFlowTest, EveryPopDownSetsTheTimeOutAgain) {
   EXPECT_EQ(layer->calls[2], "wait 2 mouse mode 3");
 }
 
-// Answers that need the real yes/no question.
-bool YesNoQuestionWorks() {
-  platform::PlatformOptions options;
-  std::string error;
-  platform::ParseKeyScript("N", options.key_script, error);
-  options.backend = "headless";
-  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
-  int answer = 0;
-  AskYesNo("?", 2, answer);
-  return answer == 2;
-}
-
 TEST_F(ResidentFlowTest, EscAnsweredNoGoesBackToWaiting) {
-  if (!YesNoQuestionWorks()) GTEST_SKIP() << "the yes/no question is not built yet";
   auto layer = Start("@1 Esc @1.5 N");
   layer->pop_ups_left = 1;
   EXPECT_THROW(RunResident(), StopFlow);
@@ -420,7 +404,6 @@ TEST_F(ResidentFlowTest, QuestionAnsweredYesGoesResident) {
 }
 
 TEST_F(ResidentFlowTest, DeclinedQuestionRunsOnceInTheForegroundAndSaves) {
-  if (!YesNoQuestionWorks()) GTEST_SKIP() << "the yes/no question is not built yet";
   ResidentRun run = RunResidentProgram("N @1 x", 10, "/P");
   EXPECT_EQ(run.result.status, 0) << run.result.err;
   ASSERT_EQ(run.settings.size(), kSettingsRecordSize);

@@ -4,9 +4,7 @@
 // record from before the run or one that the run saved, never a mixture.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,26 +33,16 @@ std::vector<std::string> Arguments(const std::string& keys) {
 // whether the kill ended it (rather than the program ending first).
 bool RunAndKill(const std::vector<std::string>& args, const std::string& directory,
                 std::chrono::microseconds delay) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv;
-    std::string binary = GLW_BINARY;
-    argv.push_back(binary.data());
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::freopen("/dev/null", "w", stdout);
-    ::freopen("/dev/null", "w", stderr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
+  std::vector<std::string> line = {GLW_BINARY};
+  line.insert(line.end(), args.begin(), args.end());
+  test::ChildOptions options;
+  options.directory = directory;
+  options.output = test::ChildOutput::kDiscard;
+  test::ChildProcess child(line, options);
   timespec pause{0, static_cast<long>(delay.count()) * 1000};
   ::nanosleep(&pause, nullptr);
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  child.Signal(SIGKILL);
+  return child.Wait().signal == SIGKILL;
 }
 
 // The records a whole run of the script saves, in order, starting from the
@@ -67,12 +55,12 @@ class SavedRecords {
     if (found != cache_.end()) return found->second;
     std::vector<std::string> records;
     for (const std::string& script : scripts_) {
-      std::string dir = test::ScratchDir();
+      test::ScratchDirectory scratch("saved-records");
+      const std::string& dir = scratch.Path();
       WriteFile(dir + "/" + kSettingsFileName, old_record);
       test::RunResult run = RunGlimweft(Arguments(script), dir);
       EXPECT_EQ(run.status, 0) << script << ": " << run.err;
       records.push_back(ReadFile(dir + "/" + kSettingsFileName));
-      std::filesystem::remove_all(dir);
     }
     return cache_[old_record] = records;
   }
@@ -88,30 +76,23 @@ std::string DefaultRecord() {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Whether the options menu is there: F1 then shows its entries.
-bool HaveOptionsMenu() {
-  std::string dir = test::ScratchDir();
-  WriteFile(dir + "/" + kSettingsFileName, DefaultRecord());
-  RunGlimweft({"--headless", "/MONTYPE=3", "--keys", "F1 end", "--dump-cells", "c.txt"}, dir);
-  std::string cells = ReadFile(dir + "/c.txt");
-  std::filesystem::remove_all(dir);
-  return cells.find("Change Your Character") != std::string::npos;
-}
-
 TEST(SettingsSaveKillTest, EveryKillLeavesTheOldOrANewRecord) {
-  // Each save writes a different record: PgUp raises Slowdown before it.
-  std::string full_script = "PgUp q";
-  std::vector<std::string> cut_scripts = {"PgUp q"};
-  if (HaveOptionsMenu()) {
-    // The options menu saves each time it closes; the run ends with one more save.
-    full_script = "PgUp F1 Esc PgUp F1 Esc PgUp q";
-    cut_scripts = {"PgUp F1 Esc end", "PgUp F1 Esc PgUp F1 Esc end", full_script};
-  }
-  SavedRecords saved(cut_scripts);
+  // Three saves, each of a different record: the options menu saves each
+  // time it closes, the run ends with one more, and PgUp raises Slowdown
+  // before each.
+  const std::string full_script = "PgUp F1 Esc PgUp F1 Esc PgUp q";
+  SavedRecords saved({"PgUp F1 Esc end", "PgUp F1 Esc PgUp F1 Esc end", full_script});
   const std::string dir = test::ScratchDir();
   const std::string file = dir + "/" + kSettingsFileName;
   std::string current = DefaultRecord();
   WriteFile(file, current);
+  {
+    std::vector<std::string> records = saved.From(current);
+    records.push_back(current);
+    std::sort(records.begin(), records.end());
+    ASSERT_EQ(std::unique(records.begin(), records.end()), records.end())
+        << "the script's saves do not each write a record of their own";
+  }
 
   // How long a whole run lasts here, so that the kills fall across all of it.
   std::vector<int64_t> lengths;

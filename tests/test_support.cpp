@@ -1,18 +1,12 @@
 #include "test_support.h"
 
-#include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <chrono>
 
 #include "hosts/headless/headless_resident.h"
 #include "machine/screen.h"
@@ -56,74 +50,57 @@ std::string HeadlessTest::ScreenDump() {
 
 void ScratchDirTest::SetUp() {
   HeadlessTest::SetUp();
-  old_dir_ = std::filesystem::current_path().string();
   dir_ = ScratchDir();
-  std::filesystem::current_path(dir_);
+  in_dir_ = std::make_unique<InDirectory>(dir_);
 }
 
 void ScratchDirTest::TearDown() {
-  std::filesystem::current_path(old_dir_);
+  in_dir_.reset();
   HeadlessTest::TearDown();
 }
 
+namespace {
+
+// The scratch directories of the running test, removed when it ends.
+class ScratchDirectoriesOfATest : public ::testing::EmptyTestEventListener {
+ public:
+  static std::vector<std::unique_ptr<ScratchDirectory>>& Directories() {
+    static std::vector<std::unique_ptr<ScratchDirectory>> directories;
+    return directories;
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { Directories().clear(); }
+};
+
+const bool kScratchDirectoriesListened = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchDirectoriesOfATest);
+  return true;
+}();
+
+}  // namespace
+
 std::string ScratchDir() {
-  static std::atomic<int> counter{0};
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  auto dir = std::filesystem::temp_directory_path() /
-             ("glw-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
+  auto& directories = ScratchDirectoriesOfATest::Directories();
+  directories.push_back(std::make_unique<ScratchDirectory>(name));
+  return directories.back()->Path();
 }
 
 RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& directory,
                       const RunOptions& how) {
-  std::string out_path = directory + "/.stdout", err_path = directory + "/.stderr";
-  pid_t pid = ::fork();
-  if (pid == 0) {
+  std::vector<std::string> line = {GLW_BINARY};
+  line.insert(line.end(), args.begin(), args.end());
+  ChildOptions options;
+  options.directory = directory;
+  options.output = ChildOutput::kKeep;
+  options.in_child = [&how] {
     if (how.uid >= 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(how.uid) != 0 || ::setuid(how.uid) != 0)) {
-      ::_exit(127);
+      return false;
     }
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = ::open("/dev/null", O_RDONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv;
-    std::string binary = GLW_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(how.deadline_seconds);
-  bool timed_out = false;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      timed_out = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  RunResult result;
-  result.status = timed_out ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
-  return result;
+    return !how.in_child || how.in_child();
+  };
+  return ChildProcess(line, options).Wait(std::chrono::seconds(how.deadline_seconds));
 }
 
 std::string ReadFile(const std::string& path) {

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "hosts/headless/headless_backend.h"
 #include "hosts/options.h"
 #include "program/control/settings.h"
+#include "scratch_directory.h"
 
 namespace glw::test {
 
@@ -41,14 +45,10 @@ class ScratchDirTest : public HeadlessTest {
   std::string dir_;
 
  private:
-  std::string old_dir_;
+  std::unique_ptr<InDirectory> in_dir_;
 };
 
-struct RunResult {
-  int status = -1;
-  std::string err;  // standard error
-  std::string out;  // standard output
-};
+using RunResult = ChildResult;
 
 // How a whole run is started.
 struct RunOptions {
@@ -56,9 +56,12 @@ struct RunOptions {
   int deadline_seconds = 600;
   // Run as this user and group instead of the test's own (when >= 0).
   int uid = -1;
+  // As ChildOptions::in_child, after the change of user.
+  std::function<bool()> in_child = nullptr;
 };
 
-// A fresh empty directory under the test's temporary directory.
+// A fresh empty directory, named after the running test, removed with
+// everything in it when the test ends.
 std::string ScratchDir();
 // Runs glimweft with the arguments in the directory.
 RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& directory,

@@ -1,7 +1,7 @@
 // The X11 resident layer against a private Xvfb server: the hot key grab,
 // the idle time-out, which events count as activity, the installation
 // query socket, and a whole install, pop-up and unload in a forked copy.
-// Needs Xvfb and xdotool; without them the tests say so and pass.
+// Needs Xvfb and xdotool; without them the tests are skipped.
 #include "hosts/x11_resident/x11_resident.h"
 
 #include <gtest/gtest.h>
@@ -33,35 +33,6 @@
 namespace glw {
 namespace {
 
-bool OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    if (::access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// Runs a program to its end; its exit status.
-int RunTool(const std::vector<std::string>& args) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A private X server on a free display, and a private runtime directory.
 class X11ResidentTest : public ::testing::Test {
  protected:
@@ -69,19 +40,17 @@ class X11ResidentTest : public ::testing::Test {
     runtime_dir_ = test::ScratchDir();
     ::chmod(runtime_dir_.c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) {
+    if (!test::OnPath("Xvfb") || !test::OnPath("xdotool")) {
       GTEST_SKIP() << "Xvfb and xdotool are needed for these tests";
     }
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
-    server_ = ::fork();
-    if (server_ == 0) {
-      ::close(pipe_fds[0]);
-      std::string fd = std::to_string(pipe_fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-               "640x480x24", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    test::ChildOptions xvfb;
+    xvfb.in_child = [&] { return ::close(pipe_fds[0]) == 0; };
+    server_ = std::make_unique<test::ChildProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-nolisten",
+                                 "tcp", "-screen", "0", "640x480x24"},
+        xvfb);
     ::close(pipe_fds[1]);
     std::string number;
     char c;
@@ -101,17 +70,16 @@ class X11ResidentTest : public ::testing::Test {
   }
 
   void StopServer() {
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-      server_ = -1;
+    if (server_) {
+      server_->Signal(SIGTERM);
+      server_->Wait();
     }
   }
 
   static void XDoTool(const std::vector<std::string>& args) {
     std::vector<std::string> line = {"xdotool"};
     line.insert(line.end(), args.begin(), args.end());
-    ASSERT_EQ(RunTool(line), 0);
+    ASSERT_EQ(test::RunChild(line).status, 0);
   }
 
   // Takes events until the count of activity events reaches `count`.
@@ -131,7 +99,7 @@ class X11ResidentTest : public ::testing::Test {
 
   std::string runtime_dir_;
   std::string display_;
-  pid_t server_ = -1;
+  std::unique_ptr<test::ChildProcess> server_;
 };
 
 TEST_F(X11ResidentTest, AltTIsTakenByTheGrabAndPopsUp) {
