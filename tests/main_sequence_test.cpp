@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "machine/screen.h"
 #include "program/control/settings.h"
 #include "program/state/shared_state.h"
@@ -96,11 +98,19 @@ TEST(WholeRunTest, UsageGoesToTheScreenDumpAndNoFileIsWritten) {
 }
 
 TEST(WholeRunTest, PlatformOptionValuesNeverCountAsProgramOptions) {
+  // Taken for "/T" the run would go resident, for "/S" start in the options
+  // menu; as it is, the q ends the run on the graphics screen.
   std::string dir = ScratchDir();
+  test::WriteSettingsFile(dir + "/GLWSETUP.BIN", SettingsRecord{});
+  std::filesystem::create_directories(dir + "/shots/T");
   test::RunResult run = RunGlimweft(
-      {"--headless", "--snapshot", "/T/S.png", "--dump-cells", "c.txt", "--keys", "q"}, dir);
-  EXPECT_NE(run.status, 2) << run.err;
-  EXPECT_EQ(ReadFile(dir + "/c.txt").substr(0, 8), "cells 30");
+      {"--headless", "--snapshot", "shots/T/S.png", "--dump-cells", "c.txt", "--keys", "q"}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string header = ParseCellDump(ReadFile(dir + "/c.txt")).header;
+  EXPECT_EQ(header.substr(0, 8), "cells 30");
+  EXPECT_EQ(header.substr(header.size() - 8), " mode 18");
+  EXPECT_TRUE(test::FileExists(dir + "/shots/T/S.png"));
 }
 
 TEST(WholeRunTest, BadPlatformOptionsAreUsageErrors) {

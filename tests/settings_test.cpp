@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,26 +244,46 @@ TEST(SettingsRunTest, AFirstForegroundRunWritesTheFile) {
 }
 
 TEST(SettingsRunTest, AStoredResidentModeCountsAsSlashT) {
-  // Until the resident layer exists a stored ResidentMode runs the resident
-  // flow; either way the run ends and the file is not damaged.
+  // Resident at once: the q at 1 s goes to the desktop and starts the idle
+  // count again, the time-out (10 s) brings up the patterns on the graphics
+  // screen, and nothing is saved.
   std::string dir = ScratchDir();
   SettingsRecord r;
   r.ResidentMode = -1;
   SettingsBytes b = EncodeSettings(r);
-  WriteFile(dir + "/GLWSETUP.BIN", std::string(b.begin(), b.end()));
-  test::RunResult run = RunGlimweft({"--headless", "--keys", "@1 q", "--limit", "20"}, dir);
-  EXPECT_NE(run.status, 1) << run.err;
-  EXPECT_EQ(ReadFile(dir + "/GLWSETUP.BIN").size(), 274u);
+  const std::string stored(b.begin(), b.end());
+  WriteFile(dir + "/GLWSETUP.BIN", stored);
+  test::RunResult run = RunGlimweft(
+      {"--headless", "--keys", "@1 q @12 end", "--limit", "20", "--dump-cells", "c"}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string header = test::ParseCellDump(ReadFile(dir + "/c")).header;
+  EXPECT_EQ(header.substr(header.find(" time ")), " time 12:00:12.00 mode 18");
+  EXPECT_EQ(ReadFile(dir + "/GLWSETUP.BIN"), stored);
+}
+
+// In the child, before it enters the directory: the directory becomes
+// read-only. Root writes wherever permissions forbid it, so for root the
+// child gets a mount namespace of its own with the directory bound onto
+// itself read-only; nothing outside the child sees that mount.
+bool MakeReadOnly(const std::string& dir) {
+  if (::geteuid() != 0) return ::chmod(dir.c_str(), 0555) == 0;
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+         ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 TEST(SettingsRunTest, AnUnwritableDirectoryEndsTheRunWithOneLineAndStatusOne) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can write a read-only directory";
   std::string dir = ScratchDir();
-  ::chmod(dir.c_str(), 0555);
-  test::RunResult run = RunGlimweft({"--headless", "--keys", "Esc @1 q"}, dir);
+  test::RunResult run =
+      RunGlimweft({"--headless", "--keys", "Esc @1 q"}, dir, [&] { return MakeReadOnly(dir); });
   ::chmod(dir.c_str(), 0755);
+  ASSERT_NE(run.status, test::kChildSetUpFailed) << "the directory could not be made read-only";
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("GLWSETUP.BIN"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST(SettingsRunTest, AnUnreadableFileEndsTheRunWithOneLineAndStatusOne) {
