@@ -20,11 +20,7 @@ if ! "$glimweft" --list-backends | grep -qw window; then
   echo "note: this build has no window backend; resident mode on X11 not tested"
   exit 77
 fi
-need_tools Xvfb xdotool python3
-
-# Screenshots are compared only where ImageMagick is at hand.
-have_import=
-command -v import >/dev/null && have_import=1
+need_tools Xvfb xdotool python3 import
 
 work=$(mktemp -d /tmp/glw-resident-XXXXXX)
 server=
@@ -248,9 +244,7 @@ PY
 desktop_back() {
   wait_until "the window stayed after a key" no_window "$1"
   wait_until "the keyboard focus did not come back to the desktop" focus_is_desktop
-  if [ -n "$have_import" ]; then
-    wait_until "the desktop did not look as before after the pop-down" same_as_desktop
-  fi
+  wait_until "the desktop did not look as before after the pop-down" same_as_desktop
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 

@@ -36,7 +36,7 @@ start_bus() {
 
 start_server -noreset
 start_desktop
-[ -n "$have_import" ] && { screenshot "$work/desktop.rgb" || fail "no screenshot"; }
+screenshot "$work/desktop.rgb" || fail "no screenshot"
 start_bus session DBUS_SESSION_BUS_ADDRESS
 start_bus system DBUS_SYSTEM_BUS_ADDRESS
 

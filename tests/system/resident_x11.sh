@@ -10,7 +10,7 @@ source "$(dirname "$0")/resident_common.bash"
 
 start_server
 start_desktop
-[ -n "$have_import" ] && { screenshot "$work/desktop.rgb" || fail "no screenshot"; }
+screenshot "$work/desktop.rgb" || fail "no screenshot"
 write_settings 600
 cp "$work/GLWSETUP.BIN" "$work/settings.before"
 
@@ -27,7 +27,7 @@ grep -q '^\*\*\* GLIMWEFT(tm) already installed\.$' "$work/out2" ||
 
 xdotool key alt+t
 wait_until "no full-screen window after Alt-T" full_screen_window "$pid"
-[ -n "$have_import" ] && wait_until "the pop-up drew nothing" pattern_drawn
+wait_until "the pop-up drew nothing" pattern_drawn
 xdotool key x
 desktop_back "$pid"
 

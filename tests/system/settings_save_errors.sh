@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A save that cannot be written (a read-only directory, a full disk) ends the
 # program with one line naming GLWSETUP.BIN and the system's reason, exit
-# status 1, and leaves the old settings file as it was.
+# status 1, and leaves the old settings file as it was. Without root only the
+# read-only directory is tried, and the test counts as skipped (status 77).
 set -u
 bin=$(realpath "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/glw-save-errors.XXXXXX")
@@ -72,6 +73,7 @@ else
   chmod 555 "$work/ro"
   check_save_fails "read-only directory" "$work/ro" "Permission denied"
   echo "note: full-disk case skipped (needs root to mount a small tmpfs)"
+  ((failures > 0)) || exit 77
 fi
 
 exit $((failures > 0))

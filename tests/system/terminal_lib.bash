@@ -3,6 +3,7 @@
 
 GLW_BIN=$(realpath "$1")
 
+# A missing tool skips the test: exit status 77.
 glw_skip() {
   echo "note: $1; terminal test skipped"
   exit 77
