@@ -4,6 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+CTEST_FLAGS ?=
 
 .PHONY: setup build run test install clean
 
@@ -18,7 +19,7 @@ run: build
 	@tools/run.sh $(BUILD)/glimweft
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 # make install PREFIX=/usr (DESTDIR= stages it, as Debian packaging does).
 install: build

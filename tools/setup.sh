@@ -5,7 +5,7 @@
 set -eu
 packages=(cmake g++ make pkg-config libsdl2-dev libncurses-dev libpng-dev libgif-dev unifont
           libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxi-dev
-          xvfb xdotool tmux clang libclang-rt-14-dev x11-utils imagemagick python3
+          xvfb xdotool tmux clang clang-format libclang-rt-14-dev x11-utils imagemagick python3
           libxext-dev scdoc groff desktop-file-utils libxml2-utils screen
           xscreensaver xsecurelock x11-xserver-utils python3-tk
           libxss-dev libsystemd-dev libxrandr-dev libxinerama-dev dbus python3-dbus
