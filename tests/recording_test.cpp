@@ -9,7 +9,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -255,26 +254,23 @@ TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {
     settings.PatternNumber = 10;  // Rain on the Window
     test::WriteSettingsFile(dir + "/GLWSETUP.BIN", settings);
     const std::string gif = dir + "/r.gif";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(127);
-      // A virtual day: only the signal ends it.
-      ::execl(GLW_BINARY, GLW_BINARY, "--headless", "--limit", "86400", "--record", "r.gif",
-              "--snapshot", "s.png", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ASSERT_GT(pid, 0);
+    test::ChildOptions in_dir;
+    in_dir.directory = dir;
+    // A virtual day: only the signal ends it.
+    test::ChildProcess child(
+        {GLW_BINARY, "--headless", "--limit", "86400", "--record", "r.gif", "--snapshot", "s.png"},
+        in_dir);
+    ASSERT_TRUE(child.Running());
     struct stat info {};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((::stat(gif.c_str(), &info) != 0 || info.st_size < 20'000) &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ::kill(pid, signal_number);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    child.Signal(signal_number);
+    test::ChildResult end = child.Wait();
+    ASSERT_EQ(end.signal, 0) << "ended by signal " << end.signal;
+    EXPECT_EQ(end.status, 0);
     Movie movie = Decode(gif, false);
     ASSERT_TRUE(movie.ok);
     EXPECT_GT(movie.delays.size(), 2u);
