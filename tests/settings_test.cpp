@@ -277,12 +277,14 @@ bool MakeReadOnly(const std::string& dir) {
 TEST(SettingsRunTest, AnUnwritableDirectoryEndsTheRunWithOneLineAndStatusOne) {
   std::string dir = ScratchDir();
   test::RunResult run =
-      RunGlimweft({"--headless", "--keys", "Esc @1 q"}, dir, [&] { return MakeReadOnly(dir); });
+      RunGlimweft({"--headless", "--keys", "Esc @1 q"}, dir,
+                  {.deadline_seconds = 60, .in_child = [&] { return MakeReadOnly(dir); }});
   ::chmod(dir.c_str(), 0755);
   ASSERT_NE(run.status, test::kChildSetUpFailed) << "the directory could not be made read-only";
   const std::string reason = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
   EXPECT_EQ(run.status, 1);
-  const std::string line_end = "cannot write GLWSETUP.BIN: " + reason + "\n";
+  const std::string line_end = "cannot write GLWSETUP.BIN: cannot create a file in the directory " +
+                               dir + "/: " + reason + "\n";
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_TRUE(run.err.ends_with(line_end)) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir));

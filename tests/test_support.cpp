@@ -3,10 +3,10 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <chrono>
 
 #include "hosts/headless/headless_resident.h"
 #include "machine/screen.h"

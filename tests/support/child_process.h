@@ -30,10 +30,10 @@ struct ChildOptions {
 constexpr int kChildSetUpFailed = 127;
 
 struct ChildResult {
-  int status = -1;  // exit status, 128 + the signal that ended it, or -1
-  int signal = 0;   // the signal that ended it, or 0
+  int status = -1;         // exit status, 128 + the signal that ended it, or -1
+  int signal = 0;          // the signal that ended it, or 0
   bool timed_out = false;  // killed at the deadline (status -1)
-  std::string out;  // standard output and error, with ChildOutput::kKeep
+  std::string out;         // standard output and error, with ChildOutput::kKeep
   std::string err;
 };
 
