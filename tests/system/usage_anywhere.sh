@@ -10,7 +10,13 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
-for backend in "" --window --terminal; do
+# The window and the terminal where this build has them.
+hosts=" $("$GLW" --list-backends) "
+backends=("")
+for host in window terminal; do
+  [[ $hosts == *" $host "* ]] && backends+=("--$host")
+done
+for backend in "${backends[@]}"; do
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TERM -u SDL_VIDEODRIVER \
     "$GLW" $backend '/?' </dev/null 2>"$work/err" | cat >"$work/out")
   status=${PIPESTATUS[0]}
