@@ -14,6 +14,7 @@ bin=$(realpath "${1:?usage: $0 BINARY record|check DIR}")
 mode=${2:?usage: $0 BINARY record|check DIR}
 dir=${3:?usage: $0 BINARY record|check DIR}
 steps=${STEPS:-3000}
+tools=$(cd "$(dirname "$0")" && pwd)
 case $mode in record | check) ;; *) echo "unknown mode: $mode" >&2; exit 2 ;; esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/glw-dumps.XXXXXX")
@@ -23,18 +24,7 @@ mkdir -p "$out" "$dir"
 
 # The default record with TsrTimeout 10 (no first-start form), one field changed.
 write_settings() {
-  python3 - "$1" "$2" <<'PY'
-import struct, sys
-names = ["PatternNumber", "CharacterIndex", "GreetingIndex", "LedgeShape", "LedgeSize",
-         "LedgeFilled", "LineColor", "SpareWord", "TaleFade", "Slowdown", "SlowdownStep",
-         "ColorRange", "Foreground", "Background", "MenuForeground", "MenuBackground",
-         "ResidentMode", "TsrTimeout"]
-values = dict(zip(names, [1, 0, 0, 1, 5, -1, 7, 15, -1, 0, 10, 15, 7, 0, 7, 1, 0, 10]))
-values["PatternNumber"] = int(sys.argv[2])
-record = b"".join(struct.pack("<h", values[n]) for n in names) + bytes(8) + b" " * 230
-assert len(record) == 274
-open(sys.argv[1], "wb").write(record)
-PY
+  python3 "$tools/settings_record.py" "$1" PatternNumber="$2"
 }
 
 # One headless run: NAME PATTERN [program options...].

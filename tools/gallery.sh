@@ -29,13 +29,7 @@ limit=$((1024 * 1024))
 
 # GLWSETUP.BIN: the default settings (no settings form) with the pattern.
 write_settings() {
-  python3 - "$work/GLWSETUP.BIN" "$1" <<'PY'
-import struct, sys
-values = [int(sys.argv[2]), 0, 0, 1, 5, -1, 7, 15, -1, 0, 10, 15, 7, 0, 7, 1, 0, 10]
-record = b"".join(struct.pack("<h", v) for v in values) + bytes(8) + b" " * 230
-assert len(record) == 274
-open(sys.argv[1], "wb").write(record)
-PY
+  python3 "$root/tools/settings_record.py" "$work/GLWSETUP.BIN" PatternNumber="$1"
 }
 
 table="<table>"

@@ -6,6 +6,9 @@
 set -u
 glimweft=$1
 
+# The source tree, for its tools.
+GLW_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
 # Exits 77 (a skip) when one of the tools is missing.
 need_tools() {
   local tool
@@ -85,17 +88,7 @@ start_server() {
 
 # The settings record: defaults with the time-out in seconds (16-bit LE).
 write_settings() {
-  local seconds=$1 lo hi
-  lo=$(printf '%02x' $((seconds & 255)))
-  hi=$(printf '%02x' $((seconds >> 8)))
-  {
-    printf '\x01\x00\x00\x00\x00\x00\x01\x00\x05\x00\xff\xff\x07\x00\x0f\x00'
-    printf '\xff\xff\x00\x00\x0a\x00\x0f\x00\x07\x00\x00\x00\x07\x00\x01\x00'
-    printf '\x00\x00'"\\x$lo\\x$hi"
-    printf '\x00\x00\x00\x00\x00\x00\x00\x00'
-    printf '%230s' ''
-  } >"$work/GLWSETUP.BIN"
-  [ "$(stat -c %s "$work/GLWSETUP.BIN")" = 274 ] || fail "settings record is not 274 bytes"
+  python3 "$GLW_SOURCE/tools/settings_record.py" "$work/GLWSETUP.BIN" TsrTimeout="$1"
 }
 
 # Our glimweft processes on this display.

@@ -2,6 +2,9 @@
 # the program in a window, keys typed into it and a way to close it.
 # Sourced by tests/system/window_*.sh with the program's path as $1.
 
+# The source tree, for its tools.
+GLW_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
 GLW=${1:?usage: $0 /path/to/glimweft}
 GLW=$(cd "$(dirname "$GLW")" && pwd)/$(basename "$GLW")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/glw-window.XXXXXX")
@@ -58,20 +61,7 @@ start_x() {
 # Writes GLWSETUP.BIN: the default record with TsrTimeout 10 (so no settings
 # form), changed by NAME=VALUE pairs of 16-bit fields.
 write_settings() {
-  python3 - "$WORK/GLWSETUP.BIN" "$@" <<'PY'
-import struct, sys
-names = ["PatternNumber", "CharacterIndex", "GreetingIndex", "LedgeShape", "LedgeSize",
-         "LedgeFilled", "LineColor", "SpareWord", "TaleFade", "Slowdown", "SlowdownStep",
-         "ColorRange", "Foreground", "Background", "MenuForeground", "MenuBackground",
-         "ResidentMode", "TsrTimeout"]
-values = dict(zip(names, [1, 0, 0, 1, 5, -1, 7, 15, -1, 0, 10, 15, 7, 0, 7, 1, 0, 10]))
-for pair in sys.argv[2:]:
-    name, value = pair.split("=")
-    values[name] = int(value)
-record = b"".join(struct.pack("<h", values[n]) for n in names) + bytes(8) + b" " * 230
-assert len(record) == 274
-open(sys.argv[1], "wb").write(record)
-PY
+  python3 "$GLW_SOURCE/tools/settings_record.py" "$WORK/GLWSETUP.BIN" "$@"
 }
 
 # The 16-bit field at the byte offset of the saved settings, signed.
