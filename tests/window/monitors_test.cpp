@@ -21,6 +21,7 @@ bool Same(const std::vector<SDL_Rect>& a, const std::vector<SDL_Rect>& b) {
 TEST(MonitorsTest, MonitorsSpanningOthersAreLeftOut) {
   const SDL_Rect left{0, 0, 800, 600}, right{800, 0, 800, 600}, whole{0, 0, 1600, 600};
   const SDL_Rect overlap{400, 0, 800, 600};
+  const SDL_Rect empty{0, 0, 0, 0}, flat{800, 0, 800, 0};
   struct Case {
     const char* what;
     std::vector<SDL_Rect> monitors, kept;
@@ -31,6 +32,9 @@ TEST(MonitorsTest, MonitorsSpanningOthersAreLeftOut) {
       {"the output alone", {whole}, {whole}},
       {"mirrored monitors", {left, left}, {left}},
       {"overlapping, neither holds the other", {left, overlap}, {left, overlap}},
+      {"a monitor of no size", {left, empty, right}, {left, right}},
+      {"a monitor of no height", {flat, left}, {left}},
+      {"only monitors of no size", {empty, flat}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,6 +17,9 @@ bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
 }  // namespace
 
 void DropSpanningMonitors(std::vector<SDL_Rect>& monitors) {
+  // A monitor of no size shows nothing, and any monitor at its place would
+  // seem to span it.
+  std::erase_if(monitors, [](const SDL_Rect& m) { return m.w <= 0 || m.h <= 0; });
   std::vector<SDL_Rect> kept;
   for (size_t i = 0; i < monitors.size(); ++i) {
     bool spans = false;

@@ -24,7 +24,8 @@ void CloseMonitorReading();
 // The index of the monitor holding the point, else 0.
 size_t MonitorAt(const MonitorLayout& layout, int x, int y);
 bool SameLayout(const MonitorLayout& a, const MonitorLayout& b);
-// Leaves out the monitors that wholly hold another one; keeps one at least.
+// Leaves out the monitors of no size and those that wholly hold another
+// one; keeps one at least of those with a size.
 void DropSpanningMonitors(std::vector<SDL_Rect>& monitors);
 // The layout of SDL's displays.
 MonitorLayout SdlDisplayLayout();
