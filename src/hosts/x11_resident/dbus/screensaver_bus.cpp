@@ -29,6 +29,10 @@ constexpr const char* kName = "org.freedesktop.ScreenSaver";
 constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
 constexpr const char* kPaths[] = {"/ScreenSaver", "/org/freedesktop/ScreenSaver"};
 constexpr uint64_t kQuestionTimeoutUs = 500'000;
+// A player holds one or two; the bounds keep a peer that asks in a loop
+// from growing the list without end.
+constexpr size_t kMostInhibitorsPerPeer = 64;
+constexpr size_t kMostInhibitors = 1024;
 
 struct Inhibitor {
   uint32_t cookie = 0;
@@ -55,6 +59,13 @@ int OnInhibit(sd_bus_message* call, void*, sd_bus_error*) {
   if (r < 0) return r;
   const char* peer = sd_bus_message_get_sender(call);
   if (!peer) return -EINVAL;
+  auto held_by_peer =
+      std::ranges::count_if(g_bus.inhibitors, [&](const Inhibitor& i) { return i.peer == peer; });
+  if (static_cast<size_t>(held_by_peer) >= kMostInhibitorsPerPeer ||
+      g_bus.inhibitors.size() >= kMostInhibitors) {
+    return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_LIMITS_EXCEEDED,
+                                      "too many inhibitors held");
+  }
   do ++g_bus.last_cookie;
   while (g_bus.last_cookie == 0);
   g_bus.inhibitors.push_back({g_bus.last_cookie, peer});
