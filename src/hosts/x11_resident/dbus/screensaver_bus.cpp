@@ -66,8 +66,13 @@ int OnInhibit(sd_bus_message* call, void*, sd_bus_error*) {
     return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_LIMITS_EXCEEDED,
                                       "too many inhibitors held");
   }
+  // Cookies count on past a wrap, never 0 nor one still held.
+  auto held = [](uint32_t cookie) {
+    return std::ranges::any_of(g_bus.inhibitors,
+                               [&](const Inhibitor& i) { return i.cookie == cookie; });
+  };
   do ++g_bus.last_cookie;
-  while (g_bus.last_cookie == 0);
+  while (g_bus.last_cookie == 0 || held(g_bus.last_cookie));
   g_bus.inhibitors.push_back({g_bus.last_cookie, peer});
   return sd_bus_reply_method_return(call, "u", g_bus.last_cookie);
 }
