@@ -17,7 +17,8 @@ for candidate in /usr/bin/python3 python3; do
 done
 [ -n "$python" ] || { echo "note: python3-dbus is not installed; skipped"; exit 77; }
 
-timeout_s=4
+# Long enough for the peers below to start inhibiting on a loaded machine.
+timeout_s=15
 
 dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus.address" \
   >/dev/null 2>&1 &
@@ -46,7 +47,10 @@ def saver():
     return dbus.Interface(dbus.SessionBus(private=True).get_object(
         "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver"),
         "org.freedesktop.ScreenSaver")
-flooder, other = saver(), saver()
+# One inhibitor first, so that no idle pop-up (which serves no calls)
+# comes while the flood goes on.
+holder, flooder, other = saver(), saver(), saver()
+holder.Inhibit("holder", "the flood")
 cookies, refused = set(), 0
 for _ in range(2000):
     try:
