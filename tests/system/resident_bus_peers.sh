@@ -8,17 +8,12 @@
 source "$(dirname "$0")/resident_common.bash"
 need_tools dbus-daemon dbus-send
 
-python=
-for candidate in /usr/bin/python3 python3; do
-  if "$candidate" -c 'import dbus' 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-[ -n "$python" ] || { echo "note: python3-dbus is not installed; skipped"; exit 77; }
+need_python_modules dbus
 
-# Long enough for the peers below to start inhibiting on a loaded machine.
-timeout_s=15
+# Long enough for the peers below to start inhibiting on a loaded machine
+# (a popped-up copy answers no calls): a full parallel suite on two cores
+# took more than 15 s from install to the first Inhibit.
+timeout_s=45
 
 dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus.address" \
   >/dev/null 2>&1 &

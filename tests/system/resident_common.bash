@@ -19,6 +19,20 @@ need_tools() {
     fi
   done
 }
+# Sets python to a Python 3 that imports every module named (Debian's own,
+# where another one comes first on PATH); exits 77 (a skip) when none does.
+need_python_modules() {
+  local candidate
+  python=
+  for candidate in /usr/bin/python3 python3; do
+    if "$candidate" -c "import $(IFS=,; echo "$*")" 2>/dev/null; then
+      python=$candidate
+      return
+    fi
+  done
+  echo "note: the Python modules $* are not installed; this resident test is skipped"
+  exit 77
+}
 if ! "$glimweft" --list-backends | grep -qw window; then
   echo "note: this build has no window backend; resident mode on X11 not tested"
   exit 77

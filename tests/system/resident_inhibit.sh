@@ -10,15 +10,7 @@
 source "$(dirname "$0")/resident_common.bash"
 need_tools dbus-daemon dbus-send xset
 
-# The Python that has the D-Bus bindings and dbusmock (Debian's).
-python=
-for candidate in /usr/bin/python3 python3; do
-  if "$candidate" -c 'import dbus, dbusmock' 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-[ -n "$python" ] || { echo "note: python3-dbusmock is not installed; skipped"; exit 77; }
+need_python_modules dbus dbusmock
 
 timeout_s=5
 held_s=$((timeout_s + 3))  # an inhibitor is held this long, with no input
