@@ -83,12 +83,13 @@ sanitizer_clean() {
   done
 }
 
-# Extra arguments go to Xvfb (-noreset keeps the server's settings when
-# the last client goes).
+# Extra arguments go to Xvfb. -noreset keeps the server's settings when the
+# last client goes, and the connections that arrive meanwhile (a server
+# that resets drops them).
 screen_size=${screen_size:-800x600}
 start_server() {
   rm -f "$work/display"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${screen_size}x24" "$@" 3>"$work/display" \
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${screen_size}x24" -noreset "$@" 3>"$work/display" \
     2>/dev/null &
   server=$!
   for _ in $(seq 200); do

@@ -61,7 +61,7 @@ stop_program() {
 
 # ---- Two monitors, no window manager ----
 screen_size=1600x600
-start_server -noreset
+start_server
 start_desktop
 xrandr --setmonitor glw-left 800/211x600/159+0+0 none >/dev/null
 xrandr --setmonitor glw-right 800/211x600/159+800+0 none >/dev/null

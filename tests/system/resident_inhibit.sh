@@ -26,7 +26,7 @@ start_bus() {
   export "$variable=$(head -n1 "$work/$name.address")"
 }
 
-start_server -noreset
+start_server
 start_desktop
 screenshot "$work/desktop.rgb" || fail "no screenshot"
 start_bus session DBUS_SESSION_BUS_ADDRESS

@@ -9,7 +9,7 @@
 source "$(dirname "$0")/saver_lib.bash" "$@"
 skip_without xwininfo
 python3 -c "import tkinter" 2>/dev/null || { echo "SKIP: python3-tk is missing"; exit 77; }
-XVFB_SCREEN=1600x1200x24 XVFB_ARGS="-noreset -br" start_x
+XVFB_SCREEN=1600x1200x24 XVFB_ARGS=-br start_x
 
 # A window that does not exist is the caller's mistake: one line, status 2.
 "$GLW" -window-id 0x7fffffe 2>"$WORK/err.txt"

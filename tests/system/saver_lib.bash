@@ -49,7 +49,7 @@ start_monitors() {
   local height=$1 total=0 width x=0 i=0
   shift
   for width in "$@"; do total=$((total + width)); done
-  XVFB_SCREEN=${total}x${height}x24 XVFB_ARGS=-noreset start_x
+  XVFB_SCREEN=${total}x${height}x24 start_x
   MONITORS=()
   for width in "$@"; do
     # The first monitor takes over the screen's own output, so that none

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/terminal_lib.bash"
 command -v Xvfb >/dev/null || glw_skip "Xvfb is missing"
 
-Xvfb -displayfd 9 -screen 0 800x600x24 -nolisten tcp 9>"$GLW_DIR/display" 2>/dev/null &
+Xvfb -displayfd 9 -screen 0 800x600x24 -nolisten tcp -noreset 9>"$GLW_DIR/display" 2>/dev/null &
 xvfb=$!
 stray=
 finish() {

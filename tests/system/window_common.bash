@@ -34,12 +34,15 @@ need() {
   done
 }
 
-# A private X server on a display number it picks itself.
+# A private X server on a display number it picks itself. -noreset: a
+# server that resets when its last client goes (xdotool polling for the
+# window, say) drops the connections that arrive meanwhile, and the program
+# would seem to find no display.
 start_x() {
   rm -f "$WORK/display"  # a server started before must not be read for this one
   # XVFB_SCREEN and XVFB_ARGS let a test choose the screen and add options.
   # shellcheck disable=SC2086
-  Xvfb -displayfd 9 -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp ${XVFB_ARGS:-} \
+  Xvfb -displayfd 9 -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp -noreset ${XVFB_ARGS:-} \
     9>"$WORK/display" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   for _ in $(seq 100); do

@@ -49,7 +49,7 @@ class X11ResidentTest : public ::testing::Test {
     xvfb.in_child = [&] { return ::close(pipe_fds[0]) == 0; };
     server_ = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-nolisten",
-                                 "tcp", "-screen", "0", "640x480x24"},
+                                 "tcp", "-noreset", "-screen", "0", "640x480x24"},
         xvfb);
     ::close(pipe_fds[1]);
     std::string number;

@@ -101,4 +101,8 @@ void SayLastWords() {
   if (g_quit.last_words != nullptr) g_quit.last_words();
 }
 
+void IgnoreBrokenPipes() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace glw::platform

@@ -24,4 +24,10 @@ void SetQuitSignalLastWords(void (*last_words)());
 // Says them; for the other ways of ending at once. Async-signal-safe.
 void SayLastWords();
 
+// For hosts that talk to a display server: a write to a connection the
+// server has closed (it was killed, or it killed our client) then fails
+// with EPIPE and reaches the host's handler for a lost display, instead of
+// SIGPIPE ending the process unheard, with no line and a signal's status.
+void IgnoreBrokenPipes();
+
 }  // namespace glw::platform

@@ -60,6 +60,7 @@ void PrepareSdl() {
 // on stderr. A driver named in SDL_VIDEODRIVER (the tests' offscreen one)
 // is taken as asked.
 bool StartVideoDriver(std::string& error) {
+  IgnoreBrokenPipes();
   if (EnvironmentSet("SDL_VIDEODRIVER")) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     error = std::string("cannot open a window: ") + SDL_GetError();

@@ -114,6 +114,7 @@ int64_t TickDeadline(int64_t from_us, uint16_t count) {
 
 int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask) {
   watch = X11Watch{};
+  platform::IgnoreBrokenPipes();
   Display* display = XOpenDisplay(nullptr);
   if (!display) return kCannotInstall;
   int event_base = 0, error_base = 0, major = 2, minor = 2;

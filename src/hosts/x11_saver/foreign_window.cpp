@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "hosts/services/quit_signals.h"
+
 namespace glw::platform::x11_saver {
 
 struct ForeignWindow::Shared {
@@ -58,6 +60,7 @@ ForeignWindow::~ForeignWindow() {
 }
 
 bool ForeignWindow::Open(uint64_t window_id, std::string& error) {
+  IgnoreBrokenPipes();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     const char* name = std::getenv("DISPLAY");
