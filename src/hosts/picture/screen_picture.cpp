@@ -41,19 +41,6 @@ bool ScreenPicture::Outdated(CursorMark cursor) const {
   return g_screen.changes.Any() || full_redraw_ || ShapeChanged() || cursor != drawn_cursor_;
 }
 
-PixelRect FrameParts::Box() const {
-  if (count == 0) return {};
-  int x0 = rects[0].x, y0 = rects[0].y, x1 = x0 + rects[0].w, y1 = y0 + rects[0].h;
-  for (int i = 1; i < count; ++i) {
-    const PixelRect& r = rects[static_cast<size_t>(i)];
-    x0 = std::min(x0, r.x);
-    y0 = std::min(y0, r.y);
-    x1 = std::max(x1, r.x + r.w);
-    y1 = std::max(y1, r.y + r.h);
-  }
-  return PixelRect{x0, y0, x1 - x0, y1 - y0};
-}
-
 FrameParts ScreenPicture::Update(CursorMark cursor) {
   ScreenState& s = g_screen;
   ScreenChanges& changes = s.changes;
@@ -68,13 +55,14 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
       parts.Add(PixelRect{0, 0, kGraphicsWidth, kGraphicsHeight});
     } else {
       MeasureChangedTiles(changes);
-      std::array<ScreenRect, kMostFrameParts> tiles;
-      const int count = ChangedRects(changes, tiles.data(), kMostFrameParts);
-      for (int i = 0; i < count; ++i) {
-        const PixelRect r = ChangedWithin(changes, tiles[static_cast<size_t>(i)]);
-        if (r.w <= 0) continue;
+      // Joined at a higher cost until the parts fit; at the frame's area
+      // everything joins into one.
+      for (int cost = PartCost(painted_scale_);
+           !joiner_.Join(changes.dirty_tiles, tile_boxes_, cost, parts); cost *= 4) {
+      }
+      for (int i = 0; i < parts.count; ++i) {
+        const PixelRect& r = parts.rects[static_cast<size_t>(i)];
         ConvertPixels(s, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, graphics_colors_, frame_.data());
-        parts.Add(r);
       }
     }
   } else {
@@ -112,7 +100,7 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
       const int column = std::countr_zero(left);
       const size_t first = static_cast<size_t>(row * kTileSize) * kGraphicsWidth +
                            static_cast<size_t>(column * kTileSize);
-      TileBox box{kTileSize, kTileSize, -1, -1};
+      int x0 = kTileSize, y0 = kTileSize, x1 = -1, y1 = -1;  // inclusive, within the tile
       for (int line = 0; line < kTileSize; ++line) {
         uint8_t* shown = &converted_pixels_[first + static_cast<size_t>(line) * kGraphicsWidth];
         const uint8_t* now = &g_screen.pixels[first + static_cast<size_t>(line) * kGraphicsWidth];
@@ -120,35 +108,26 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
         int from = 0, to = kTileSize - 1;
         while (now[from] == shown[from]) ++from;
         while (now[to] == shown[to]) --to;
-        box = TileBox{std::min(box.x0, from), std::min(box.y0, line), std::max(box.x1, to), line};
+        x0 = std::min(x0, from);
+        y0 = std::min(y0, line);
+        x1 = std::max(x1, to);
+        y1 = line;
         std::memcpy(shown, now, kTileSize);
       }
-      if (box.x1 < 0) marks &= ~(uint64_t{1} << column);
-      tile_boxes_[static_cast<size_t>(row * kTileColumns + column)] = box;
+      if (x1 < 0) {
+        marks &= ~(uint64_t{1} << column);
+        continue;
+      }
+      tile_boxes_[static_cast<size_t>(row * kTileColumns + column)] =
+          PixelRect{column * kTileSize + x0, row * kTileSize + y0, x1 - x0 + 1, y1 - y0 + 1};
     }
   }
-}
-
-PixelRect ScreenPicture::ChangedWithin(const ScreenChanges& changes, const ScreenRect& r) const {
-  int x0 = kGraphicsWidth, y0 = kGraphicsHeight, x1 = -1, y1 = -1;
-  for (int row = r.y / kTileSize; row < (r.y + r.h) / kTileSize; ++row) {
-    const uint64_t marks = changes.dirty_tiles[static_cast<size_t>(row)];
-    for (int column = r.x / kTileSize; column < (r.x + r.w) / kTileSize; ++column) {
-      if ((marks >> column & 1) == 0) continue;
-      const TileBox& box = tile_boxes_[static_cast<size_t>(row * kTileColumns + column)];
-      x0 = std::min(x0, column * kTileSize + box.x0);
-      y0 = std::min(y0, row * kTileSize + box.y0);
-      x1 = std::max(x1, column * kTileSize + box.x1);
-      y1 = std::max(y1, row * kTileSize + box.y1);
-    }
-  }
-  if (x1 < x0) return {};
-  return PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 FrameParts ScreenPicture::Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w,
-                                int out_h, int pitch) const {
+                                int out_h, int pitch) {
   const PictureLayout layout = FitPicture(out_w, out_h, kFrameWidth, drawn_height_);
+  painted_scale_ = layout.scale;
   FrameParts written;
   if (whole) ClearLetterbox(layout, out_w, out_h, pixels, pitch);
   if (whole || layout.scale < 1) {

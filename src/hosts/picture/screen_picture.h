@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hosts/picture/frame_conversion.h"
+#include "hosts/picture/frame_parts.h"
 #include "hosts/picture/picture_scaling.h"
 #include "machine/screen.h"
 
@@ -36,21 +37,6 @@ CursorMark VisibleCursor(const ScreenState& screen, bool blink_on);
 // a text row, or the graphics screen's 480.
 int PictureHeight(const ScreenState& screen);
 
-// The parts of the frame an update wrote: rectangles that do not overlap,
-// few enough for one request to a display (SDL_UpdateWindowSurfaceRects,
-// XShmPutImage per part).
-inline constexpr int kMostFrameParts = 256;
-struct FrameParts {
-  std::array<PixelRect, kMostFrameParts> rects{};
-  int count = 0;
-  bool Empty() const { return count == 0; }
-  // The one rectangle around every part (w 0: none).
-  PixelRect Box() const;
-  void Add(PixelRect r) {
-    if (r.w > 0 && r.h > 0 && count < kMostFrameParts) rects[static_cast<size_t>(count++)] = r;
-  }
-};
-
 class ScreenPicture {
  public:
   ScreenPicture();
@@ -66,7 +52,8 @@ class ScreenPicture {
   // the last update's.
   bool ShapeChanged() const;
   // Brings the frame up to date with the model and clears the model's change
-  // marks; returns the parts of the frame written (none: nothing changed).
+  // marks; returns the parts of the frame written (none: nothing changed),
+  // cut for the scale the picture was last painted at.
   FrameParts Update(CursorMark cursor);
 
   // The frame, kFrameWidth pixels a line; the picture is its top Height().
@@ -79,21 +66,17 @@ class ScreenPicture {
   // target rectangles written, one a part (a picture shrunk to fit is
   // written whole, as one).
   FrameParts Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w, int out_h,
-                   int pitch) const;
+                   int pitch);
 
  private:
   // Where in each marked tile the pixels differ from those last converted
   // (tile_boxes_); leaves the tiles that do not differ out of the marks and
   // keeps the others' pixels for the next comparison.
   void MeasureChangedTiles(ScreenChanges& changes);
-  // The pixels that differ within a rectangle of marked tiles.
-  PixelRect ChangedWithin(const ScreenChanges& changes, const ScreenRect& tiles) const;
 
-  // Inclusive corners, in pixels from a tile's top left corner.
-  struct TileBox {
-    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-  };
-  std::array<TileBox, kTileRows * kTileColumns> tile_boxes_{};
+  TileBoxes tile_boxes_{};
+  PartJoiner joiner_;
+  int painted_scale_ = 1;
 
   std::vector<uint32_t> frame_;
   ColorTable text_colors_;
