@@ -8,7 +8,7 @@ packages=(cmake g++ make pkg-config libsdl2-dev libncurses-dev libpng-dev libgif
           xvfb xdotool tmux clang clang-format libclang-rt-14-dev x11-utils imagemagick python3
           libxext-dev scdoc groff desktop-file-utils libxml2-utils screen
           xscreensaver xsecurelock x11-xserver-utils python3-tk
-          libxss-dev libsystemd-dev libxrandr-dev libxinerama-dev dbus python3-dbus
+          libxss-dev libsystemd-dev libxrandr-dev libxinerama-dev libxrender-dev dbus python3-dbus
           python3-dbusmock openbox xfwm4 fluxbox
           xscreensaver-data cmatrix libxtst6)  # the last line: bench/run's peers
 missing=()

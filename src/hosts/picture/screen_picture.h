@@ -67,6 +67,9 @@ class ScreenPicture {
   // written whole, as one).
   FrameParts Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w, int out_h,
                    int pitch);
+  // For a host that scales the picture some other way: the scale at which
+  // the next updates' parts are shown (Paint sets it itself).
+  void ShownAtScale(int scale) { painted_scale_ = scale; }
 
  private:
   // Where in each marked tile the pixels differ from those last converted

@@ -77,6 +77,7 @@ bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
 }
 
 void WindowPresenter::CloseWindow() {
+  scaled_by_server_.Close();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -123,7 +124,11 @@ void WindowPresenter::Hide() {
 bool WindowPresenter::OpenPresentation() {
   on_surface_ = FrameLikeSurface(SDL_GetWindowSurface(window_));
   painted_ = nullptr;
-  if (on_surface_) return true;
+  painted_by_server_ = false;
+  if (on_surface_) {
+    scaled_by_server_.Open(window_);
+    return true;
+  }
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ != nullptr) {
@@ -231,6 +236,7 @@ void WindowPresenter::Present(Clock::time_point now) {
 // resize, a switch to full screen or a lost one) or an exposed window gets
 // everything again.
 void WindowPresenter::PaintSurface(const FrameParts& changed) {
+  if (PaintScaledByServer(changed)) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!FrameLikeSurface(surface)) {
     needs_render_ = true;  // try again at the next frame
@@ -277,6 +283,32 @@ void WindowPresenter::PaintSurface(const FrameParts& changed) {
   painted_w_ = surface->w;
   painted_h_ = surface->h;
   needs_render_ = sent != 0;  // a surface lost on the way is painted whole again
+}
+
+// Where the X server scales the picture itself: the same parts, sent at the
+// frame's size. A picture shrunk to fit goes through the surface.
+bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
+  if (!scaled_by_server_.IsOpen()) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  SDL_Rect area{0, 0, w, h};
+  SDL_Rect placed;
+  if (picture_area_.w > 0 && SDL_IntersectRect(&picture_area_, &area, &placed) == SDL_TRUE) {
+    area = placed;
+  }
+  const bool whole = needs_render_ || !painted_by_server_ || w != painted_w_ || h != painted_h_;
+  if (changed.Empty() && !whole) return true;
+  if (!scaled_by_server_.Present(picture_.Frame(), picture_.Height(), changed, whole, area, w, h)) {
+    painted_by_server_ = false;
+    return false;
+  }
+  picture_.ShownAtScale(picture::FitPicture(area.w, area.h, kFrameWidth, picture_.Height()).scale);
+  painted_by_server_ = true;
+  painted_ = nullptr;  // the surface, if it is used again, is painted whole
+  painted_w_ = w;
+  painted_h_ = h;
+  needs_render_ = false;
+  return true;
 }
 
 // Streams the changed parts into the texture and shows the frame at the

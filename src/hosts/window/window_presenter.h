@@ -1,8 +1,10 @@
 // The window that shows the screen model, and how the model's picture
-// reaches it: converted by picture::ScreenPicture, then either written into
-// the window's own surface (only the parts that changed, scaled) or, where
-// the window has no surface of its own, streamed into one texture that SDL's
-// renderer scales. A frame goes out at most sixty times a second, when
+// reaches it: converted by picture::ScreenPicture, then, only the parts that
+// changed, either sent at the frame's size to an X server that scales them
+// itself (X11ScaledPicture), or written scaled into the window's own surface
+// (a picture shrunk to fit, a server without RENDER), or, where the window
+// has no surface of its own, streamed into one texture that SDL's renderer
+// scales. A frame goes out at most sixty times a second, when
 // something changed or the cursor blinked. The resident pop-up is one
 // window over the whole screen, which the window manager leaves alone: the
 // picture on the monitor under the pointer, black on the others; it looks
@@ -17,6 +19,7 @@
 #include "hosts/picture/screen_picture.h"
 #include "hosts/window/monitors.h"
 #include "hosts/window/window_waits.h"
+#include "hosts/window/x11/x11_scaled_picture.h"
 
 namespace glw::platform::window {
 
@@ -65,6 +68,7 @@ class WindowPresenter {
   bool NeedsFrame(Clock::time_point now) const;
   Clock::time_point NextBlinkChange(Clock::time_point now) const;
   void PaintSurface(const picture::FrameParts& changed);
+  bool PaintScaledByServer(const picture::FrameParts& changed);
   void Render(const picture::FrameParts& changed);
   void ShowWindow(int height);
   void FitWindow(int height);
@@ -89,6 +93,8 @@ class WindowPresenter {
   Clock::time_point next_monitor_look_;
 
   picture::ScreenPicture picture_;
+  X11ScaledPicture scaled_by_server_;  // where the X server can scale the picture
+  bool painted_by_server_ = false;     // the last paint went that way
   Clock::time_point blink_epoch_;
   Clock::time_point last_present_;
 };

@@ -1,0 +1,193 @@
+#include "hosts/window/x11/x11_scaled_picture.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "hosts/picture/frame_conversion.h"
+#include "hosts/picture/picture_scaling.h"
+
+namespace glw::platform::window {
+
+using picture::FrameParts;
+using picture::kFrameHeight;
+using picture::kFrameWidth;
+
+namespace {
+
+Display* Dpy(void* display) {
+  return static_cast<Display*>(display);
+}
+
+bool g_request_failed = false;
+int NoteFailure(Display*, XErrorEvent*) {
+  g_request_failed = true;
+  return 0;
+}
+
+// A server on another machine cannot map our memory.
+bool LocalServer(Display* display) {
+  const char* name = DisplayString(display);
+  return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+XRectangle Rectangle(int x, int y, int w, int h) {
+  return XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
+                    static_cast<unsigned short>(h)};
+}
+
+}  // namespace
+
+bool X11ScaledPicture::Open(SDL_Window* window) {
+  Close();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  Display* display = info.info.x11.display;
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  Bool shared_pixmaps = False;
+  if (!LocalServer(display) || !XRenderQueryExtension(display, &event_base, &error_base) ||
+      !XRenderQueryVersion(display, &major, &minor) || major * 100 + minor < 6 ||
+      !XShmQueryVersion(display, &major, &minor, &shared_pixmaps) || !shared_pixmaps ||
+      XShmPixmapFormat(display) != ZPixmap) {
+    return false;
+  }
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return false;
+  XRenderPictFormat* window_format = XRenderFindVisualFormat(display, attributes.visual);
+  XRenderPictFormat* frame_format = XRenderFindStandardFormat(display, PictStandardRGB24);
+  if (window_format == nullptr || frame_format == nullptr) return false;
+
+  auto* segment = new XShmSegmentInfo{};
+  segment_ = segment;
+  display_ = display;
+  window_ = info.info.x11.window;
+  const size_t bytes = sizeof(uint32_t) * kFrameWidth * kFrameHeight;
+  segment->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment->shmid < 0) {
+    Close();
+    return false;
+  }
+  segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
+  if (segment->shmaddr == reinterpret_cast<char*>(-1)) {
+    shmctl(segment->shmid, IPC_RMID, nullptr);
+    segment->shmaddr = nullptr;
+    Close();
+    return false;
+  }
+  segment->readOnly = False;  // a pixmap needs a segment the server may write
+  g_request_failed = false;
+  auto* previous = XSetErrorHandler(NoteFailure);
+  bool attached = XShmAttach(display, segment) == True;
+  XSync(display, False);
+  // Marked for removal now, so that nothing is left however we end.
+  shmctl(segment->shmid, IPC_RMID, nullptr);
+  attached = attached && !g_request_failed;
+  if (attached) {
+    pixmap_ = XShmCreatePixmap(display, window_, segment->shmaddr, segment, kFrameWidth,
+                               kFrameHeight, 24);
+    source_ = XRenderCreatePicture(display, pixmap_, frame_format, 0, nullptr);
+    target_ = XRenderCreatePicture(display, window_, window_format, 0, nullptr);
+    XRenderSetPictureFilter(display, source_, FilterNearest, nullptr, 0);
+    XSync(display, False);
+  }
+  XSetErrorHandler(previous);
+  if (!attached || g_request_failed) {
+    if (!attached) segment->shmid = -1;  // nothing for the server to let go of
+    Close();
+    return false;
+  }
+  pixels_ = reinterpret_cast<uint32_t*>(segment->shmaddr);
+  scale_ = 0;
+  return true;
+}
+
+void X11ScaledPicture::Close() {
+  auto* segment = static_cast<XShmSegmentInfo*>(segment_);
+  if (display_ != nullptr) {
+    Display* display = Dpy(display_);
+    if (target_ != 0) XRenderFreePicture(display, target_);
+    if (source_ != 0) XRenderFreePicture(display, source_);
+    if (pixmap_ != 0) XFreePixmap(display, pixmap_);
+    if (segment != nullptr && segment->shmid >= 0 && segment->shmaddr != nullptr) {
+      XShmDetach(display, segment);
+      XSync(display, False);
+    }
+  }
+  if (segment != nullptr && segment->shmaddr != nullptr) shmdt(segment->shmaddr);
+  delete segment;
+  segment_ = nullptr;
+  display_ = nullptr;
+  window_ = pixmap_ = source_ = target_ = 0;
+  pixels_ = nullptr;
+  scale_ = 0;
+}
+
+bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
+                               const FrameParts& changed, bool whole, SDL_Rect area, int window_w,
+                               int window_h) {
+  if (!IsOpen()) return false;
+  const picture::PictureLayout layout = picture::FitPicture(area.w, area.h, kFrameWidth, height);
+  const int s = layout.scale;
+  if (s < 1) return false;
+  Display* display = Dpy(display_);
+  if (s != scale_) {
+    // Window pixel (x, y) shows frame pixel (x / s, y / s).
+    XTransform transform{{{XDoubleToFixed(1.0 / s), 0, 0},
+                          {0, XDoubleToFixed(1.0 / s), 0},
+                          {0, 0, XDoubleToFixed(1.0)}}};
+    XRenderSetPictureTransform(display, source_, &transform);
+    scale_ = s;
+  }
+  FrameParts parts = changed;
+  if (whole) {
+    parts.count = 0;
+    parts.Add(picture::PixelRect{0, 0, kFrameWidth, height});
+  }
+  for (int i = 0; i < parts.count; ++i) {
+    const picture::PixelRect& r = parts.rects[static_cast<size_t>(i)];
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const size_t at = static_cast<size_t>(y) * kFrameWidth + r.x;
+      std::memcpy(pixels_ + at, frame.data() + at, sizeof(uint32_t) * r.w);
+    }
+  }
+  const int x0 = area.x + layout.target.x, y0 = area.y + layout.target.y;
+  std::array<XRectangle, picture::kMostFrameParts> clip;
+  for (int i = 0; i < parts.count; ++i) {
+    const picture::PixelRect& r = parts.rects[static_cast<size_t>(i)];
+    clip[static_cast<size_t>(i)] = Rectangle(x0 + r.x * s, y0 + r.y * s, r.w * s, r.h * s);
+  }
+  XRenderSetPictureClipRectangles(display, target_, 0, 0, clip.data(), parts.count);
+  XRenderComposite(display, PictOpSrc, source_, None, target_, 0, 0, 0, 0, x0, y0, layout.target.w,
+                   layout.target.h);
+  if (whole) {
+    // Black around the picture: above, below, left and right of it.
+    const int x1 = x0 + layout.target.w, y1 = y0 + layout.target.h;
+    const std::array<std::array<int, 4>, 4> around{{{0, 0, window_w, y0},
+                                                    {0, y1, window_w, window_h - y1},
+                                                    {0, y0, x0, layout.target.h},
+                                                    {x1, y0, window_w - x1, layout.target.h}}};
+    XRenderPictureAttributes no_clip{};
+    no_clip.clip_mask = None;
+    XRenderChangePicture(display, target_, CPClipMask, &no_clip);
+    const XRenderColor black{0, 0, 0, 0xFFFF};
+    for (const auto& [x, y, w, h] : around) {
+      if (w > 0 && h > 0) XRenderFillRectangle(display, PictOpSrc, target_, &black, x, y, w, h);
+    }
+  }
+  // The next frame writes into the shared pixels only once the server has
+  // read these.
+  XSync(display, False);
+  return true;
+}
+
+}  // namespace glw::platform::window

@@ -1,0 +1,52 @@
+// The X server scales the picture itself, where it can (RENDER and shared
+// pixmaps on a local server): the frame's changed parts go into a pixmap of
+// the frame's own size that shares our memory, and one request composites
+// it, scaled by whole pixels, into the window, clipped to those parts.
+// Scaling in the program instead means writing every scaled pixel into a
+// buffer of the window's size, which the server then reads back: at twice
+// the size and more, those two passes over scattered lines of a large
+// buffer are most of what presenting costs.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "hosts/picture/frame_parts.h"
+
+namespace glw::platform::window {
+
+class X11ScaledPicture {
+ public:
+  X11ScaledPicture() = default;
+  ~X11ScaledPicture() { Close(); }
+  X11ScaledPicture(const X11ScaledPicture&) = delete;
+  X11ScaledPicture& operator=(const X11ScaledPicture&) = delete;
+
+  // Prepares for the window; false (holding nothing) where the window is
+  // not an X11 one or the server cannot do it.
+  bool Open(SDL_Window* window);
+  void Close();
+  bool IsOpen() const { return display_ != nullptr; }
+
+  // Shows the frame (kFrameWidth pixels a line, `height` lines) in `area`
+  // of a window of window_w x window_h pixels, at the largest whole scale
+  // that fits, centred: the changed parts, or with `whole` everything with
+  // black around it, the rest of the window included. False where the
+  // picture must be shrunk to fit (the caller presents it another way).
+  bool Present(const std::vector<uint32_t>& frame, int height, const picture::FrameParts& changed,
+               bool whole, SDL_Rect area, int window_w, int window_h);
+
+ private:
+  void* display_ = nullptr;  // SDL's connection
+  unsigned long window_ = 0;
+  unsigned long pixmap_ = 0;
+  unsigned long source_ = 0;  // the pixmap's picture
+  unsigned long target_ = 0;  // the window's picture
+  uint32_t* pixels_ = nullptr;
+  void* segment_ = nullptr;  // the shared memory's XShmSegmentInfo
+  int scale_ = 0;            // the source's transform
+};
+
+}  // namespace glw::platform::window
