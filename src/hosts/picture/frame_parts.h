@@ -47,7 +47,8 @@ class PartJoiner {
   // The parts that cover every tile box, joined where the unchanged pixels
   // a join adds are at most `part_cost`. False when the parts are more than
   // a FrameParts holds (the caller then joins at a higher cost; at the
-  // frame's area or more, everything is one part).
+  // frame's area or more every join is worth it, so each tile row starts
+  // one part and there are at most kTileRows).
   bool Join(const TileMarks& marks, const TileBoxes& boxes, int part_cost, FrameParts& out);
 
  private:

@@ -56,7 +56,8 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
     } else {
       MeasureChangedTiles(changes);
       // Joined at a higher cost until the parts fit; at the frame's area
-      // everything joins into one.
+      // they are at most one a tile row, which always fit.
+      static_assert(kTileRows <= kMostFrameParts);
       for (int cost = PartCost(painted_scale_);
            !joiner_.Join(changes.dirty_tiles, tile_boxes_, cost, parts); cost *= 4) {
       }
