@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <vector>
 
 #include "hosts/picture/screen_picture.h"
 
@@ -71,7 +70,7 @@ TEST(FramePartsTest, RandomFieldsAreCutSoundlyAtEveryScale) {
     for (int scale : {1, 2, 4}) {
       SCOPED_TRACE(testing::Message() << "density " << density << " scale " << scale);
       FrameParts parts;
-      int cost = PartCost(scale);
+      int cost = PartCost(scale, kPartAloneCost);
       while (!joiner.Join(field.marks, field.boxes, cost, parts)) cost *= 4;
       ExpectSoundCut(field, parts);
     }
@@ -96,23 +95,24 @@ TEST(FramePartsTest, JoinsWhatIsCheaperJoined) {
                         Case{&line, 4, 1}}) {
     PartJoiner joiner;
     FrameParts parts;
-    ASSERT_TRUE(joiner.Join(c.field->marks, c.field->boxes, PartCost(c.scale), parts));
+    ASSERT_TRUE(
+        joiner.Join(c.field->marks, c.field->boxes, PartCost(c.scale, kPartAloneCost), parts));
     EXPECT_EQ(parts.count, c.parts) << "scale " << c.scale;
     ExpectSoundCut(*c.field, parts);
   }
 }
 
-// A dot in every tile, alternately in its top left and bottom right corner
-// (no neighbour near), on a picture
-// painted four times its size: one part a dot would be far more than a
-// display takes at once, so the update joins them, and still sends each.
+// A dot in every tile, alternately in its top left and bottom right corner,
+// for a host that shows the picture four times its size and pays little for
+// a part: one part a dot would be more than a frame holds, so the update
+// joins them, and still sends each.
 TEST(FramePartsTest, AnUpdateNeverSendsMorePartsThanFit) {
   ResetScreen(25, 3);
   EnterGraphicsScreen();
   ScreenPicture picture;
-  const int out_w = kGraphicsWidth * 4, out_h = kGraphicsHeight * 4;
-  std::vector<uint32_t> target(static_cast<size_t>(out_w) * out_h);
-  picture.Paint(picture.Update({}), true, target.data(), out_w, out_h, out_w);
+  picture.Update({});
+  const int cost = PartCost(4, kPartInListCost);
+  picture.SetPartCost(cost);
   TileField field;
   for (int row = 0; row < kTileRows; ++row) {
     for (int column = 0; column < kTileColumns; ++column) {
@@ -124,7 +124,7 @@ TEST(FramePartsTest, AnUpdateNeverSendsMorePartsThanFit) {
   }
   PartJoiner joiner;
   FrameParts unjoined;
-  EXPECT_FALSE(joiner.Join(field.marks, field.boxes, PartCost(4), unjoined));
+  EXPECT_FALSE(joiner.Join(field.marks, field.boxes, cost, unjoined));
   const FrameParts parts = picture.Update({});
   EXPECT_LE(parts.count, kMostFrameParts);
   ExpectSoundCut(field, parts);

@@ -29,10 +29,9 @@ PixelRect FrameParts::Box() const {
   return box;
 }
 
-int PartCost(int scale) {
-  constexpr int kDisplayPixels = 2048;
+int PartCost(int scale, int display_pixels) {
   const int s = std::max(scale, 1);
-  return std::max(kDisplayPixels / (s * s), 1);
+  return std::max(display_pixels / (s * s), 1);
 }
 
 bool PartJoiner::Join(const TileMarks& marks, const TileBoxes& boxes, int part_cost,

@@ -19,7 +19,7 @@ namespace glw::platform::picture {
 
 // Rectangles that do not overlap, few enough for one request to a display
 // (SDL_UpdateWindowSurfaceRects, XShmPutImage per part).
-inline constexpr int kMostFrameParts = 256;
+inline constexpr int kMostFrameParts = 1024;
 struct FrameParts {
   std::array<PixelRect, kMostFrameParts> rects{};
   int count = 0;
@@ -32,9 +32,12 @@ struct FrameParts {
 };
 
 // What one more part costs, in the pixels of a frame that a display shows
-// at `scale` display pixels a side: about what it costs the display to
-// take 2048 pixels of its own.
-int PartCost(int scale);
+// at `scale` display pixels a side, given what it costs in the display's
+// own pixels: about 2048 for a part sent as a request of its own, 256 for
+// one rectangle more in a request that names them all.
+inline constexpr int kPartAloneCost = 2048;
+inline constexpr int kPartInListCost = 256;
+int PartCost(int scale, int display_pixels);
 
 // The marked tiles (as ScreenChanges::dirty_tiles) and, for each marked tile
 // (index row x kTileColumns + column), the box of its changed pixels in

@@ -58,8 +58,8 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
       // Joined at a higher cost until the parts fit; at the frame's area
       // they are at most one a tile row, which always fit.
       static_assert(kTileRows <= kMostFrameParts);
-      for (int cost = PartCost(painted_scale_);
-           !joiner_.Join(changes.dirty_tiles, tile_boxes_, cost, parts); cost *= 4) {
+      for (int cost = part_cost_; !joiner_.Join(changes.dirty_tiles, tile_boxes_, cost, parts);
+           cost *= 4) {
       }
       for (int i = 0; i < parts.count; ++i) {
         const PixelRect& r = parts.rects[static_cast<size_t>(i)];
@@ -128,7 +128,7 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
 FrameParts ScreenPicture::Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w,
                                 int out_h, int pitch) {
   const PictureLayout layout = FitPicture(out_w, out_h, kFrameWidth, drawn_height_);
-  painted_scale_ = layout.scale;
+  part_cost_ = PartCost(layout.scale, kPartAloneCost);
   FrameParts written;
   if (whole) ClearLetterbox(layout, out_w, out_h, pixels, pitch);
   if (whole || layout.scale < 1) {

@@ -53,7 +53,7 @@ class ScreenPicture {
   bool ShapeChanged() const;
   // Brings the frame up to date with the model and clears the model's change
   // marks; returns the parts of the frame written (none: nothing changed),
-  // cut for the scale the picture was last painted at.
+  // cut for what a part costs the host (SetPartCost).
   FrameParts Update(CursorMark cursor);
 
   // The frame, kFrameWidth pixels a line; the picture is its top Height().
@@ -67,9 +67,10 @@ class ScreenPicture {
   // written whole, as one).
   FrameParts Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w, int out_h,
                    int pitch);
-  // For a host that scales the picture some other way: the scale at which
-  // the next updates' parts are shown (Paint sets it itself).
-  void ShownAtScale(int scale) { painted_scale_ = scale; }
+  // What one more part costs the host, in frame pixels (PartCost), for the
+  // next updates; Paint sets it for parts sent one a request, a host that
+  // sends them some other way sets its own.
+  void SetPartCost(int frame_pixels) { part_cost_ = frame_pixels; }
 
  private:
   // Where in each marked tile the pixels differ from those last converted
@@ -79,7 +80,7 @@ class ScreenPicture {
 
   TileBoxes tile_boxes_{};
   PartJoiner joiner_;
-  int painted_scale_ = 1;
+  int part_cost_ = PartCost(1, kPartAloneCost);
 
   std::vector<uint32_t> frame_;
   ColorTable text_colors_;

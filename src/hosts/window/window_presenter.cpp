@@ -302,7 +302,9 @@ bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
     painted_by_server_ = false;
     return false;
   }
-  picture_.ShownAtScale(picture::FitPicture(area.w, area.h, kFrameWidth, picture_.Height()).scale);
+  // The parts go as one list of clip rectangles.
+  const int scale = picture::FitPicture(area.w, area.h, kFrameWidth, picture_.Height()).scale;
+  picture_.SetPartCost(picture::PartCost(scale, picture::kPartInListCost));
   painted_by_server_ = true;
   painted_ = nullptr;  // the surface, if it is used again, is painted whole
   painted_w_ = w;
