@@ -31,6 +31,22 @@ bool FrameLikeSurface(const SDL_Surface* surface) {
          f.Bmask == 0x000000FFu && surface->pitch % 4 == 0 && surface->pixels != nullptr;
 }
 
+// Where the window goes for a picture of the height: twice the frame where
+// the display's usable area has room, else the frame's own size; at the
+// centre of the display, as SDL centres a window.
+SDL_Rect FittedPlace(int display, int height) {
+  SDL_Rect usable{0, 0, 0, 0};
+  int scale = 1;
+  if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w >= 2 * kFrameWidth &&
+      usable.h >= 2 * height) {
+    scale = 2;
+  }
+  SDL_Rect bounds{0, 0, 0, 0};
+  SDL_GetDisplayBounds(display, &bounds);
+  const int w = kFrameWidth * scale, h = height * scale;
+  return {bounds.x + (bounds.w - w) / 2, bounds.y + (bounds.h - h) / 2, w, h};
+}
+
 }  // namespace
 
 WindowPresenter::WindowPresenter(bool full_screen) : full_screen_(full_screen) {
@@ -50,13 +66,18 @@ bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
   } else {
     flags |= SDL_WINDOW_RESIZABLE;
   }
-  SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
-                 kGraphicsWidth, 25 * kCellHeight};
+  SDL_Rect place{0, 0, 0, 0};
   picture_area_ = {0, 0, 0, 0};
   if (pop_up) {
     monitors_ = ReadMonitors();
     place = monitors_.screen;
     next_monitor_look_ = Clock::now() + kMonitorLookPeriod;
+  } else {
+    // Made where the graphics screen, which a run shows first, goes: showing
+    // it then needs no move and no resize, each of which costs several round
+    // trips to the desktop. A text screen first refits it.
+    place = FittedPlace(0, kGraphicsHeight);
+    place.x = place.y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
   }
   // A window manager would fit the pop-up to one monitor (or stack another
   // program's full-screen window over it): the pop-up places itself.
@@ -339,18 +360,21 @@ void WindowPresenter::Render(const FrameParts& changed) {
   needs_render_ = false;
 }
 
-// Twice the surface's size where the desktop has room, else its own size.
+// Sizes the window for the picture and centres it on its display. SDL waits
+// for the desktop to carry out each move and resize: what is already right
+// is left alone.
 void WindowPresenter::FitWindow(int height) {
-  SDL_Rect usable{0, 0, 0, 0};
-  int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-  int scale = 1;
-  if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w >= 2 * kFrameWidth &&
-      usable.h >= 2 * height) {
-    scale = 2;
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  const SDL_Rect place = FittedPlace(display, height);
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  const bool resize = w != place.w || h != place.h;
+  if (resize) SDL_SetWindowSize(window_, place.w, place.h);
+  if (resize || x != place.x || y != place.y) {
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   }
-  SDL_SetWindowSize(window_, kFrameWidth * scale, height * scale);
-  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 void WindowPresenter::ShowWindow(int height) {
