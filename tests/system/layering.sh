@@ -2,7 +2,8 @@
 # The rooms of src/ and who may include whom: a lower room never includes
 # a higher one (common < machine < program/state < program/ui < the rest of
 # program), the hosts build on machine and common but never on the program,
-# the shared host services and picture on no host folder, and each desktop
+# the shared host services and picture on no host folder (the picture an X
+# server scales is shared by the window and hack mode), and each desktop
 # library's headers stay in the hosts that need them; a host's name appears
 # only in its own folder. Only main.cpp sees everything. Prints every
 # violation and fails when there is one.
@@ -21,6 +22,13 @@ allowed() {
     program/*) echo "common/ machine/ program/" ;;
     hosts/services/*) echo "common/ machine/ hosts/services/" ;;
     hosts/picture/*) echo "common/ machine/ hosts/picture/" ;;
+    # The picture scaled by an X server, for the hosts with an X11 window.
+    hosts/x11_picture/*) echo "common/ machine/ hosts/picture/ hosts/x11_picture/" ;;
+    hosts/window/* | hosts/x11_saver/*)
+      local folder=${1#hosts/}
+      folder=${folder%%/*}
+      echo "common/ machine/ hosts/services/ hosts/picture/ hosts/x11_picture/ hosts/$folder/ hosts-top"
+      ;;
     hosts/*/*)
       local folder=${1#hosts/}
       folder=${folder%%/*}
@@ -40,7 +48,7 @@ desktop_home() {
     curses.h | ncurses* | term.h) echo "hosts/terminal/" ;;
     # The window host's own X11 parts: the lost connection and the window
     # manager (x11_desktop.cpp), the monitors (x11/).
-    X11/*) echo "hosts/x11_resident/ hosts/x11_saver/ hosts/window/x11_desktop.cpp hosts/window/x11/" ;;
+    X11/*) echo "hosts/x11_resident/ hosts/x11_saver/ hosts/window/x11_desktop.cpp hosts/window/x11/ hosts/x11_picture/" ;;
   esac
 }
 

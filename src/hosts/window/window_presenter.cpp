@@ -147,7 +147,9 @@ bool WindowPresenter::OpenPresentation() {
   painted_ = nullptr;
   painted_by_server_ = false;
   if (on_surface_) {
-    scaled_by_server_.Open(window_);
+    void* display = nullptr;
+    unsigned long id = 0;
+    if (X11WindowOf(window_, display, id)) scaled_by_server_.Open(display, id);
     return true;
   }
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -319,7 +321,8 @@ bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
   }
   const bool whole = needs_render_ || !painted_by_server_ || w != painted_w_ || h != painted_h_;
   if (changed.Empty() && !whole) return true;
-  if (!scaled_by_server_.Present(picture_.Frame(), picture_.Height(), changed, whole, area, w, h)) {
+  if (!scaled_by_server_.Present(picture_.Frame(), picture_.Height(), changed, whole,
+                                 PixelRect{area.x, area.y, area.w, area.h}, w, h)) {
     painted_by_server_ = false;
     return false;
   }

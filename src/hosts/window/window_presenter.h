@@ -19,7 +19,7 @@
 #include "hosts/picture/screen_picture.h"
 #include "hosts/window/monitors.h"
 #include "hosts/window/window_waits.h"
-#include "hosts/window/x11/x11_scaled_picture.h"
+#include "hosts/x11_picture/x11_scaled_picture.h"
 
 namespace glw::platform::window {
 

@@ -39,6 +39,18 @@ void EndRunWhenDisplayIsLost(bool resident_copy) {
   XSetErrorHandler(IgnoreRequestError);
 }
 
+bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+    return false;
+  }
+  display = info.info.x11.display;
+  id = info.info.x11.window;
+  return true;
+}
+
 bool WindowManagerRunning(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

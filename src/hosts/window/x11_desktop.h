@@ -26,4 +26,7 @@ void EndRunWhenDisplayIsLost(bool resident_copy);
 // compositor does.
 bool WindowManagerRunning(SDL_Window* window);
 
+// The window's X11 connection (a Display*) and id; false off X11.
+bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id);
+
 }  // namespace glw::platform::window

@@ -3,9 +3,10 @@
 // our own, no grab, no change to the window's attributes beyond listening
 // for its size, exposure and destruction.
 //
-// The picture goes through one client-side image the size of the window
-// (in shared memory when the server offers MIT-SHM on this machine), of
-// which only the rectangles that changed are sent. The window vanishing or
+// Where the server scales the picture itself (X11ScaledPicture), the saver
+// hands it the frame; else the picture goes through one client-side image
+// the size of the window (in shared memory when the server offers MIT-SHM
+// on this machine), of which only the rectangles that changed are sent. The window vanishing or
 // the connection closing are the caller's normal ways to end us: the first
 // shows as Gone(), the second ends the process quietly with status 0.
 #pragma once
@@ -40,6 +41,11 @@ class ForeignWindow {
   bool Gone() const { return gone_; }
   // The window's pixels must be written whole (new size, exposure); taken.
   bool TakeWholeRepaint();
+  // Its current size, its id and the connection (a Display*).
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  unsigned long Id() const { return window_; }
+  void* Connection() const { return display_; }
 
   // The image, the window's current size (remade when it changed).
   ImageArea Image();

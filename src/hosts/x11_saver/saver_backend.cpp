@@ -31,6 +31,7 @@ SaverBackend::~SaverBackend() {
 
 bool SaverBackend::Open(std::string& error) {
   if (!window_.Open(options_.window_id, error)) return false;
+  scaled_by_server_.Open(window_.Connection(), window_.Id());
   InstallQuitSignals();
   InstallFreshStartSignal();
   last_poll_ = last_present_ = Clock::now() - kFramePeriod;
@@ -94,10 +95,40 @@ void SaverBackend::SleepUntil(Clock::time_point deadline) {
 void SaverBackend::PresentIfDue() {
   const Clock::time_point now = Clock::now();
   if (now - last_present_ < kFramePeriod) return;
+  bool sent = false;
+  if (!PresentScaledByServer(sent)) sent = PresentThroughImage();
+  if (sent) last_present_ = now;
+}
+
+bool SaverBackend::PresentScaledByServer(bool& sent) {
+  if (!scaled_by_server_.IsOpen()) return false;
+  const int w = window_.Width(), h = window_.Height();
+  const int height = picture::PictureHeight(g_screen);
+  const int scale = picture::FitPicture(w, h, picture::kFrameWidth, height).scale;
+  if (scale < 1) return false;  // a picture shrunk to fit goes through the image
+  const bool whole = window_.TakeWholeRepaint() || picture_.ShapeChanged() || !painted_by_server_ ||
+                     w != painted_w_ || h != painted_h_;
+  if (!whole && !picture_.Outdated({})) return true;
+  const picture::FrameParts changed = picture_.Update({});
+  if (!scaled_by_server_.Present(picture_.Frame(), picture_.Height(), changed, whole,
+                                 PixelRect{0, 0, w, h}, w, h)) {
+    return false;
+  }
+  picture_.SetPartCost(picture::PartCost(scale, picture::kPartInListCost));
+  painted_by_server_ = true;
+  painted_w_ = w;
+  painted_h_ = h;
+  window_.Flush();
+  sent = true;
+  return true;
+}
+
+bool SaverBackend::PresentThroughImage() {
   const ImageArea area = window_.Image();
-  if (area.pixels == nullptr) return;
-  const bool whole = window_.TakeWholeRepaint() || picture_.ShapeChanged();
-  if (!whole && !picture_.Outdated({})) return;
+  if (area.pixels == nullptr) return false;
+  const bool whole = window_.TakeWholeRepaint() || picture_.ShapeChanged() || painted_by_server_;
+  if (!whole && !picture_.Outdated({})) return false;
+  painted_by_server_ = false;
   const picture::FrameParts changed = picture_.Update({});
   const picture::FrameParts out =
       picture_.Paint(changed, whole, area.pixels, area.width, area.height, area.pitch);
@@ -110,7 +141,7 @@ void SaverBackend::PresentIfDue() {
     }
   }
   window_.Flush();
-  last_present_ = now;
+  return true;
 }
 
 void SaverBackend::Shutdown() {

@@ -17,6 +17,7 @@
 
 #include "hosts/options.h"
 #include "hosts/picture/screen_picture.h"
+#include "hosts/x11_picture/x11_scaled_picture.h"
 #include "hosts/x11_saver/foreign_window.h"
 #include "machine/backend.h"
 
@@ -47,11 +48,19 @@ class SaverBackend final : public Backend {
  private:
   void SleepUntil(Clock::time_point deadline);
   void PresentIfDue();
+  // Each false when it could not present this way; each true when a frame
+  // went out.
+  bool PresentScaledByServer(bool& sent);
+  bool PresentThroughImage();
 
   PlatformOptions options_;
   Clock::duration pace_period_;
   ForeignWindow window_;
   picture::ScreenPicture picture_;
+  X11ScaledPicture scaled_by_server_;
+  bool painted_by_server_ = false;  // the last frame went that way
+  int painted_w_ = 0;
+  int painted_h_ = 0;
   Clock::time_point last_poll_;
   Clock::time_point last_present_;
   bool shut_down_ = false;

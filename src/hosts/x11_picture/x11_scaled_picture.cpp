@@ -1,6 +1,5 @@
-#include "hosts/window/x11/x11_scaled_picture.h"
+#include "hosts/x11_picture/x11_scaled_picture.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
@@ -14,7 +13,7 @@
 #include "hosts/picture/frame_conversion.h"
 #include "hosts/picture/picture_scaling.h"
 
-namespace glw::platform::window {
+namespace glw::platform {
 
 using picture::FrameParts;
 using picture::kFrameHeight;
@@ -45,14 +44,9 @@ XRectangle Rectangle(int x, int y, int w, int h) {
 
 }  // namespace
 
-bool X11ScaledPicture::Open(SDL_Window* window) {
+bool X11ScaledPicture::Open(void* connection, unsigned long window) {
   Close();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return false;
-  }
-  Display* display = info.info.x11.display;
+  Display* display = Dpy(connection);
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   Bool shared_pixmaps = False;
   if (!LocalServer(display) || !XRenderQueryExtension(display, &event_base, &error_base) ||
@@ -62,7 +56,7 @@ bool X11ScaledPicture::Open(SDL_Window* window) {
     return false;
   }
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return false;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
   XRenderPictFormat* window_format = XRenderFindVisualFormat(display, attributes.visual);
   XRenderPictFormat* frame_format = XRenderFindStandardFormat(display, PictStandardRGB24);
   if (window_format == nullptr || frame_format == nullptr) return false;
@@ -70,7 +64,7 @@ bool X11ScaledPicture::Open(SDL_Window* window) {
   auto* segment = new XShmSegmentInfo{};
   segment_ = segment;
   display_ = display;
-  window_ = info.info.x11.window;
+  window_ = window;
   const size_t bytes = sizeof(uint32_t) * kFrameWidth * kFrameHeight;
   segment->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (segment->shmid < 0) {
@@ -133,8 +127,8 @@ void X11ScaledPicture::Close() {
 }
 
 bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
-                               const FrameParts& changed, bool whole, SDL_Rect area, int window_w,
-                               int window_h) {
+                               const FrameParts& changed, bool whole, picture::PixelRect area,
+                               int window_w, int window_h) {
   if (!IsOpen()) return false;
   const picture::PictureLayout layout = picture::FitPicture(area.w, area.h, kFrameWidth, height);
   const int s = layout.scale;
@@ -190,4 +184,4 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
   return true;
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::platform

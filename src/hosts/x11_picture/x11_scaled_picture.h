@@ -5,17 +5,16 @@
 // Scaling in the program instead means writing every scaled pixel into a
 // buffer of the window's size, which the server then reads back: at twice
 // the size and more, those two passes over scattered lines of a large
-// buffer are most of what presenting costs.
+// buffer are most of what presenting costs. Used by the hosts that show the
+// picture in an X11 window: the window host's (SDL's) and hack mode's.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "hosts/picture/frame_parts.h"
 
-namespace glw::platform::window {
+namespace glw::platform {
 
 class X11ScaledPicture {
  public:
@@ -24,9 +23,9 @@ class X11ScaledPicture {
   X11ScaledPicture(const X11ScaledPicture&) = delete;
   X11ScaledPicture& operator=(const X11ScaledPicture&) = delete;
 
-  // Prepares for the window; false (holding nothing) where the window is
-  // not an X11 one or the server cannot do it.
-  bool Open(SDL_Window* window);
+  // Prepares for the window on the connection (a Display*, which stays the
+  // caller's); false (holding nothing) where the server cannot do it.
+  bool Open(void* display, unsigned long window);
   void Close();
   bool IsOpen() const { return display_ != nullptr; }
 
@@ -36,10 +35,10 @@ class X11ScaledPicture {
   // black around it, the rest of the window included. False where the
   // picture must be shrunk to fit (the caller presents it another way).
   bool Present(const std::vector<uint32_t>& frame, int height, const picture::FrameParts& changed,
-               bool whole, SDL_Rect area, int window_w, int window_h);
+               bool whole, picture::PixelRect area, int window_w, int window_h);
 
  private:
-  void* display_ = nullptr;  // SDL's connection
+  void* display_ = nullptr;  // the caller's connection
   unsigned long window_ = 0;
   unsigned long pixmap_ = 0;
   unsigned long source_ = 0;  // the pixmap's picture
@@ -49,4 +48,4 @@ class X11ScaledPicture {
   int scale_ = 0;            // the source's transform
 };
 
-}  // namespace glw::platform::window
+}  // namespace glw::platform
