@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "hosts/picture/frame_conversion.h"
@@ -35,6 +36,26 @@ int NoteFailure(Display*, XErrorEvent*) {
 bool LocalServer(Display* display) {
   const char* name = DisplayString(display);
   return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+// Window pixel x should show frame pixel x / s; the server samples the frame
+// at step x (x + 1/2) + offset, in 16.16 fixed point. The step is only near
+// 1/s, so the sample drifts along a line: at nine times and more, truncated,
+// it drifts into the frame pixel before. The step is rounded, the offset
+// centres the drift on the line's `pixels` frame pixels, and every sample
+// is checked to keep clear of its frame pixel's edges (for the server's own
+// rounding). False where no such transform exists (scales near twenty).
+bool ExactSampling(int s, int pixels, XFixed& step, XFixed& offset) {
+  constexpr int64_t kOne = 1 << 16;
+  constexpr int64_t kClear = 4;
+  const int64_t n = int64_t{pixels} * s, mid = n / 2;
+  step = static_cast<XFixed>((2 * kOne + s) / (2 * s));
+  offset = static_cast<XFixed>((2 * mid + 1) * kOne / (2 * s) - step * (2 * mid + 1) / 2);
+  for (int64_t x = 0; x < n; ++x) {
+    const int64_t at = step * (2 * x + 1) / 2 + offset, edge = x / s * kOne;
+    if (at < edge + kClear || at > edge + kOne - kClear) return false;
+  }
+  return true;
 }
 
 XRectangle Rectangle(int x, int y, int w, int h) {
@@ -135,10 +156,12 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
   if (s < 1) return false;
   Display* display = Dpy(display_);
   if (s != scale_) {
-    // Window pixel (x, y) shows frame pixel (x / s, y / s).
-    XTransform transform{{{XDoubleToFixed(1.0 / s), 0, 0},
-                          {0, XDoubleToFixed(1.0 / s), 0},
-                          {0, 0, XDoubleToFixed(1.0)}}};
+    XFixed step = 0, x_offset = 0, y_offset = 0;
+    if (!ExactSampling(s, kFrameWidth, step, x_offset) ||
+        !ExactSampling(s, kFrameHeight, step, y_offset)) {
+      return false;
+    }
+    XTransform transform{{{step, 0, x_offset}, {0, step, y_offset}, {0, 0, XDoubleToFixed(1.0)}}};
     XRenderSetPictureTransform(display, source_, &transform);
     scale_ = s;
   }

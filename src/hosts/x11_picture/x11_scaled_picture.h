@@ -33,7 +33,8 @@ class X11ScaledPicture {
   // of a window of window_w x window_h pixels, at the largest whole scale
   // that fits, centred: the changed parts, or with `whole` everything with
   // black around it, the rest of the window included. False where the
-  // picture must be shrunk to fit (the caller presents it another way).
+  // picture must be shrunk to fit, or is too large for the server to scale
+  // exactly (the caller presents it another way).
   bool Present(const std::vector<uint32_t>& frame, int height, const picture::FrameParts& changed,
                bool whole, picture::PixelRect area, int window_w, int window_h);
 
