@@ -93,8 +93,11 @@ bool X11ScaledPicture::Open(void* connection, unsigned long window) {
     return false;
   }
   segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
+  // Marked for removal at once (the server may still attach it, on Linux):
+  // nothing is left behind however we end, even killed or cut off from the
+  // display on the way.
+  shmctl(segment->shmid, IPC_RMID, nullptr);
   if (segment->shmaddr == reinterpret_cast<char*>(-1)) {
-    shmctl(segment->shmid, IPC_RMID, nullptr);
     segment->shmaddr = nullptr;
     Close();
     return false;
@@ -104,8 +107,6 @@ bool X11ScaledPicture::Open(void* connection, unsigned long window) {
   auto* previous = XSetErrorHandler(NoteFailure);
   bool attached = XShmAttach(display, segment) == True;
   XSync(display, False);
-  // Marked for removal now, so that nothing is left however we end.
-  shmctl(segment->shmid, IPC_RMID, nullptr);
   attached = attached && !g_request_failed;
   if (attached) {
     pixmap_ = XShmCreatePixmap(display, window_, segment->shmaddr, segment, kFrameWidth,
