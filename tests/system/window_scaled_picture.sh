@@ -5,7 +5,8 @@
 # and nine times (where the server's fixed-point scaling drifts unless it is
 # set up with care), on the text screen of /B, after another window covered
 # part of it, after the window was shrunk below the picture's size and grown
-# again, and on a 16-bit screen (its colours as near as 16 bits allow).
+# again, and on a 16-bit screen (with a little leeway: the screenshot reads
+# 16-bit colours back a step off).
 source "$(dirname "$0")/window_common.bash"
 need Xvfb xdotool python3 import convert compare
 write_settings CharacterIndex=1  # a drawing character that is not drawn at random
