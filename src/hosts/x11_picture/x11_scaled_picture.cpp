@@ -45,12 +45,12 @@ bool LocalServer(Display* display) {
 // centres the drift on the line's `pixels` frame pixels, and every sample
 // is checked to keep clear of its frame pixel's edges (for the server's own
 // rounding). False where no such transform exists (scales near twenty).
-bool ExactSampling(int s, int pixels, XFixed& step, XFixed& offset) {
+bool ExactSampling(int s, int pixels, int32_t& step, int32_t& offset) {
   constexpr int64_t kOne = 1 << 16;
   constexpr int64_t kClear = 4;
   const int64_t n = int64_t{pixels} * s, mid = n / 2;
-  step = static_cast<XFixed>((2 * kOne + s) / (2 * s));
-  offset = static_cast<XFixed>((2 * mid + 1) * kOne / (2 * s) - step * (2 * mid + 1) / 2);
+  step = static_cast<int32_t>((2 * kOne + s) / (2 * s));
+  offset = static_cast<int32_t>((2 * mid + 1) * kOne / (2 * s) - step * (2 * mid + 1) / 2);
   for (int64_t x = 0; x < n; ++x) {
     const int64_t at = step * (2 * x + 1) / 2 + offset, edge = x / s * kOne;
     if (at < edge + kClear || at > edge + kOne - kClear) return false;
@@ -154,15 +154,11 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
   if (!IsOpen()) return false;
   const picture::PictureLayout layout = picture::FitPicture(area.w, area.h, kFrameWidth, height);
   const int s = layout.scale;
-  if (s < 1) return false;
+  if (!ShowsAtScale(s)) return false;
   Display* display = Dpy(display_);
   if (s != scale_) {
-    XFixed step = 0, x_offset = 0, y_offset = 0;
-    if (!ExactSampling(s, kFrameWidth, step, x_offset) ||
-        !ExactSampling(s, kFrameHeight, step, y_offset)) {
-      return false;
-    }
-    XTransform transform{{{step, 0, x_offset}, {0, step, y_offset}, {0, 0, XDoubleToFixed(1.0)}}};
+    XTransform transform{
+        {{step_, 0, x_offset_}, {0, step_, y_offset_}, {0, 0, XDoubleToFixed(1.0)}}};
     XRenderSetPictureTransform(display, source_, &transform);
     scale_ = s;
   }
@@ -206,6 +202,16 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
   // read these.
   XSync(display, False);
   return true;
+}
+
+bool X11ScaledPicture::ShowsAtScale(int scale) {
+  if (scale < 1) return false;
+  if (scale != checked_scale_) {
+    checked_scale_ = scale;
+    exact_ = ExactSampling(scale, kFrameWidth, step_, x_offset_) &&
+             ExactSampling(scale, kFrameHeight, step_, y_offset_);
+  }
+  return exact_;
 }
 
 }  // namespace glw::platform

@@ -37,6 +37,11 @@ class X11ScaledPicture {
   // exactly (the caller presents it another way).
   bool Present(const std::vector<uint32_t>& frame, int height, const picture::FrameParts& changed,
                bool whole, picture::PixelRect area, int window_w, int window_h);
+  // Whether Present shows the picture at `scale` display pixels a side: a
+  // whole scale, short of where the server's fixed-point sampling would
+  // stray (near twenty times). For a caller that must know before it
+  // updates the frame.
+  bool ShowsAtScale(int scale);
 
  private:
   void* display_ = nullptr;  // the caller's connection
@@ -47,6 +52,10 @@ class X11ScaledPicture {
   uint32_t* pixels_ = nullptr;
   void* segment_ = nullptr;  // the shared memory's XShmSegmentInfo
   int scale_ = 0;            // the source's transform
+  // The sampling for the scale last asked about (ShowsAtScale), in 16.16.
+  int checked_scale_ = 0;
+  bool exact_ = false;
+  int32_t step_ = 0, x_offset_ = 0, y_offset_ = 0;
 };
 
 }  // namespace glw::platform

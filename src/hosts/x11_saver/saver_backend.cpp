@@ -105,7 +105,9 @@ bool SaverBackend::PresentScaledByServer(bool& sent) {
   const int w = window_.Width(), h = window_.Height();
   const int height = picture::PictureHeight(g_screen);
   const int scale = picture::FitPicture(w, h, picture::kFrameWidth, height).scale;
-  if (scale < 1) return false;  // a picture shrunk to fit goes through the image
+  // A picture shrunk to fit (or one too large for the server to scale
+  // exactly) goes through the image.
+  if (!scaled_by_server_.ShowsAtScale(scale)) return false;
   const bool whole = window_.TakeWholeRepaint() || picture_.ShapeChanged() || !painted_by_server_ ||
                      w != painted_w_ || h != painted_h_;
   if (!whole && !picture_.Outdated({})) return true;
