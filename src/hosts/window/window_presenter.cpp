@@ -241,8 +241,10 @@ void WindowPresenter::PresentNow() {
 }
 
 void WindowPresenter::Present(Clock::time_point now) {
-  if (picture_.ShapeChanged() && shown_ && !full_screen_ && !pop_up_) {
-    FitWindow(picture::PictureHeight(g_screen));
+  if (picture_.ShapeChanged()) {
+    // The picture lands elsewhere: what showed around the old one goes.
+    needs_render_ = true;
+    if (shown_ && !full_screen_ && !pop_up_) FitWindow(picture::PictureHeight(g_screen));
   }
   const FrameParts changed = picture_.Update(CursorAt(now));
   if (!shown_) ShowWindow(picture_.Height());
