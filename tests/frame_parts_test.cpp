@@ -12,12 +12,13 @@
 namespace glw::platform::picture {
 namespace {
 
-struct TileField {
+struct CellField {
   TileMarks marks{};
-  TileBoxes boxes{};
-  void Mark(int row, int column, PixelRect box) {
-    marks[static_cast<size_t>(row)] |= uint64_t{1} << column;
-    boxes[static_cast<size_t>(row * kTileColumns + column)] = box;
+  CellBoxes boxes{};
+  // A box within one cell, and its tile marked.
+  void Mark(PixelRect box) {
+    boxes[static_cast<size_t>(box.y / kCellSize * kCellColumns + box.x / kCellSize)] = box;
+    marks[static_cast<size_t>(box.y / kTileSize)] |= uint64_t{1} << (box.x / kTileSize);
   }
 };
 
@@ -30,18 +31,15 @@ bool Overlap(const PixelRect& a, const PixelRect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Every marked tile's box lies in a part, and no two parts overlap.
-void ExpectSoundCut(const TileField& field, const FrameParts& parts) {
-  for (int row = 0; row < kTileRows; ++row) {
-    for (int column = 0; column < kTileColumns; ++column) {
-      if ((field.marks[static_cast<size_t>(row)] >> column & 1) == 0) continue;
-      const PixelRect& box = field.boxes[static_cast<size_t>(row * kTileColumns + column)];
-      bool covered = false;
-      for (int i = 0; i < parts.count && !covered; ++i) {
-        covered = Inside(box, parts.rects[static_cast<size_t>(i)]);
-      }
-      EXPECT_TRUE(covered) << "tile " << row << "," << column;
+// Every cell's box lies in a part, and no two parts overlap.
+void ExpectSoundCut(const CellField& field, const FrameParts& parts) {
+  for (const PixelRect& box : field.boxes) {
+    if (box.w == 0) continue;
+    bool covered = false;
+    for (int i = 0; i < parts.count && !covered; ++i) {
+      covered = Inside(box, parts.rects[static_cast<size_t>(i)]);
     }
+    EXPECT_TRUE(covered) << "box at " << box.x << "," << box.y;
   }
   for (int i = 0; i < parts.count; ++i) {
     for (int j = i + 1; j < parts.count; ++j) {
@@ -52,52 +50,55 @@ void ExpectSoundCut(const TileField& field, const FrameParts& parts) {
   }
 }
 
-TEST(FramePartsTest, RandomFieldsAreCutSoundlyAtEveryScale) {
+TEST(FramePartsTest, RandomFieldsAreCutSoundlyAtEveryCost) {
   std::mt19937 random(7);
   PartJoiner joiner;
   for (int density : {2, 20, 60, 100}) {
-    TileField field;
-    for (int row = 0; row < kTileRows; ++row) {
-      for (int column = 0; column < kTileColumns; ++column) {
+    CellField field;
+    for (int row = 0; row < kCellRows; ++row) {
+      for (int column = 0; column < kCellColumns; ++column) {
         if (static_cast<int>(random() % 100) >= density) continue;
-        const int x0 = static_cast<int>(random() % kTileSize);
-        const int y0 = static_cast<int>(random() % kTileSize);
-        const int w = 1 + static_cast<int>(random() % static_cast<unsigned>(kTileSize - x0));
-        const int h = 1 + static_cast<int>(random() % static_cast<unsigned>(kTileSize - y0));
-        field.Mark(row, column, {column * kTileSize + x0, row * kTileSize + y0, w, h});
+        const int x0 = static_cast<int>(random() % kCellSize);
+        const int y0 = static_cast<int>(random() % kCellSize);
+        const int w = 1 + static_cast<int>(random() % static_cast<unsigned>(kCellSize - x0));
+        const int h = 1 + static_cast<int>(random() % static_cast<unsigned>(kCellSize - y0));
+        field.Mark({column * kCellSize + x0, row * kCellSize + y0, w, h});
       }
     }
     for (int scale : {1, 2, 4}) {
-      SCOPED_TRACE(testing::Message() << "density " << density << " scale " << scale);
-      FrameParts parts;
-      int cost = PartCost(scale, kPartAloneCost);
-      while (!joiner.Join(field.marks, field.boxes, cost, parts)) cost *= 4;
-      ExpectSoundCut(field, parts);
+      for (int display_pixels : {kPartAloneCost, kPartInListCost}) {
+        SCOPED_TRACE(testing::Message() << "density " << density << " scale " << scale
+                                        << " part cost " << display_pixels);
+        FrameParts parts;
+        int cost = PartCost(scale, display_pixels);
+        while (!joiner.Join(field.marks, field.boxes, cost, parts)) cost *= 4;
+        ExpectSoundCut(field, parts);
+      }
     }
   }
 }
 
-// Two dots two tiles apart: one part where a part costs more than the
-// pixels between them, two where the picture is scaled up and those pixels
-// cost more; a line down the screen is one part at any scale.
+// Two dots 47 pixels apart in a row of cells: one part where a part costs
+// more than the pixels between them, two where those pixels cost more; a
+// line down the screen is one part at any cost.
 TEST(FramePartsTest, JoinsWhatIsCheaperJoined) {
-  TileField dots;
-  dots.Mark(3, 0, {0, 48, 1, 1});
-  dots.Mark(3, 2, {47, 63, 1, 1});
-  TileField line;
-  for (int row = 0; row < kTileRows; ++row) line.Mark(row, 5, {85, row * kTileSize, 1, kTileSize});
+  CellField dots;
+  dots.Mark({0, 48, 1, 1});
+  dots.Mark({47, 55, 1, 1});
+  CellField line;
+  for (int row = 0; row < kCellRows; ++row) line.Mark({85, row * kCellSize, 1, kCellSize});
   struct Case {
-    const TileField* field;
-    int scale;
+    const CellField* field;
+    int cost;
     int parts;
   };
-  for (const Case& c : {Case{&dots, 1, 1}, Case{&dots, 2, 2}, Case{&dots, 4, 2}, Case{&line, 1, 1},
-                        Case{&line, 4, 1}}) {
+  for (const Case& c :
+       {Case{&dots, PartCost(1, kPartAloneCost), 1}, Case{&dots, PartCost(4, kPartAloneCost), 2},
+        Case{&line, 1, 1}, Case{&line, PartCost(1, kPartAloneCost), 1}}) {
     PartJoiner joiner;
     FrameParts parts;
-    ASSERT_TRUE(
-        joiner.Join(c.field->marks, c.field->boxes, PartCost(c.scale, kPartAloneCost), parts));
-    EXPECT_EQ(parts.count, c.parts) << "scale " << c.scale;
+    ASSERT_TRUE(joiner.Join(c.field->marks, c.field->boxes, c.cost, parts));
+    EXPECT_EQ(parts.count, c.parts) << "cost " << c.cost;
     ExpectSoundCut(*c.field, parts);
   }
 }
@@ -113,13 +114,13 @@ TEST(FramePartsTest, AnUpdateNeverSendsMorePartsThanFit) {
   picture.Update({});
   const int cost = PartCost(4, kPartInListCost);
   picture.SetPartCost(cost);
-  TileField field;
+  CellField field;
   for (int row = 0; row < kTileRows; ++row) {
     for (int column = 0; column < kTileColumns; ++column) {
       const int corner = (row + column) % 2 == 0 ? 0 : kTileSize - 1;
       const int x = column * kTileSize + corner, y = row * kTileSize + corner;
       PlotPoint(x, y, 14);
-      field.Mark(row, column, {x, y, 1, 1});
+      field.Mark({x, y, 1, 1});
     }
   }
   PartJoiner joiner;

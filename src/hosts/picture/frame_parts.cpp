@@ -16,8 +16,8 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
   return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
-size_t TileIndex(int row, int column) {
-  return static_cast<size_t>(row * kTileColumns + column);
+size_t CellIndex(int row, int column) {
+  return static_cast<size_t>(row * kCellColumns + column);
 }
 
 }  // namespace
@@ -34,16 +34,20 @@ int PartCost(int scale, int display_pixels) {
   return std::max(display_pixels / (s * s), 1);
 }
 
-bool PartJoiner::Join(const TileMarks& marks, const TileBoxes& boxes, int part_cost,
+bool PartJoiner::Join(const TileMarks& marks, const CellBoxes& boxes, int part_cost,
                       FrameParts& out) {
+  static_assert(kTileSize == 2 * kCellSize);
   cost_ = part_cost;
   part_count_ = 0;
   owner_.fill(-1);
-  for (int row = 0; row < kTileRows; ++row) {
+  for (int row = 0; row < kCellRows; ++row) {
     const int first_of_row = part_count_;
-    for (uint64_t left = marks[static_cast<size_t>(row)]; left != 0; left &= left - 1) {
-      const int column = std::countr_zero(left);
-      AddToRow(row, column, boxes[TileIndex(row, column)], first_of_row);
+    for (uint64_t left = marks[static_cast<size_t>(row / 2)]; left != 0; left &= left - 1) {
+      const int tile_column = std::countr_zero(left);
+      for (int column = 2 * tile_column; column <= 2 * tile_column + 1; ++column) {
+        const PixelRect& box = boxes[CellIndex(row, column)];
+        if (box.w > 0) AddToRow(row, column, box, first_of_row);
+      }
     }
     if (row == 0) continue;
     for (int part = first_of_row; part < part_count_; ++part) JoinDown(part);
@@ -58,27 +62,27 @@ bool PartJoiner::Join(const TileMarks& marks, const TileBoxes& boxes, int part_c
   return true;
 }
 
-void PartJoiner::AddToRow(int row, int column, const PixelRect& tile_box, int first_of_row) {
-  const Part tile{tile_box, Area(tile_box), column, column, row, row};
+void PartJoiner::AddToRow(int row, int column, const PixelRect& cell_box, int first_of_row) {
+  const Part cell{cell_box, Area(cell_box), column, column, row, row};
   if (part_count_ > first_of_row) {
     Part& building = parts_[static_cast<size_t>(part_count_ - 1)];
-    if (Worth(building, tile)) {
-      building.box = Union(building.box, tile_box);
-      building.filled += tile.filled;
+    if (Worth(building, cell)) {
+      building.box = Union(building.box, cell_box);
+      building.filled += cell.filled;
       building.column1 = column;
       Own(building, part_count_ - 1);
       return;
     }
   }
-  parts_[static_cast<size_t>(part_count_)] = tile;
-  Own(tile, part_count_);
+  parts_[static_cast<size_t>(part_count_)] = cell;
+  Own(cell, part_count_);
   ++part_count_;
 }
 
 void PartJoiner::JoinDown(int lower) {
   Part& below = parts_[static_cast<size_t>(lower)];
   for (int column = below.column0; column <= below.column1; ++column) {
-    const int upper = owner_[TileIndex(below.row0 - 1, column)];
+    const int upper = owner_[CellIndex(below.row0 - 1, column)];
     if (upper < 0) continue;
     Part& above = parts_[static_cast<size_t>(upper)];
     if (!Worth(above, below)) continue;
@@ -91,7 +95,7 @@ void PartJoiner::JoinDown(int lower) {
     bool clear = true;
     for (int row = joined.row0; row <= joined.row1 && clear; ++row) {
       for (int c = joined.column0; c <= joined.column1; ++c) {
-        const int holder = owner_[TileIndex(row, c)];
+        const int holder = owner_[CellIndex(row, c)];
         if (holder >= 0 && holder != upper && holder != lower) {
           clear = false;
           break;
@@ -113,7 +117,7 @@ bool PartJoiner::Worth(const Part& a, const Part& b) const {
 void PartJoiner::Own(const Part& part, int index) {
   for (int row = part.row0; row <= part.row1; ++row) {
     for (int column = part.column0; column <= part.column1; ++column) {
-      owner_[TileIndex(row, column)] = static_cast<int16_t>(index);
+      owner_[CellIndex(row, column)] = static_cast<int16_t>(index);
     }
   }
 }

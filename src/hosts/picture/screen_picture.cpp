@@ -56,9 +56,9 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
     } else {
       MeasureChangedTiles(changes);
       // Joined at a higher cost until the parts fit; at the frame's area
-      // they are at most one a tile row, which always fit.
-      static_assert(kTileRows <= kMostFrameParts);
-      for (int cost = part_cost_; !joiner_.Join(changes.dirty_tiles, tile_boxes_, cost, parts);
+      // they are at most one a cell row, which always fit.
+      static_assert(kCellRows <= kMostFrameParts);
+      for (int cost = part_cost_; !joiner_.Join(changes.dirty_tiles, cell_boxes_, cost, parts);
            cost *= 4) {
       }
       for (int i = 0; i < parts.count; ++i) {
@@ -94,33 +94,59 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
   return parts;
 }
 
+namespace {
+
+// Where the first and the last of eight pixels differ, in a word with a
+// byte set for each differing pixel.
+int FirstDiffering(uint64_t differ) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                     : std::countl_zero(differ)) /
+         8;
+}
+int LastDiffering(uint64_t differ) {
+  return kCellSize - 1 -
+         (std::endian::native == std::endian::little ? std::countl_zero(differ)
+                                                     : std::countr_zero(differ)) /
+             8;
+}
+
+}  // namespace
+
 void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
+  static_assert(kTileSize == 2 * kCellSize && kCellSize == sizeof(uint64_t));
   for (int row = 0; row < kTileRows; ++row) {
     uint64_t& marks = changes.dirty_tiles[static_cast<size_t>(row)];
     for (uint64_t left = marks; left != 0; left &= left - 1) {
       const int column = std::countr_zero(left);
-      const size_t first = static_cast<size_t>(row * kTileSize) * kGraphicsWidth +
-                           static_cast<size_t>(column * kTileSize);
-      int x0 = kTileSize, y0 = kTileSize, x1 = -1, y1 = -1;  // inclusive, within the tile
-      for (int line = 0; line < kTileSize; ++line) {
-        uint8_t* shown = &converted_pixels_[first + static_cast<size_t>(line) * kGraphicsWidth];
-        const uint8_t* now = &g_screen.pixels[first + static_cast<size_t>(line) * kGraphicsWidth];
-        if (std::memcmp(now, shown, kTileSize) == 0) continue;
-        int from = 0, to = kTileSize - 1;
-        while (now[from] == shown[from]) ++from;
-        while (now[to] == shown[to]) --to;
-        x0 = std::min(x0, from);
-        y0 = std::min(y0, line);
-        x1 = std::max(x1, to);
-        y1 = line;
-        std::memcpy(shown, now, kTileSize);
+      bool differs = false;
+      for (int cell = 0; cell < 4; ++cell) {
+        // The cells of the tile: top left, top right, bottom left, bottom right.
+        const int cell_row = row * 2 + cell / 2, cell_column = column * 2 + cell % 2;
+        const size_t first = static_cast<size_t>(cell_row * kCellSize) * kGraphicsWidth +
+                             static_cast<size_t>(cell_column * kCellSize);
+        int x0 = kCellSize, y0 = kCellSize, x1 = -1, y1 = -1;  // inclusive, within the cell
+        for (int line = 0; line < kCellSize; ++line) {
+          uint8_t* shown = &converted_pixels_[first + static_cast<size_t>(line) * kGraphicsWidth];
+          const uint8_t* now = &g_screen.pixels[first + static_cast<size_t>(line) * kGraphicsWidth];
+          uint64_t shown_word = 0, now_word = 0;
+          std::memcpy(&shown_word, shown, kCellSize);
+          std::memcpy(&now_word, now, kCellSize);
+          const uint64_t differ = shown_word ^ now_word;
+          if (differ == 0) continue;
+          x0 = std::min(x0, FirstDiffering(differ));
+          y0 = std::min(y0, line);
+          x1 = std::max(x1, LastDiffering(differ));
+          y1 = line;
+          std::memcpy(shown, now, kCellSize);
+        }
+        PixelRect& box = cell_boxes_[static_cast<size_t>(cell_row * kCellColumns + cell_column)];
+        box = PixelRect{};  // every cell of a marked tile is read
+        if (x1 < 0) continue;
+        differs = true;
+        box = PixelRect{cell_column * kCellSize + x0, cell_row * kCellSize + y0, x1 - x0 + 1,
+                        y1 - y0 + 1};
       }
-      if (x1 < 0) {
-        marks &= ~(uint64_t{1} << column);
-        continue;
-      }
-      tile_boxes_[static_cast<size_t>(row * kTileColumns + column)] =
-          PixelRect{column * kTileSize + x0, row * kTileSize + y0, x1 - x0 + 1, y1 - y0 + 1};
+      if (!differs) marks &= ~(uint64_t{1} << column);
     }
   }
 }

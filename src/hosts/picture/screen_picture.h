@@ -73,12 +73,12 @@ class ScreenPicture {
   void SetPartCost(int frame_pixels) { part_cost_ = frame_pixels; }
 
  private:
-  // Where in each marked tile the pixels differ from those last converted
-  // (tile_boxes_); leaves the tiles that do not differ out of the marks and
-  // keeps the others' pixels for the next comparison.
+  // Where in each 8 x 8 cell of the marked tiles the pixels differ from
+  // those last converted (cell_boxes_); leaves the tiles that do not differ
+  // out of the marks and keeps the others' pixels for the next comparison.
   void MeasureChangedTiles(ScreenChanges& changes);
 
-  TileBoxes tile_boxes_{};
+  CellBoxes cell_boxes_{};
   PartJoiner joiner_;
   int part_cost_ = PartCost(1, kPartAloneCost);
 
