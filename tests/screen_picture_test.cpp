@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace glw::platform::picture {
@@ -92,6 +93,68 @@ TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
   const FrameParts all = picture.Update({});
   ASSERT_EQ(all.count, 1);
   EXPECT_EQ(all.rects[0], (PixelRect{0, 0, kGraphicsWidth, kGraphicsHeight}));
+}
+
+// Random drawing in few colours (so that pixels often change back), frame
+// after frame: every pixel that differs from the frame before lies in one of
+// the parts, no two parts overlap, and the frame is what a fresh picture
+// converts of the whole screen.
+TEST(ScreenPictureTest, RandomDrawingIsSentWhereItDiffersAndKeepsTheFrameWhole) {
+  ResetScreen(25, 3);
+  EnterGraphicsScreen();
+  ScreenPicture picture;
+  picture.Update({});
+  std::mt19937 random(11);
+  auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int frame = 0; frame < 150; ++frame) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    const auto before = g_screen.pixels;
+    for (int drawn = below(12); drawn >= 0; --drawn) {
+      const int x = below(kGraphicsWidth), y = below(kGraphicsHeight), color = below(3);
+      switch (below(5)) {
+        case 0:
+          FillRect(x, y, x + below(40), y + below(40), color);
+          break;
+        case 1:
+          DrawLine(x, y, below(kGraphicsWidth), below(kGraphicsHeight), color);
+          break;
+        case 2:
+          DrawCircle(x, y, 1 + below(60), color);
+          break;
+        default:
+          for (int dot = 0; dot < 30; ++dot) {
+            PlotPoint(x + below(48) - 24, y + below(48) - 24, below(3));
+          }
+      }
+    }
+    const FrameParts parts = picture.Update({});
+    for (int i = 0; i < parts.count; ++i) {
+      const PixelRect& a = parts.rects[static_cast<size_t>(i)];
+      for (int j = i + 1; j < parts.count; ++j) {
+        const PixelRect& b = parts.rects[static_cast<size_t>(j)];
+        EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+            << "parts " << i << " and " << j;
+      }
+    }
+    int uncovered = 0;
+    for (int y = 0; y < kGraphicsHeight; ++y) {
+      for (int x = 0; x < kGraphicsWidth; ++x) {
+        const size_t at = static_cast<size_t>(y) * kGraphicsWidth + static_cast<size_t>(x);
+        if (before[at] == g_screen.pixels[at]) continue;
+        bool covered = false;
+        for (int i = 0; i < parts.count && !covered; ++i) {
+          const PixelRect& r = parts.rects[static_cast<size_t>(i)];
+          covered = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        }
+        if (!covered && uncovered++ == 0)
+          ADD_FAILURE() << "pixel " << x << "," << y << " in no part";
+      }
+    }
+    EXPECT_EQ(uncovered, 0);
+    ScreenPicture fresh;
+    fresh.Update({});
+    ASSERT_TRUE(picture.Frame() == fresh.Frame());
+  }
 }
 
 TEST(ScreenPictureTest, VisibleCursorFollowsTheBlinkAndAPendingLineFeed) {
