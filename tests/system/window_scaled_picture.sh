@@ -9,45 +9,22 @@
 # 16-bit colours back a step off).
 source "$(dirname "$0")/window_common.bash"
 need Xvfb xdotool python3 import convert compare
+python3 -c "import tkinter" 2>/dev/null || { echo "note: python3-tk is missing; skipping"; exit 77; }
 write_settings CharacterIndex=1  # a drawing character that is not drawn at random
 
 # An override-redirect window over part of the screen for a second, gone
 # again: what it covered is exposed.
 cover() {
   python3 - "$@" <<'PY'
-import ctypes, sys, time
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x.XCreateSimpleWindow.restype = ctypes.c_ulong
-x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
-    [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
-
-class Attributes(ctypes.Structure):
-    _fields_ = [("pad", ctypes.c_long * 9), ("override_redirect", ctypes.c_int),
-                ("rest", ctypes.c_long * 6)]
-
-x.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
-                                      ctypes.POINTER(Attributes)]
-for name in ("XMapRaised", "XDestroyWindow"):
-    getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit("cannot open the display")
+import sys, time, tkinter
 left, top, width, height = map(int, sys.argv[1:5])
-window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), left, top, width, height,
-                               0, 0, 0xFFFFFF)
-attributes = Attributes()
-attributes.override_redirect = 1
-x.XChangeWindowAttributes(display, window, 1 << 9, ctypes.byref(attributes))  # CWOverrideRedirect
-x.XMapRaised(display, window)
-x.XSync(display, 0)
+root = tkinter.Tk()
+root.overrideredirect(True)
+root.configure(background="white")
+root.geometry(f"{width}x{height}+{left}+{top}")
+root.update()
 time.sleep(1)
-x.XDestroyWindow(display, window)
-x.XSync(display, 0)
+root.destroy()
 PY
 }
 

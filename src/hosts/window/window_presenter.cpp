@@ -328,9 +328,7 @@ bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
     painted_by_server_ = false;
     return false;
   }
-  // The parts go as one list of clip rectangles.
-  const int scale = picture::FitPicture(area.w, area.h, kFrameWidth, picture_.Height()).scale;
-  picture_.SetPartCost(picture::PartCost(scale, picture::kPartInListCost));
+  picture_.SetPartCost(scaled_by_server_.PartCost());
   painted_by_server_ = true;
   painted_ = nullptr;  // the surface, if it is used again, is painted whole
   painted_w_ = w;

@@ -42,6 +42,9 @@ class X11ScaledPicture {
   // stray (near twenty times). For a caller that must know before it
   // updates the frame.
   bool ShowsAtScale(int scale);
+  // What one more part costs this way, at the scale of the last Present:
+  // one more clip rectangle of its one request (for ScreenPicture::SetPartCost).
+  int PartCost() const { return picture::PartCost(scale_, picture::kPartInListCost); }
 
  private:
   void* display_ = nullptr;  // the caller's connection

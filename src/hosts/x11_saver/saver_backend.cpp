@@ -116,7 +116,7 @@ bool SaverBackend::PresentScaledByServer(bool& sent) {
                                  PixelRect{0, 0, w, h}, w, h)) {
     return false;
   }
-  picture_.SetPartCost(picture::PartCost(scale, picture::kPartInListCost));
+  picture_.SetPartCost(scaled_by_server_.PartCost());
   painted_by_server_ = true;
   painted_w_ = w;
   painted_h_ = h;
