@@ -30,6 +30,7 @@ SCREENS = [("window 640 x 480 (1x)", 640, 480, False),
 TERMINALS = [(80, 25), (200, 60)]
 DESKTOP = 0x123456  # the root window's colour, which no picture starts with
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+POLL_S = 0.0005  # between two reads of the screen's pixels
 
 
 def cpu_seconds(pid):
@@ -138,6 +139,9 @@ class Pixels:
         while time.perf_counter() - start < deadline_s:
             if all((self.pixel(*p) != DESKTOP) == covered for p in points):
                 return time.perf_counter() - start
+            # Asked back to back, the reads would keep the server busy and
+            # slow down the very program being timed.
+            time.sleep(POLL_S)
         return None
 
     def close(self):
@@ -151,6 +155,8 @@ def corners_and_centre(width, height, inset=8):
 
 def tools_missing():
     need = ["Xvfb", "openbox", "xsetroot", "tmux", "cmatrix"]
+    if os.geteuid() == 0:
+        need += ["useradd", "userdel", "setpriv"]  # for a start as an ordinary user
     missing = [t for t in need if not shutil.which(t)]
     missing += [h for h in PEERS_2D if not os.access(os.path.join(HACKS, h), os.X_OK)]
     for lib in ("X11", "Xtst"):
@@ -319,6 +325,47 @@ def launch_latency(argv, cwd, server, repeats=5):
     return 1000 * statistics.median(warm) if warm else None
 
 
+class OrdinaryUser:
+    """Who a desktop start is timed as: this user, or under root a throwaway
+    one (removed by remove()), with a home and a copy of the settings."""
+
+    def __init__(self, settings_from):
+        self.name = None
+        self.settings = settings_from
+        if os.geteuid() != 0:
+            return
+        name = f"glwbench{os.getpid()}"
+        subprocess.run(["useradd", "-m", "-s", "/bin/sh", name], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.name = name
+        self.home = os.path.expanduser(f"~{name}")
+        self.settings = os.path.join(self.home, "settings")
+        os.makedirs(self.settings)
+        shutil.copy(os.path.join(settings_from, "GLWSETUP.BIN"), self.settings)
+        shutil.chown(self.settings, name, name)
+        shutil.chown(os.path.join(self.settings, "GLWSETUP.BIN"), name, name)
+
+    def prefix(self, server):
+        if self.name is None:
+            return []
+        return ["setpriv", "--reuid", self.name, "--regid", self.name, "--init-groups",
+                "env", "-i", "PATH=/usr/bin:/bin", f"HOME={self.home}", f"USER={self.name}",
+                f"DISPLAY={server.display}", f"LANG={os.environ.get('LANG', 'C.UTF-8')}"]
+
+    def remove(self):
+        if self.name is None:
+            return
+        for pid in subprocess.run(["pgrep", "-u", self.name], capture_output=True,
+                                  text=True).stdout.split():
+            try:
+                os.kill(int(pid), 9)
+            except ProcessLookupError:
+                pass
+        subprocess.run(["userdel", "-r", self.name], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        self.name = None
+
+
 def usage_time(bin_path, env, repeats=7):
     times = []
     for _ in range(repeats):
@@ -369,14 +416,27 @@ def report(bin_path, settings_dir, seconds, names):
         print(f"| key to the desktop back, {width} x {height} | {fmt(down, '.1f')} | | "
               f"{'<= 20' if width == 1920 else ''} |")
     server = XServer(640, 480, True)
+    user = None
     try:
-        mine = launch_latency([bin_path, "--window"], settings_dir("peer-launch"), server)
-        peer = launch_latency([os.path.join(HACKS, "qix"), "-window", "-geometry",
-                               "640x480+0+0"], None, server)
-        print(f"| launch to first picture (warm), 640 x 480 | {fmt(mine, '.1f')} | "
-              f"{fmt(peer, '.1f')} (qix) | <= 30 |")
+        qix = [os.path.join(HACKS, "qix"), "-window", "-geometry", "640x480+0+0"]
+        directory = settings_dir("peer-launch")
+        # libX11 keeps its parsed Compose table (read when SDL opens the
+        # input method) for ordinary users only: root's starts all pay for
+        # the parse, so both are shown.
+        user = OrdinaryUser(directory)
+        for who, prefix, where in [("ordinary user", user.prefix(server), user.settings),
+                                   ("root", [], directory)]:
+            if who == "root" and os.geteuid() != 0:
+                continue
+            mine = launch_latency(prefix + [bin_path, "--window", "--settings-dir", where],
+                                  where, server)
+            peer = launch_latency(prefix + qix, where, server)
+            print(f"| launch to first picture (warm), 640 x 480, {who} | {fmt(mine, '.1f')} | "
+                  f"{fmt(peer, '.1f')} (qix) | {'' if who == 'root' else '<= 30'} |")
         print(f"| `/?` with a display set | {usage_time(bin_path, server.env):.1f} | | <= 15 |")
     finally:
+        if user:
+            user.remove()
         server.close()
     env = dict(os.environ)
     env.pop("DISPLAY", None)

@@ -7,7 +7,7 @@
 # going away all end it quietly with status 0; it makes no window and no
 # child process, and a bad settings file is left as it was.
 source "$(dirname "$0")/saver_lib.bash" "$@"
-skip_without xwininfo
+need xwininfo
 python3 -c "import tkinter" 2>/dev/null || { echo "SKIP: python3-tk is missing"; exit 77; }
 XVFB_SCREEN=1600x1200x24 XVFB_ARGS=-br start_x
 

@@ -6,7 +6,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/window_common.bash"
 BUILD=$(realpath "${2:-$(dirname "$GLW")}")
 HERE=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 STARTED=()    # process ids this test started, stopped in reverse at the end
-SAVER_USER=   # the throwaway user, removed at the end
 
 # Stops one process: SIGTERM, then SIGKILL after five seconds.
 stop_pid() {
@@ -25,23 +24,11 @@ cleanup() {
   local i
   for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do stop_pid "${STARTED[i]}"; done
   [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
-  if [ -n "$SAVER_USER" ]; then
-    # Whatever the throwaway user still runs was started by this test.
-    local pid
-    for pid in $(pgrep -u "$SAVER_USER"); do kill -KILL "$pid" 2>/dev/null; done
-    userdel -r "$SAVER_USER" 2>/dev/null
-  fi
+  remove_user
   rm -rf "$WORK"
 }
 
-# Exits 77 (a skip) when a tool is missing.
-skip_without() {
-  local tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing"; exit 77; }
-  done
-}
-skip_without Xvfb xrandr import python3
+need Xvfb xrandr import python3
 
 # An X server of the given size that keeps its state between clients
 # (-noreset), split into monitors of the given widths side by side.
@@ -70,22 +57,6 @@ install_prefix() {
   chmod 755 "$WORK"
   cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
     fail "cmake --install: $(cat "$WORK/install.log")"
-}
-
-# A user of its own for peers that refuse to run as root.
-make_user() {
-  [ "$(id -u)" -eq 0 ] || { echo "SKIP: creating a user needs root"; exit 77; }
-  skip_without useradd userdel setpriv
-  SAVER_USER=glws$$
-  useradd -m -s /bin/sh "$SAVER_USER" || { SAVER_USER=; fail "useradd failed"; }
-  SAVER_HOME=$(getent passwd "$SAVER_USER" | cut -d: -f6)
-}
-
-# Runs a command as the throwaway user, in its home, without a new process.
-as_user() {
-  setpriv --reuid "$SAVER_USER" --regid "$SAVER_USER" --init-groups \
-    env -i PATH=/usr/bin:/bin HOME="$SAVER_HOME" USER="$SAVER_USER" LOGNAME="$SAVER_USER" \
-    DISPLAY="$DISPLAY" "$@"
 }
 
 # The settings file of a Random Spots run (a text pattern on the graphics

@@ -6,7 +6,7 @@
 # the user's configuration folder; -deactivate ends both copies.
 # xscreensaver refuses to run hacks as root: it runs as a throwaway user.
 source "$(dirname "$0")/saver_lib.bash" "$@"
-skip_without xscreensaver xscreensaver-command
+need xscreensaver xscreensaver-command
 make_user
 install_prefix
 start_monitors 1000 1400 700

@@ -6,7 +6,7 @@
 # configuration folder; SIGUSR1 (its "start afresh") keeps a copy drawing;
 # SIGTERM to the locker ends both copies, and nothing is left running.
 source "$(dirname "$0")/saver_lib.bash" "$@"
-skip_without xsecurelock
+need xsecurelock
 install_prefix
 wrapper=$PREFIX/libexec/xsecurelock/saver_glimweft
 [ -x "$wrapper" ] || fail "no installed $wrapper"

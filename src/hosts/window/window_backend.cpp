@@ -74,6 +74,7 @@ bool StartVideoDriver(std::string& error) {
     const bool reachable = std::string_view(driver) != "wayland" ||
                            std::getenv(variable)[0] == '/' || EnvironmentSet("XDG_RUNTIME_DIR");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (std::string_view(driver) == "x11") KeepComposeTableCached();
     if (reachable && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     asked += std::string(asked.empty() ? "" : " or ") + variable + "=" + std::getenv(variable);
   }

@@ -3,9 +3,13 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "hosts/services/quit_signals.h"
@@ -29,7 +33,38 @@ int IgnoreRequestError(Display*, XErrorEvent*) {
   return 0;
 }
 
+const char* NonEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A directory of ours alone: made 0700 if missing, else one the user owns
+// that nobody else may write.
+bool OwnDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
+
+void KeepComposeTableCached() {
+  const char* home = NonEmpty("HOME");
+  if (NonEmpty("XCOMPOSECACHE") != nullptr || ::geteuid() == 0 || home == nullptr) return;
+  if (IsDirectory(std::string(home) + "/.compose-cache")) return;  // libX11's own place
+  const char* cache_home = NonEmpty("XDG_CACHE_HOME");
+  const std::string cache = cache_home != nullptr && cache_home[0] == '/'
+                                ? std::string(cache_home)
+                                : std::string(home) + "/.cache";
+  if (!OwnDirectory(cache) || !OwnDirectory(cache + "/glimweft")) return;
+  ::setenv("XCOMPOSECACHE", (cache + "/glimweft").c_str(), 1);
+}
 
 void EndRunWhenDisplayIsLost(bool resident_copy) {
   g_exit_status = resident_copy ? 0 : kDisplayLostStatus;

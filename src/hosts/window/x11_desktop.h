@@ -26,6 +26,15 @@ void EndRunWhenDisplayIsLost(bool resident_copy);
 // compositor does.
 bool WindowManagerRunning(SDL_Window* window);
 
+// SDL opens X's input method, and libX11 then reads the locale's Compose
+// table (some 5,000 lines: about 10 ms, the largest part of a start) unless
+// it may keep its parsed copy, which it does only in a directory that
+// exists: ~/.compose-cache or what XCOMPOSECACHE names. Where neither is
+// there, this points XCOMPOSECACHE at the program's own cache directory
+// ($XDG_CACHE_HOME/glimweft, made 0700), so that every start after the first
+// reads the copy. Root is left alone: libX11 keeps no copy for root.
+void KeepComposeTableCached();
+
 // The window's X11 connection (a Display*) and id; false off X11.
 bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id);
 
