@@ -28,6 +28,10 @@ SCREENS = [("window 640 x 480 (1x)", 640, 480, False),
            ("full screen 1920 x 1080", 1920, 1080, True),
            ("full screen 3840 x 2160", 3840, 2160, True)]
 TERMINALS = [(80, 25), (200, 60)]
+# Symmetry keeps one random grid for up to a minute, and what it costs
+# follows the grid (4 to 400 squares a step): one start's seconds are one
+# grid's figure. It is the mean of several starts, each with its own grid.
+STARTS = {11: 5}
 DESKTOP = 0x123456  # the root window's colour, which no picture starts with
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 POLL_S = 0.0005  # between two reads of the screen's pixels
@@ -165,8 +169,9 @@ def tools_missing():
     return missing
 
 
-def window_table(bin_path, settings_dir, seconds):
-    """rows of (screen, {program: per cent})."""
+def window_table(bin_path, settings_dir, seconds, spread):
+    """rows of (screen, {program: per cent}); `spread` gets (lowest, highest,
+    starts) for the programs measured over several starts."""
     rows = []
     for label, width, height, full in SCREENS:
         server = XServer(width, height, True)
@@ -177,15 +182,20 @@ def window_table(bin_path, settings_dir, seconds):
             geometry = ["-root"] if full else ["-window", "-geometry", f"{width}x{height}+0+0"]
             runs += [(h, [os.path.join(HACKS, h)] + geometry, None) for h in PEERS_2D]
             for name, argv, cwd in runs:
-                proc = subprocess.Popen(argv, cwd=cwd, env=server.env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                try:
-                    result[name] = percent_of([proc.pid, server.xvfb.pid], seconds)
-                    if proc.poll() is not None:
-                        result[name] = None  # it ended: no figure
-                finally:
-                    stop(proc)
-                time.sleep(0.3)  # the server settles before the next program
+                figures = []
+                for _ in range(STARTS.get(name, 1)):
+                    proc = subprocess.Popen(argv, cwd=cwd, env=server.env,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+                    try:
+                        figure = percent_of([proc.pid, server.xvfb.pid], seconds)
+                        figures.append(None if proc.poll() is not None else figure)  # ended
+                    finally:
+                        stop(proc)
+                    time.sleep(0.3)  # the server settles before the next program
+                result[name] = None if None in figures else statistics.mean(figures)
+                if len(figures) > 1 and result[name] is not None:
+                    spread[(label, name)] = (min(figures), max(figures), len(figures))
         finally:
             server.close()
         rows.append((label, result))
@@ -392,7 +402,9 @@ def report(bin_path, settings_dir, seconds, names):
           f"(in the terminal, which has no graphics screen, of "
           f"{' and '.join(names[n - 1] for n in COMPARED_TEXT)})")
     print()
-    window = ratio_rows(window_table(bin_path, settings_dir, seconds), COMPARED, PEERS_2D)
+    spread = {}
+    window = ratio_rows(window_table(bin_path, settings_dir, seconds, spread), COMPARED,
+                        PEERS_2D)
     terminal = ratio_rows(terminal_table(bin_path, settings_dir, seconds), COMPARED_TEXT,
                           ["cmatrix"])
     head = [names[n - 1] for n in COMPARED]
@@ -404,6 +416,10 @@ def report(bin_path, settings_dir, seconds, names):
         cells += [fmt(result.get(p)) if p in result else "" for p in PEERS_2D + ["cmatrix"]]
         print(f"| {label} | {fmt(mine)} | {fmt(peer)} | {fmt(ratio)} | {fmt(worst)} | "
               + " | ".join(cells) + " |")
+    print()
+    for (label, name), (low, high, starts) in spread.items():
+        print(f"{label}: {names[name - 1]} is the mean of {starts} starts, "
+              f"{low:.2f} to {high:.2f}")
     print()
     print("Latencies (ms)")
     print()

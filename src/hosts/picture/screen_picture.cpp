@@ -1,6 +1,7 @@
 #include "hosts/picture/screen_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -114,40 +115,61 @@ int LastDiffering(uint64_t differ) {
 
 void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
   static_assert(kTileSize == 2 * kCellSize && kCellSize == sizeof(uint64_t));
+  // The differing pixels' span in each cell of the tile row's two cell rows,
+  // inclusive and within the cell (x1 < 0: none yet).
+  struct Span {
+    int x0 = kCellSize, y0 = kCellSize, x1 = -1, y1 = -1;
+  };
+  std::array<Span, 2 * kCellColumns> spans;
   for (int row = 0; row < kTileRows; ++row) {
     uint64_t& marks = changes.dirty_tiles[static_cast<size_t>(row)];
-    for (uint64_t left = marks; left != 0; left &= left - 1) {
-      const int column = std::countr_zero(left);
-      bool differs = false;
-      for (int cell = 0; cell < 4; ++cell) {
-        // The cells of the tile: top left, top right, bottom left, bottom right.
-        const int cell_row = row * 2 + cell / 2, cell_column = column * 2 + cell % 2;
-        const size_t first = static_cast<size_t>(cell_row * kCellSize) * kGraphicsWidth +
-                             static_cast<size_t>(cell_column * kCellSize);
-        int x0 = kCellSize, y0 = kCellSize, x1 = -1, y1 = -1;  // inclusive, within the cell
-        for (int line = 0; line < kCellSize; ++line) {
-          uint8_t* shown = &converted_pixels_[first + static_cast<size_t>(line) * kGraphicsWidth];
-          const uint8_t* now = &g_screen.pixels[first + static_cast<size_t>(line) * kGraphicsWidth];
+    if (marks == 0) continue;
+    spans.fill(Span{});
+    uint64_t differing = 0;
+    // Line by line across the marked tiles, so that both pictures are read
+    // in memory order: the whole of them is often marked, and read cell by
+    // cell, each line of a cell would be a new cache line to wait for.
+    for (int line = 0; line < kTileSize; ++line) {
+      const size_t at = static_cast<size_t>(row * kTileSize + line) * kGraphicsWidth;
+      uint8_t* shown_line = &converted_pixels_[at];
+      const uint8_t* now_line = &g_screen.pixels[at];
+      const int cell_line = line % kCellSize;
+      Span* line_spans = &spans[static_cast<size_t>(line / kCellSize * kCellColumns)];
+      for (uint64_t left = marks; left != 0; left &= left - 1) {
+        const int column = std::countr_zero(left);
+        for (int cell_column = column * 2; cell_column < column * 2 + 2; ++cell_column) {
+          uint8_t* shown = shown_line + cell_column * kCellSize;
+          const uint8_t* now = now_line + cell_column * kCellSize;
           uint64_t shown_word = 0, now_word = 0;
           std::memcpy(&shown_word, shown, kCellSize);
           std::memcpy(&now_word, now, kCellSize);
           const uint64_t differ = shown_word ^ now_word;
           if (differ == 0) continue;
-          x0 = std::min(x0, FirstDiffering(differ));
-          y0 = std::min(y0, line);
-          x1 = std::max(x1, LastDiffering(differ));
-          y1 = line;
+          Span& span = line_spans[cell_column];
+          span.x0 = std::min(span.x0, FirstDiffering(differ));
+          span.y0 = std::min(span.y0, cell_line);
+          span.x1 = std::max(span.x1, LastDiffering(differ));
+          span.y1 = cell_line;
           std::memcpy(shown, now, kCellSize);
+          differing |= uint64_t{1} << column;
         }
-        PixelRect& box = cell_boxes_[static_cast<size_t>(cell_row * kCellColumns + cell_column)];
-        box = PixelRect{};  // every cell of a marked tile is read
-        if (x1 < 0) continue;
-        differs = true;
-        box = PixelRect{cell_column * kCellSize + x0, cell_row * kCellSize + y0, x1 - x0 + 1,
-                        y1 - y0 + 1};
       }
-      if (!differs) marks &= ~(uint64_t{1} << column);
     }
+    // Every cell of a marked tile gets its box, empty where nothing differs.
+    for (uint64_t left = marks; left != 0; left &= left - 1) {
+      const int column = std::countr_zero(left);
+      for (int cell = 0; cell < 4; ++cell) {
+        const int half = cell / 2, cell_column = column * 2 + cell % 2;
+        const int cell_row = row * 2 + half;
+        const Span& span = spans[static_cast<size_t>(half * kCellColumns + cell_column)];
+        PixelRect& box = cell_boxes_[static_cast<size_t>(cell_row * kCellColumns + cell_column)];
+        box = span.x1 < 0
+                  ? PixelRect{}
+                  : PixelRect{cell_column * kCellSize + span.x0, cell_row * kCellSize + span.y0,
+                              span.x1 - span.x0 + 1, span.y1 - span.y0 + 1};
+      }
+    }
+    marks = differing;
   }
 }
 
