@@ -150,5 +150,16 @@ TEST(PlatformOptionsTest, StartTimesAreDigitsInTheirPlaces) {
   }
 }
 
+TEST(PlatformOptionsTest, AFrameRateNeedsARecording) {
+  PlatformOptions options;
+  std::string tail, error;
+  EXPECT_FALSE(ParsePlatformOptions({"--headless", "--record-fps", "25"}, options, tail, error));
+  EXPECT_EQ(error, "--record-fps needs --record (it is the recording's frame rate)");
+  EXPECT_TRUE(ParsePlatformOptions({"--headless", "--record-fps", "25", "--record", "out.gif"},
+                                   options, tail, error))
+      << error;
+  EXPECT_EQ(options.record_fps, 25);
+}
+
 }  // namespace
 }  // namespace glw::platform

@@ -90,6 +90,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
                           std::string& command_tail, std::string& error) {
   command_tail.clear();
   bool pace_max = false;
+  bool record_fps_given = false;
   bool root = false;
   for (size_t i = 0; i < args.size(); ++i) {
     // xscreensaver's single-dash switches are the same options.
@@ -163,6 +164,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       int64_t fps = 0;
       if (!ParseWhole(v, 1, 50, fps)) return bad(v);
       options.record_fps = static_cast<int>(fps);
+      record_fps_given = true;
     } else if (arg == "--dump-cells" || arg == "--dump-pixels" || arg == "--snapshot" ||
                arg == "--record") {
       if (!value(v)) return false;
@@ -175,6 +177,10 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       error = "unknown option " + arg;
       return false;
     }
+  }
+  if (record_fps_given && options.record.empty()) {
+    error = "--record-fps needs --record (it is the recording's frame rate)";
+    return false;
   }
   if (root && !options.foreign_window) {
     // xscreensaver and xsecurelock name their window in the environment.
