@@ -33,9 +33,11 @@ int IgnoreRequestError(Display*, XErrorEvent*) {
   return 0;
 }
 
-const char* NonEmpty(const char* name) {
+// A path from the environment when it is absolute: a relative one would
+// name a place under whichever directory the program was started in.
+const char* AbsolutePathIn(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
+  return value != nullptr && value[0] == '/' ? value : nullptr;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -44,24 +46,24 @@ bool IsDirectory(const std::string& path) {
 }
 
 // A directory of ours alone: made 0700 if missing, else one the user owns
-// that nobody else may write.
+// that nobody else may write. A link is followed: a cache home kept on
+// another disk is still the user's.
 bool OwnDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace
 
 void KeepComposeTableCached() {
-  const char* home = NonEmpty("HOME");
-  if (NonEmpty("XCOMPOSECACHE") != nullptr || ::geteuid() == 0 || home == nullptr) return;
+  // XCOMPOSECACHE set at all, even to nothing, is the user's own choice.
+  const char* home = AbsolutePathIn("HOME");
+  if (std::getenv("XCOMPOSECACHE") != nullptr || ::geteuid() == 0 || home == nullptr) return;
   if (IsDirectory(std::string(home) + "/.compose-cache")) return;  // libX11's own place
-  const char* cache_home = NonEmpty("XDG_CACHE_HOME");
-  const std::string cache = cache_home != nullptr && cache_home[0] == '/'
-                                ? std::string(cache_home)
-                                : std::string(home) + "/.cache";
+  const char* cache_home = AbsolutePathIn("XDG_CACHE_HOME");
+  const std::string cache = cache_home != nullptr ? cache_home : std::string(home) + "/.cache";
   if (!OwnDirectory(cache) || !OwnDirectory(cache + "/glimweft")) return;
   ::setenv("XCOMPOSECACHE", (cache + "/glimweft").c_str(), 1);
 }
