@@ -324,9 +324,11 @@ def launch_latency(argv, cwd, server, repeats=5):
             start = time.perf_counter()
             proc = subprocess.Popen(argv, cwd=cwd, env=server.env, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            seen = px.wait_for([(server.width // 2, server.height // 2)], True)
-            times.append(None if seen is None else time.perf_counter() - start)
-            stop(proc)
+            try:
+                seen = px.wait_for([(server.width // 2, server.height // 2)], True)
+                times.append(None if seen is None else time.perf_counter() - start)
+            finally:
+                stop(proc)
             px.wait_for([(server.width // 2, server.height // 2)], False)
             time.sleep(0.3)
     finally:
@@ -348,12 +350,16 @@ class OrdinaryUser:
         subprocess.run(["useradd", "-m", "-s", "/bin/sh", name], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.name = name
-        self.home = os.path.expanduser(f"~{name}")
-        self.settings = os.path.join(self.home, "settings")
-        os.makedirs(self.settings)
-        shutil.copy(os.path.join(settings_from, "GLWSETUP.BIN"), self.settings)
-        shutil.chown(self.settings, name, name)
-        shutil.chown(os.path.join(self.settings, "GLWSETUP.BIN"), name, name)
+        try:
+            self.home = os.path.expanduser(f"~{name}")
+            self.settings = os.path.join(self.home, "settings")
+            os.makedirs(self.settings)
+            shutil.copy(os.path.join(settings_from, "GLWSETUP.BIN"), self.settings)
+            shutil.chown(self.settings, name, name)
+            shutil.chown(os.path.join(self.settings, "GLWSETUP.BIN"), name, name)
+        except BaseException:
+            self.remove()  # the caller never gets the user to remove
+            raise
 
     def prefix(self, server):
         if self.name is None:
