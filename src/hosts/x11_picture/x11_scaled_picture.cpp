@@ -198,9 +198,16 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
       if (w > 0 && h > 0) XRenderFillRectangle(display, PictOpSrc, target_, &black, x, y, w, h);
     }
   }
-  // The next frame writes into the shared pixels only once the server has
-  // read these.
-  XSync(display, False);
+  // The server may still be reading these pixels while the next frame
+  // writes its own parts: what it then shows early is that frame's, which
+  // its own composite shows a moment later anyway. Waiting for the server
+  // every other frame keeps it from falling behind, at half the round trips.
+  if (whole || ++unsynced_ >= 2) {
+    XSync(display, False);
+    unsynced_ = 0;
+  } else {
+    XFlush(display);
+  }
   return true;
 }
 

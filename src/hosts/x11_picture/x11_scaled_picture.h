@@ -55,6 +55,7 @@ class X11ScaledPicture {
   uint32_t* pixels_ = nullptr;
   void* segment_ = nullptr;  // the shared memory's XShmSegmentInfo
   int scale_ = 0;            // the source's transform
+  int unsynced_ = 0;         // frames sent since the last wait for the server
   // The sampling for the scale last asked about (ShowsAtScale), in 16.16.
   int checked_scale_ = 0;
   bool exact_ = false;
