@@ -97,8 +97,9 @@ TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
 
 // Random drawing in few colours (so that pixels often change back), frame
 // after frame: every pixel that differs from the frame before lies in one of
-// the parts, no two parts overlap, and the frame is what a fresh picture
-// converts of the whole screen.
+// the parts, each edge of a part holds such a pixel (a part is joined from
+// the boxes of what differs, never larger), no two parts overlap, and the
+// frame is what a fresh picture converts of the whole screen.
 TEST(ScreenPictureTest, RandomDrawingIsSentWhereItDiffersAndKeepsTheFrameWhole) {
   ResetScreen(25, 3);
   EnterGraphicsScreen();
@@ -128,8 +129,24 @@ TEST(ScreenPictureTest, RandomDrawingIsSentWhereItDiffersAndKeepsTheFrameWhole) 
       }
     }
     const FrameParts parts = picture.Update({});
+    auto differs = [&before](int x, int y) {
+      const size_t at = static_cast<size_t>(y) * kGraphicsWidth + static_cast<size_t>(x);
+      return before[at] != g_screen.pixels[at];
+    };
     for (int i = 0; i < parts.count; ++i) {
       const PixelRect& a = parts.rects[static_cast<size_t>(i)];
+      bool top = false, bottom = false, left = false, right = false;
+      for (int x = a.x; x < a.x + a.w; ++x) {
+        top = top || differs(x, a.y);
+        bottom = bottom || differs(x, a.y + a.h - 1);
+      }
+      for (int y = a.y; y < a.y + a.h; ++y) {
+        left = left || differs(a.x, y);
+        right = right || differs(a.x + a.w - 1, y);
+      }
+      EXPECT_TRUE(top && bottom && left && right)
+          << "part " << i << " at " << a.x << "," << a.y << " " << a.w << "x" << a.h
+          << " is larger than what differs";
       for (int j = i + 1; j < parts.count; ++j) {
         const PixelRect& b = parts.rects[static_cast<size_t>(j)];
         EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
@@ -139,8 +156,7 @@ TEST(ScreenPictureTest, RandomDrawingIsSentWhereItDiffersAndKeepsTheFrameWhole) 
     int uncovered = 0;
     for (int y = 0; y < kGraphicsHeight; ++y) {
       for (int x = 0; x < kGraphicsWidth; ++x) {
-        const size_t at = static_cast<size_t>(y) * kGraphicsWidth + static_cast<size_t>(x);
-        if (before[at] == g_screen.pixels[at]) continue;
+        if (!differs(x, y)) continue;
         bool covered = false;
         for (int i = 0; i < parts.count && !covered; ++i) {
           const PixelRect& r = parts.rects[static_cast<size_t>(i)];
