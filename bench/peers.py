@@ -193,6 +193,8 @@ def window_table(bin_path, settings_dir, seconds, spread):
                     finally:
                         stop(proc)
                     time.sleep(0.3)  # the server settles before the next program
+                    if figures[-1] is None:
+                        break  # it ended: the program has no figure
                 result[name] = None if None in figures else statistics.mean(figures)
                 if len(figures) > 1 and result[name] is not None:
                     spread[(label, name)] = (min(figures), max(figures), len(figures))
@@ -424,9 +426,10 @@ def report(bin_path, settings_dir, seconds, names):
               + " | ".join(cells) + " |")
     print()
     for (label, name), (low, high, starts) in spread.items():
-        print(f"{label}: {names[name - 1]} is the mean of {starts} starts, "
-              f"{low:.2f} to {high:.2f}")
-    print()
+        program = names[name - 1] if isinstance(name, int) else name  # a pattern or a peer
+        print(f"{label}: {program} is the mean of {starts} starts, {low:.2f} to {high:.2f}")
+    if spread:
+        print()
     print("Latencies (ms)")
     print()
     print("| what | GLIMWEFT | peer | target |")
