@@ -135,9 +135,12 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
       const uint8_t* now_line = &g_screen.pixels[at];
       const int cell_line = line % kCellSize;
       Span* line_spans = &spans[static_cast<size_t>(line / kCellSize * kCellColumns)];
-      for (uint64_t left = marks; left != 0; left &= left - 1) {
-        const int column = std::countr_zero(left);
-        for (int cell_column = column * 2; cell_column < column * 2 + 2; ++cell_column) {
+      // A run of neighbouring marked tiles at a time: adding the run's
+      // lowest bit carries through it, and the and then clears it.
+      for (uint64_t left = marks; left != 0; left &= left + (left & (~left + 1))) {
+        const int first = std::countr_zero(left);
+        const int end = 2 * (first + std::countr_one(left >> first));
+        for (int cell_column = 2 * first; cell_column < end; ++cell_column) {
           uint8_t* shown = shown_line + cell_column * kCellSize;
           const uint8_t* now = now_line + cell_column * kCellSize;
           uint64_t shown_word = 0, now_word = 0;
@@ -151,7 +154,7 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
           span.x1 = std::max(span.x1, LastDiffering(differ));
           span.y1 = cell_line;
           std::memcpy(shown, now, kCellSize);
-          differing |= uint64_t{1} << column;
+          differing |= uint64_t{1} << (cell_column / 2);
         }
       }
     }
