@@ -3,8 +3,8 @@ same servers: xscreensaver's 2D hacks on Xvfb (a 640 x 480 window, and full
 screen at 1920 x 1080 and 3840 x 2160 under openbox, so that full screen is
 a real full-screen window), cmatrix in tmux (80 x 25 and 200 x 60). Each
 program runs alone on its server; the figure is the processor of the
-program plus that of the X server or the tmux server, from /proc/PID/stat
-over a fixed wall time. Then the latencies: Alt-T to the first full picture
+program plus that of the X server or the tmux server (the scheduler's count,
+/proc/PID/task/*/schedstat) over a fixed wall time. Then the latencies: Alt-T to the first full picture
 and a key to the desktop's picture back (read from the X server's own
 pixels), launch to the first picture, and the usage text "/?".
 
@@ -38,6 +38,25 @@ POLL_S = 0.0005  # between two reads of the screen's pixels
 
 
 def cpu_seconds(pid):
+    """Processor time of the process's threads so far. The scheduler counts
+    it in nanoseconds (/proc/PID/task/*/schedstat); /proc/PID/stat counts
+    clock ticks, a hundredth of a second, which over eight seconds is an
+    eighth of a per cent: as much as the gap between two savers. Without
+    schedstat, the ticks."""
+    total, found = 0, False
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        tasks = []
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+                found = True
+        except (OSError, ValueError, IndexError):
+            pass  # a thread that ended meanwhile
+    if found:
+        return total / 1e9
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / CLK_TCK  # utime, stime
