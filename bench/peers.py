@@ -4,9 +4,10 @@ screen at 1920 x 1080 and 3840 x 2160 under openbox, so that full screen is
 a real full-screen window), cmatrix in tmux (80 x 25 and 200 x 60). Each
 program runs alone on its server; the figure is the processor of the
 program plus that of the X server or the tmux server (the scheduler's count,
-/proc/PID/task/*/schedstat) over a fixed wall time. Then the latencies: Alt-T to the first full picture
-and a key to the desktop's picture back (read from the X server's own
-pixels), launch to the first picture, and the usage text "/?".
+read through each process's CPU-time clock) over a fixed wall time. Then the
+latencies: Alt-T to the first full picture and a key to the desktop's
+picture back (read from the X server's own pixels), launch to the first
+picture, and the usage text "/?".
 
 Used by bench/run; a part whose tools are missing prints why and is left
 out."""
@@ -37,39 +38,43 @@ CLK_TCK = os.sysconf("SC_CLK_TCK")
 POLL_S = 0.0005  # between two reads of the screen's pixels
 
 
+_LIBC = ctypes.CDLL(None, use_errno=True)
+_LIBC.clock_getcpuclockid.argtypes = [ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+_LIBC.clock_getcpuclockid.restype = ctypes.c_int
+
+
 def cpu_seconds(pid):
-    """Processor time of the process's threads so far. The scheduler counts
-    it in nanoseconds (/proc/PID/task/*/schedstat); /proc/PID/stat counts
-    clock ticks, a hundredth of a second, which over eight seconds is an
-    eighth of a per cent: as much as the gap between two savers. Without
-    schedstat, the ticks."""
-    total, found = 0, False
-    try:
-        tasks = os.listdir(f"/proc/{pid}/task")
-    except OSError:
-        tasks = []
-    for task in tasks:
+    """Processor time of the process so far, its ended threads included: the
+    scheduler's nanosecond count, read through the process's CPU-time clock
+    (clock_getcpuclockid). /proc/PID/stat counts clock ticks, a hundredth of
+    a second, which over eight seconds is an eighth of a per cent: as much
+    as the gap between two savers; it is read where the clock cannot be.
+    Summing /proc/PID/task/*/schedstat instead would lose the time of a
+    thread that ends between two readings. OSError once the process is
+    gone (reaped)."""
+    clock = ctypes.c_int()
+    if _LIBC.clock_getcpuclockid(pid, ctypes.byref(clock)) == 0:
         try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-                found = True
-        except (OSError, ValueError, IndexError):
-            pass  # a thread that ended meanwhile
-    if found:
-        return total / 1e9
+            return time.clock_gettime(clock.value)
+        except OSError:
+            pass  # ended meanwhile: /proc says so below
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / CLK_TCK  # utime, stime
 
 
 def percent_of(pids, seconds, warm_up=1.0):
-    """Per cent of one core that the processes use together over the seconds."""
+    """Per cent of one core that the processes use together over the
+    seconds; None where one of them ended on the way."""
     time.sleep(warm_up)
-    before = sum(cpu_seconds(p) for p in pids)
-    start = time.monotonic()
-    time.sleep(seconds)
-    wall = time.monotonic() - start
-    return 100 * (sum(cpu_seconds(p) for p in pids) - before) / wall
+    try:
+        before = sum(cpu_seconds(p) for p in pids)
+        start = time.monotonic()
+        time.sleep(seconds)
+        wall = time.monotonic() - start
+        return 100 * (sum(cpu_seconds(p) for p in pids) - before) / wall
+    except OSError:
+        return None
 
 
 def stop(proc):
