@@ -146,6 +146,7 @@ void X11ScaledPicture::Close() {
   window_ = pixmap_ = source_ = target_ = 0;
   pixels_ = nullptr;
   scale_ = 0;
+  unsynced_ = 0;
 }
 
 bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
@@ -199,9 +200,10 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
     }
   }
   // The server may still be reading these pixels while the next frame
-  // writes its own parts: what it then shows early is that frame's, which
-  // its own composite shows a moment later anyway. Waiting for the server
-  // every other frame keeps it from falling behind, at half the round trips.
+  // writes its own parts (only those, and only just before it sends their
+  // composite): what it then shows early is that frame's, which its own
+  // composite shows a moment later anyway. Waiting for the server every
+  // other frame keeps it at most a frame behind, at half the round trips.
   if (whole || ++unsynced_ >= 2) {
     XSync(display, False);
     unsynced_ = 0;
