@@ -26,7 +26,13 @@
 namespace glw::platform {
 namespace {
 
-constexpr int64_t kPresentMicros = 1'000'000 / 60;
+// The terminal is drawn 30 times a second. What it costs is mostly per
+// update, not per cell: each one wakes the terminal (or tmux, screen, ssh)
+// to read and parse it, and at 60 a second that alone cost as much as all
+// of cmatrix. A character screen whose cells change by whole characters
+// looks the same at 30, and a key waits at most 33 ms.
+constexpr int64_t kPresentMicros = 1'000'000 / 30;
+
 bool MonochromeType(int monitor_type) {
   switch (monitor_type) {
     case 1:
