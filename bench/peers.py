@@ -83,18 +83,25 @@ def stop(proc):
     proc.wait()
 
 
+def start_xvfb(width, height):
+    """(process, display) of an Xvfb of that size on a display number it
+    picks itself (-displayfd), so that it never meets another server's; it
+    keeps its state between clients (-noreset)."""
+    read, write = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+         "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        return proc, ":" + f.readline().strip()
+
+
 class XServer:
     """Xvfb at a size, with openbox when asked and the root in DESKTOP."""
 
     def __init__(self, width, height, window_manager):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            self.display = ":" + f.readline().strip()
+        self.xvfb, self.display = start_xvfb(width, height)
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.wm = None

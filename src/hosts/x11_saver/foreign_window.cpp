@@ -229,6 +229,7 @@ void ForeignWindow::DropImage() {
     shmdt(shared_->info.shmaddr);
     delete shared_;
     shared_ = nullptr;
+    shared_sent_ = false;
   } else {
     XDestroyImage(image);
   }
@@ -240,15 +241,18 @@ void ForeignWindow::Send(int x, int y, int w, int h) {
   if (image == nullptr || w <= 0 || h <= 0 || gone_) return;
   if (shared_ != nullptr) {
     XShmPutImage(Dpy(display_), window_, static_cast<GC>(gc_), image, x, y, x, y, w, h, False);
+    shared_sent_ = true;
   } else {
     XPutImage(Dpy(display_), window_, static_cast<GC>(gc_), image, x, y, x, y, w, h);
   }
 }
 
 void ForeignWindow::Flush() {
-  // A shared image may be written again only once the server has read it.
-  if (shared_ != nullptr) {
+  // A shared image sent may be written again only once the server has read
+  // it; other requests (the server-scaled picture's) need no wait here.
+  if (shared_sent_) {
     XSync(Dpy(display_), False);
+    shared_sent_ = false;
   } else {
     XFlush(Dpy(display_));
   }

@@ -64,6 +64,7 @@ class ForeignWindow {
   void* gc_ = nullptr;
   void* image_ = nullptr;     // XImage*
   Shared* shared_ = nullptr;  // the shared-memory segment, when used
+  bool shared_sent_ = false;  // it was sent since the last Flush
   bool try_shared_ = true;
   int width_ = 0;
   int height_ = 0;
