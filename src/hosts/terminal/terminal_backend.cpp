@@ -1,10 +1,11 @@
 // Presenting: the backend keeps a copy of the cells it last drew and, at
-// most 60 times a second, draws the cells of the changed rows that differ
+// most 30 times a second, draws the cells of the changed rows that differ
 // from it; ncurses then sends the terminal only what changed. A resize, a
 // continue after a stop or a new screen mode redraws everything that fits.
 //
-// Waiting: every sleep is a ppoll on standard input (and the signals), in
-// slices short enough to keep presenting, so keys typed meanwhile are read
+// Waiting: the shared real-time loop sleeps on standard input (and the
+// quit signals), at most a frame at a time so that the terminal's own
+// signals and a lone Esc are looked at, so keys typed meanwhile are read
 // and queued and the process uses next to no processor.
 #include "hosts/terminal/terminal_backend.h"
 
@@ -54,8 +55,8 @@ SCREEN* Screen(void* screen) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(const PlatformOptions& options, TerminalDescription description)
-    : description_(std::move(description)),
-      pacer_(PacePeriodMicros(options.pace), kPresentMicros),
+    : RealTimeBackend(options.pace, kPresentMicros),
+      description_(std::move(description)),
       rows_(std::clamp(description_.height, 25, kMaxRows)),
       lines_(description_.height),
       columns_(description_.width) {
@@ -78,14 +79,6 @@ void TerminalBackend::MonitorTypeChosen(int monitor_type) {
   }
   monochrome_ = MonochromeType(monitor_type);
   g_screen.video_mode = TextVideoMode();
-}
-
-int64_t TerminalBackend::TimeOfDayMicros() {
-  return WallTimeOfDayMicros();
-}
-
-CalendarDate TerminalBackend::Today() {
-  return WallDate();
 }
 
 void TerminalBackend::Take() {
@@ -130,8 +123,7 @@ void TerminalBackend::Take() {
   // frame in one write (and wakes the terminal once).
   endwin();
   redraw_all_ = true;
-  last_present_ = 0;
-  Present(true);
+  Draw();
 }
 
 void TerminalBackend::GiveBack() {
@@ -158,67 +150,39 @@ void TerminalBackend::ResidentDetach() {
   given_up_ = true;
 }
 
-bool TerminalBackend::QuitSignalled() {
-  return QuitSignalArrived() || input_lost_;
-}
+// ---- the real-time loop's hooks --------------------------------------------
 
-bool TerminalBackend::PollKeyText(KeyText& key) {
+void TerminalBackend::TakeEvents() {
   Take();
-  // Turns that are due run back to back; the terminal is looked at and
-  // drawn once a frame, when the loop sleeps to the next one.
-  const int64_t now = MonotonicMicros();
-  const int64_t start = pacer_.TurnStart(now);
-  if (start > now) {
-    Present(true);  // what the turns since the last frame drew, before the one sleep
-    SleepUntil(start);
-  } else if (now - last_service_ >= kPresentMicros) {
-    SleepUntil(start);
-  }
-  return queue_.Pop(key);
-}
-
-void TerminalBackend::Wait(int64_t micros) {
-  Take();
-  SleepUntil(MonotonicMicros() + micros);
-}
-
-void TerminalBackend::SleepUntil(int64_t deadline_micros) {
-  for (;;) {
-    Service();
-    int64_t now = MonotonicMicros();
-    if (now >= deadline_micros) return;
-    int64_t slice = std::min(deadline_micros - now, kPresentMicros);
-    const bool drawing = held_ && g_screen.changes.Any();
-    if (drawing) {
-      slice = std::min(slice, std::max<int64_t>(last_present_ + kPresentMicros - now, 0));
-    }
-    WaitForInput(slice);
-    // Slept to the end with nothing drawn meanwhile: the input was just
-    // looked at, so only the signals are left to look at.
-    if (!drawing && MonotonicMicros() >= deadline_micros) {
-      HandleSignals();
-      return;
-    }
-  }
-}
-
-void TerminalBackend::Service() {
-  last_service_ = MonotonicMicros();
   HandleSignals();
-  WaitForInput(0);
-  Present(false);
+  ReadInput();
 }
 
-void TerminalBackend::WaitForInput(int64_t micros) {
-  timespec timeout{static_cast<time_t>(micros / 1'000'000),
-                   static_cast<long>(micros % 1'000'000 * 1000)};
-  if (input_lost_ || given_up_) {
-    if (micros > 0) nanosleep(&timeout, nullptr);
-    return;
-  }
+int64_t TerminalBackend::FrameWantedAt(int64_t now_us) {
+  const bool cursor_moved =
+      CursorShown() != cursor_shown_ ||
+      (cursor_shown_ && (g_screen.cursor_row != cursor_row_ || g_screen.cursor_col != cursor_col_));
+  return held_ && (redraw_all_ || g_screen.changes.Any() || cursor_moved) ? now_us : kNever;
+}
+
+void TerminalBackend::Present(int64_t /*now_us*/) {
+  Draw();
+}
+
+void TerminalBackend::AddDescriptors(WaitSet& set) {
+  if (held_ && !input_lost_) set.Add(STDIN_FILENO);
+}
+
+// The terminal's own signals (a resize, a stop) and a lone Esc's wait are
+// looked at once a frame.
+int64_t TerminalBackend::LongestSleepMicros() {
+  return kPresentMicros;
+}
+
+void TerminalBackend::ReadInput() {
+  if (!held_ || input_lost_) return;
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  int ready = ppoll(&input, 1, &timeout, nullptr);
-  if (ready <= 0) return;  // nothing, or a signal to look at
+  if (::poll(&input, 1, 0) <= 0) return;
   if (input.revents & POLLIN) {
     char bytes[256];
     ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -239,7 +203,7 @@ void TerminalBackend::DecodePending() {
   std::vector<KeyText> keys;
   size_t used = DecodeKeys(pending_, MonotonicMicros() - last_input_, description_.keys, keys);
   pending_.erase(0, used);
-  for (const KeyText& key : keys) queue_.Push(key);
+  for (const KeyText& key : keys) Keys().Push(key);
 }
 
 void TerminalBackend::HandleSignals() {
@@ -269,7 +233,7 @@ void TerminalBackend::HandleSignals() {
       resizeterm(size.ws_row, size.ws_col);
     }
     getmaxyx(stdscr, lines_, columns_);
-    Present(true);
+    Draw();
     keypad(stdscr, TRUE);  // ncurses turns it off with the rest when it gives the terminal back
   }
 }
@@ -286,18 +250,14 @@ void TerminalBackend::DrawCell(int row, int col, const Cell& cell) {
   mvwadd_wch(stdscr, row - 1, col - 1, &shown);
 }
 
-void TerminalBackend::Present(bool force) {
-  if (!held_) return;
-  int64_t now = MonotonicMicros();
-  bool cursor_shown = g_screen.cursor_visible && g_screen.cursor_row <= lines_ &&
-                      std::min(g_screen.cursor_col, kColumns) <= columns_;
-  bool cursor_moved =
-      cursor_shown != cursor_shown_ ||
-      (cursor_shown && (g_screen.cursor_row != cursor_row_ || g_screen.cursor_col != cursor_col_));
-  if (!redraw_all_ && !g_screen.changes.Any() && !cursor_moved) return;
-  if (!force && now - last_present_ < kPresentMicros) return;
-  last_present_ = now;
+bool TerminalBackend::CursorShown() const {
+  return g_screen.cursor_visible && g_screen.cursor_row <= lines_ &&
+         std::min(g_screen.cursor_col, kColumns) <= columns_;
+}
 
+void TerminalBackend::Draw() {
+  if (!held_) return;
+  const bool cursor_shown = CursorShown();
   const ScreenChanges& changes = g_screen.changes;
   bool all = redraw_all_ || changes.mode;
   if (all) {

@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "hosts/options.h"
-#include "hosts/services/key_queue.h"
-#include "hosts/services/turn_pacer.h"
+#include "hosts/services/real_time_backend.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_colors.h"
 #include "machine/backend.h"
@@ -36,7 +35,7 @@ struct TerminalDescription {
   std::string reset_sequence;  // leaves the alternate screen, cursor shown, plain text
 };
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public RealTimeBackend {
  public:
   TerminalBackend(const PlatformOptions& options, TerminalDescription description);
   ~TerminalBackend() override;
@@ -45,28 +44,28 @@ class TerminalBackend : public Backend {
   int TextRows() override { return rows_; }
   int TextVideoMode() override { return monochrome_ ? 7 : 3; }
   void MonitorTypeChosen(int monitor_type) override;
-  int64_t TimeOfDayMicros() override;
-  CalendarDate Today() override;
-  bool PollKeyText(KeyText& key) override;
-  void Wait(int64_t micros) override;
   void ResidentDetach() override;
   void ShellLine(std::string_view line) override { shell_lines_.emplace_back(line); }
-  bool QuitSignalled() override;
   void Shutdown() override;
 
  private:
+  void TakeEvents() override;
+  int64_t FrameWantedAt(int64_t now_us) override;
+  void Present(int64_t now_us) override;
+  void AddDescriptors(WaitSet& set) override;
+  int64_t LongestSleepMicros() override;
+  bool Ended() override { return input_lost_; }
+
   void Take();      // the terminal: alternate screen, raw input, colours
   void GiveBack();  // everything as it was found
-  void SleepUntil(int64_t deadline_micros);
-  void Service();  // signals, input, and the display if due
-  void WaitForInput(int64_t micros);
+  void ReadInput();
   void DecodePending();
   void HandleSignals();
-  void Present(bool force);
+  bool CursorShown() const;
+  void Draw();
   void DrawCell(int row, int col, const Cell& cell);
 
   TerminalDescription description_;
-  TurnPacer pacer_;
   int rows_;
   bool monochrome_ = false;
   ColorDepth depth_ = ColorDepth::kNone;
@@ -81,13 +80,10 @@ class TerminalBackend : public Backend {
   bool redraw_all_ = true;
   bool cursor_shown_ = false;
   int cursor_row_ = 0, cursor_col_ = 0;
-  int64_t last_present_ = 0;
-  int64_t last_service_ = 0;  // the last look at the terminal
 
   std::string pending_;  // input bytes not yet decoded
   int64_t last_input_ = 0;
   bool input_lost_ = false;
-  KeyQueue queue_;
   std::vector<std::string> shell_lines_;
 };
 

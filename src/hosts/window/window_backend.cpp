@@ -20,8 +20,6 @@ namespace glw::platform {
 namespace window {
 namespace {
 
-using std::chrono::microseconds;
-
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
@@ -87,7 +85,9 @@ bool StartVideoDriver(std::string& error) {
 }  // namespace
 
 WindowBackend::WindowBackend(const PlatformOptions& options)
-    : options_(options), pacing_(options.pace), presenter_(options.fullscreen) {
+    : RealTimeBackend(options.pace, kSixtiethMicros),
+      options_(options),
+      presenter_(options.fullscreen) {
   ResetScreen(TextRows(), TextVideoMode());
 }
 
@@ -139,61 +139,31 @@ void WindowBackend::MonitorTypeChosen(int monitor_type) {
   if (monochrome && !g_screen.graphics) g_screen.video_mode = 7;
 }
 
-int64_t WindowBackend::TimeOfDayMicros() {
-  return WallTimeOfDayMicros();
+// ---- the real-time loop's hooks --------------------------------------------
+
+void WindowBackend::TakeEvents() {
+  if (!video_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  if (QuitSignalled()) Quit();
+  presenter_.FollowMonitors(MonotonicMicros());
 }
 
-CalendarDate WindowBackend::Today() {
-  return WallDate();
+int64_t WindowBackend::FrameWantedAt(int64_t now_us) {
+  return quitting_ ? kNever : presenter_.FrameWantedAt(now_us);
 }
 
-// ---- keys and waits ----------------------------------------------------
-
-bool WindowBackend::PollKeyText(KeyText& key) {
-  const Clock::time_point now = Clock::now();
-  PollPacing::Sleep sleep = pacing_.NextPoll(now, !keys_.Empty());
-  if (!PollPacing::AtOnce(sleep, now)) {
-    // The last of the turns since the last frame: show what they drew, then
-    // the one sleep to the next frame.
-    if (!quitting_ && presenter_.RefreshIfOutdated()) PumpEvents();
-    SleepUntil(sleep.until, sleep.key_from);
-    last_look_ = Clock::now();
-  } else if (now - last_look_ >= kFramePeriod) {
-    SleepUntil(now);  // running behind: the desktop is still looked at once a frame
-    last_look_ = Clock::now();
-  }
-  const bool took = keys_.Pop(key);
-  pacing_.Polled(Clock::now(), took);
-  return took;
+void WindowBackend::Present(int64_t /*now_us*/) {
+  presenter_.PresentNow();
 }
 
-void WindowBackend::Wait(int64_t micros) {
-  SleepUntil(Clock::now() + microseconds(std::max<int64_t>(micros, 0)));
+void WindowBackend::AddDescriptors(WaitSet& set) {
+  if (video_) set.Add(ConnectionFd());
 }
 
-// Pumps events and presents at least once, then until the deadline, waking
-// for each frame that is due and for each event. From key_from on, a key in
-// the queue ends the sleep early.
-void WindowBackend::SleepUntil(Clock::time_point deadline, Clock::time_point key_from) {
-  bool look = true;
-  while (true) {
-    if (look) PumpEvents();
-    // Talking to the desktop may have read its next events: take them too.
-    if (RefreshIfDue()) PumpEvents();
-    Clock::time_point now = Clock::now();
-    if (now >= deadline || QuitSignalled()) return;
-    Clock::time_point wake = deadline;
-    if (!keys_.Empty()) {
-      if (now >= key_from) return;
-      wake = std::min(wake, key_from);
-    }
-    if (presenter_.CanPresent() && !quitting_) wake = std::min(wake, presenter_.NextFrame(now));
-    look = WaitForEvents(now, wake, video_, video_ ? ConnectionFd() : -1);
-  }
-}
-
-bool WindowBackend::RefreshIfDue() {
-  return !quitting_ && presenter_.RefreshIfDue();
+// A desktop whose connection cannot be waited on is looked at once a frame.
+int64_t WindowBackend::LongestSleepMicros() {
+  return video_ && ConnectionFd() < 0 ? kSixtiethMicros : kNever;
 }
 
 // The desktop's connection, where the video driver has one to wait on.
@@ -209,13 +179,6 @@ int WindowBackend::ConnectionFd() {
   }
 #endif
   return connection_fd_;
-}
-
-void WindowBackend::PumpEvents() {
-  if (!video_) return;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
-  if (QuitSignalled()) Quit();
 }
 
 void WindowBackend::HandleEvent(const SDL_Event& event) {
@@ -251,7 +214,7 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
       if (meaning.kind == KeyDownMeaning::Kind::kToggleFullScreen) {
         if (!event.key.repeat) presenter_.ToggleFullScreen();
       } else if (meaning.kind == KeyDownMeaning::Kind::kKey) {
-        keys_.Push(meaning.key);  // a full queue drops the key, as the PC's does
+        Keys().Push(meaning.key);  // a full queue drops the key, as the PC's does
       }
       break;
     }
@@ -262,16 +225,12 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
       }
       std::string_view text(event.text.text);
       KeyText key;
-      while (NextTextKey(text, key)) keys_.Push(key);
+      while (NextTextKey(text, key)) Keys().Push(key);
       break;
     }
     default:
       break;
   }
-}
-
-bool WindowBackend::QuitSignalled() {
-  return closed_ || QuitSignalArrived();
 }
 
 // The program leaves through its normal path; nothing more of it is shown.
@@ -299,7 +258,7 @@ void WindowBackend::ResidentDetach() {
   tones_.Close();
   StopVideo();
   SDL_Quit();
-  keys_.Clear();
+  Keys().Clear();
 }
 
 void WindowBackend::ResidentPopUp() {
@@ -309,7 +268,7 @@ void WindowBackend::ResidentPopUp() {
     WriteErrorLine(error);
     return;
   }
-  keys_.Clear();
+  Keys().Clear();
   key_down_taken_ = false;
   quitting_ = false;
   PresentNow();
@@ -322,7 +281,7 @@ void WindowBackend::ResidentPopDown() {
   }
   tones_.Stop();
   StopVideo();
-  keys_.Clear();
+  Keys().Clear();
 }
 
 // ---- the rest --------------------------------------------------------------

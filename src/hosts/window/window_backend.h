@@ -1,11 +1,11 @@
 // The window backend: the screen model in an SDL window, the desktop's
 // keyboard, the wall clock and the speaker's tones through SDL audio.
 //
-// The program only changes the screen model. Every key poll and every wait
-// pumps the desktop's events and lets the presenter (window_presenter.h)
-// send a frame when one is due; the sleeps between follow window_waits.h.
-// The backend itself turns events into keys, plays tones and gives the
-// window up and takes it again for the resident pop-ups.
+// The program only changes the screen model. The shared real-time loop
+// (real_time_backend.h) paces the key polls and waits on the desktop's
+// connection; this backend turns the desktop's events into keys, lets the
+// presenter (window_presenter.h) send a frame when one is wanted, plays
+// tones and gives the window up and takes it again for the resident pop-ups.
 #pragma once
 
 #include <SDL.h>
@@ -14,15 +14,13 @@
 #include <vector>
 
 #include "hosts/options.h"
-#include "hosts/services/key_queue.h"
+#include "hosts/services/real_time_backend.h"
 #include "hosts/window/tone_player.h"
 #include "hosts/window/window_presenter.h"
-#include "hosts/window/window_waits.h"
-#include "machine/backend.h"
 
 namespace glw::platform::window {
 
-class WindowBackend final : public Backend {
+class WindowBackend final : public RealTimeBackend {
  public:
   explicit WindowBackend(const PlatformOptions& options);
   ~WindowBackend() override;
@@ -38,18 +36,12 @@ class WindowBackend final : public Backend {
   int TextVideoMode() override { return 3; }
   void MonitorTypeChosen(int monitor_type) override;
   void VideoModeChanged() override { presenter_.RedrawAll(); }
-  int64_t TimeOfDayMicros() override;
-  CalendarDate Today() override;
-  bool PollKeyText(KeyText& key) override;
-  void Wait(int64_t micros) override;
   void ToneOn(int hz, int ticks) override;
   void ToneOff() override;
-  void PatternStepDone() override { pacing_.PatternStepDone(); }
   void ResidentDetach() override;
   void ResidentPopUp() override;
   void ResidentPopDown() override;
   void ShellLine(std::string_view line) override;
-  bool QuitSignalled() override;
   void Shutdown() override;
 
   // What the pump does with one event; tests feed events through it.
@@ -68,17 +60,17 @@ class WindowBackend final : public Backend {
   bool MakeWindow(bool pop_up, std::string& error);
   void CloseWindow();
   void StopVideo();
-  void PumpEvents();
-  bool RefreshIfDue();
+  void TakeEvents() override;
+  int64_t FrameWantedAt(int64_t now_us) override;
+  void Present(int64_t now_us) override;
+  void AddDescriptors(WaitSet& set) override;
+  int64_t LongestSleepMicros() override;
+  bool Ended() override { return closed_; }
   void Quit();
-  void SleepUntil(Clock::time_point deadline,
-                  Clock::time_point key_from = Clock::time_point::max());
   int ConnectionFd();
 
   PlatformOptions options_;
-  PollPacing pacing_;
   WindowPresenter presenter_;
-  Clock::time_point last_look_;  // the last look at the desktop's events
   bool video_ = false;
   int connection_fd_ = -2;  // the desktop's connection; -1: none, -2: not looked up
   bool closed_ = false;     // the window was closed
@@ -86,7 +78,6 @@ class WindowBackend final : public Backend {
   bool shut_down_ = false;
   bool resident_copy_ = false;  // installed as a resident copy
 
-  KeyQueue keys_;
   bool key_down_taken_ = false;  // the last key-down made a key: drop its text
 
   TonePlayer tones_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "hosts/services/host_clock.h"
 #include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
 
@@ -16,12 +17,10 @@ using picture::PixelRect;
 
 namespace {
 
-using std::chrono::microseconds;
-
 constexpr const char* kWindowTitle = "GLIMWEFT(tm)";
-constexpr auto kMonitorLookPeriod = std::chrono::seconds(1);
+constexpr int64_t kMonitorLookMicros = 1'000'000;
 // The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
-constexpr auto kBlinkHalfPeriod = microseconds(16 * 1'000'000 / 70);
+constexpr int64_t kBlinkHalfMicros = 16 * 1'000'000 / 70;
 
 // A surface whose pixels are the frame's 0x..RRGGBB words.
 bool FrameLikeSurface(const SDL_Surface* surface) {
@@ -49,11 +48,8 @@ SDL_Rect FittedPlace(int display, int height) {
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(bool full_screen) : full_screen_(full_screen) {
-  auto now = Clock::now();
-  blink_epoch_ = now;
-  last_present_ = now - kFramePeriod;
-}
+WindowPresenter::WindowPresenter(bool full_screen)
+    : full_screen_(full_screen), blink_epoch_us_(MonotonicMicros()) {}
 
 bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -71,7 +67,7 @@ bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
   if (pop_up) {
     monitors_ = ReadMonitors();
     place = monitors_.screen;
-    next_monitor_look_ = Clock::now() + kMonitorLookPeriod;
+    next_monitor_look_us_ = MonotonicMicros() + kMonitorLookMicros;
   } else {
     // Made where the graphics screen, which a run shows first, goes: showing
     // it then needs no move and no resize, each of which costs several round
@@ -124,10 +120,9 @@ void WindowPresenter::PlacePicture() {
   needs_render_ = true;
 }
 
-// Monitors added, removed or moved while the pop-up is up.
-void WindowPresenter::FollowMonitors(Clock::time_point now) {
-  if (!pop_up_ || now < next_monitor_look_) return;
-  next_monitor_look_ = now + kMonitorLookPeriod;
+void WindowPresenter::FollowMonitors(int64_t now_us) {
+  if (!pop_up_ || now_us < next_monitor_look_us_) return;
+  next_monitor_look_us_ = now_us + kMonitorLookMicros;
   MonitorLayout now_read = ReadMonitors();
   if (SameLayout(now_read, monitors_)) return;
   monitors_ = now_read;
@@ -198,62 +193,43 @@ void WindowPresenter::ApplyFullScreen() {
   }
 }
 
-CursorMark WindowPresenter::CursorAt(Clock::time_point now) const {
-  return picture::VisibleCursor(g_screen, (now - blink_epoch_) / kBlinkHalfPeriod % 2 == 0);
+CursorMark WindowPresenter::CursorAt(int64_t now_us) const {
+  return picture::VisibleCursor(g_screen, (now_us - blink_epoch_us_) / kBlinkHalfMicros % 2 == 0);
 }
 
-bool WindowPresenter::NeedsFrame(Clock::time_point now) const {
-  return needs_render_ || picture_.Outdated(CursorAt(now));
+bool WindowPresenter::NeedsFrame(int64_t now_us) const {
+  return needs_render_ || picture_.Outdated(CursorAt(now_us));
 }
 
 // When the blinking cursor next turns on or off (never while none shows).
-Clock::time_point WindowPresenter::NextBlinkChange(Clock::time_point now) const {
-  if (g_screen.graphics || !g_screen.cursor_visible) return Clock::time_point::max();
-  return blink_epoch_ + ((now - blink_epoch_) / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
+int64_t WindowPresenter::NextBlinkChange(int64_t now_us) const {
+  if (g_screen.graphics || !g_screen.cursor_visible) return kNever;
+  return blink_epoch_us_ + ((now_us - blink_epoch_us_) / kBlinkHalfMicros + 1) * kBlinkHalfMicros;
 }
 
-Clock::time_point WindowPresenter::NextFrame(Clock::time_point now) const {
-  Clock::time_point frame = NeedsFrame(now) ? now : NextBlinkChange(now);
-  if (frame == Clock::time_point::max()) return frame;
-  return std::max(frame, last_present_ + kFramePeriod);
-}
-
-bool WindowPresenter::RefreshIfDue() {
-  if (!CanPresent()) return false;
-  Clock::time_point now = Clock::now();
-  FollowMonitors(now);
-  if (now - last_present_ < kFramePeriod || !NeedsFrame(now)) return false;
-  Present(now);
-  return true;
-}
-
-bool WindowPresenter::RefreshIfOutdated() {
-  if (!CanPresent()) return false;
-  Clock::time_point now = Clock::now();
-  if (!NeedsFrame(now)) return false;
-  Present(now);
-  return true;
+int64_t WindowPresenter::FrameWantedAt(int64_t now_us) const {
+  if (!CanPresent()) return kNever;
+  return NeedsFrame(now_us) ? now_us : NextBlinkChange(now_us);
 }
 
 void WindowPresenter::PresentNow() {
   if (!CanPresent()) return;
-  Present(Clock::now());
+  Present(MonotonicMicros());
 }
 
-void WindowPresenter::Present(Clock::time_point now) {
+void WindowPresenter::Present(int64_t now_us) {
   if (picture_.ShapeChanged()) {
     // The picture lands elsewhere: what showed around the old one goes.
     needs_render_ = true;
     if (shown_ && !full_screen_ && !pop_up_) FitWindow(picture::PictureHeight(g_screen));
   }
-  const FrameParts changed = picture_.Update(CursorAt(now));
+  const FrameParts changed = picture_.Update(CursorAt(now_us));
   if (!shown_) ShowWindow(picture_.Height());
   if (on_surface_) {
     PaintSurface(changed);
   } else {
     Render(changed);
   }
-  last_present_ = now;
 }
 
 // Writes the changed parts of the frame into the window's surface and sends

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "hosts/picture/screen_picture.h"
+#include "hosts/services/real_time_backend.h"
 #include "hosts/window/monitors.h"
-#include "hosts/window/window_waits.h"
 #include "hosts/x11_picture/x11_scaled_picture.h"
 
 namespace glw::platform::window {
@@ -49,24 +49,23 @@ class WindowPresenter {
   void RedrawAll() { picture_.RedrawAll(); }
   void SetMonochrome(bool monochrome) { picture_.SetMonochrome(monochrome); }
 
-  // Presents when a frame is due and something changed; true when one went out.
-  bool RefreshIfDue();
-  // Presents when something changed, however soon after the last frame (the
-  // caller keeps the rate); true when a frame went out.
-  bool RefreshIfOutdated();
+  // When the next frame is wanted: now_us when something changed, else the
+  // cursor's next blink; kNever for none (the caller keeps the rate).
+  int64_t FrameWantedAt(int64_t now_us) const;
   // Presents now, due or not.
   void PresentNow();
-  // The time the next frame is wanted (max: none), for a wait to wake at.
-  Clock::time_point NextFrame(Clock::time_point now) const;
+  // Monitors added, removed or moved while the pop-up is up, looked at once
+  // a second.
+  void FollowMonitors(int64_t now_us);
 
   const std::vector<uint32_t>& Frame() const { return picture_.Frame(); }
 
  private:
   bool OpenPresentation();
-  void Present(Clock::time_point now);
-  picture::CursorMark CursorAt(Clock::time_point now) const;
-  bool NeedsFrame(Clock::time_point now) const;
-  Clock::time_point NextBlinkChange(Clock::time_point now) const;
+  void Present(int64_t now_us);
+  picture::CursorMark CursorAt(int64_t now_us) const;
+  bool NeedsFrame(int64_t now_us) const;
+  int64_t NextBlinkChange(int64_t now_us) const;
   void PaintSurface(const picture::FrameParts& changed);
   bool PaintScaledByServer(const picture::FrameParts& changed);
   void Render(const picture::FrameParts& changed);
@@ -74,7 +73,6 @@ class WindowPresenter {
   void FitWindow(int height);
   void ApplyFullScreen();
   void PlacePicture();
-  void FollowMonitors(Clock::time_point now);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -90,13 +88,12 @@ class WindowPresenter {
   bool needs_render_ = false;          // the window needs the texture shown again
   MonitorLayout monitors_;             // the pop-up's, as last read
   SDL_Rect picture_area_{0, 0, 0, 0};  // in the window; empty: all of it
-  Clock::time_point next_monitor_look_;
+  int64_t next_monitor_look_us_ = 0;
 
   picture::ScreenPicture picture_;
   X11ScaledPicture scaled_by_server_;  // where the X server can scale the picture
   bool painted_by_server_ = false;     // the last paint went that way
-  Clock::time_point blink_epoch_;
-  Clock::time_point last_present_;
+  int64_t blink_epoch_us_ = 0;
 };
 
 }  // namespace glw::platform::window

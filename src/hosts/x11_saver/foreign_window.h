@@ -41,6 +41,7 @@ class ForeignWindow {
   bool Gone() const { return gone_; }
   // The window's pixels must be written whole (new size, exposure); taken.
   bool TakeWholeRepaint();
+  bool NeedsWholeRepaint() const { return whole_; }
   // Its current size, its id and the connection (a Display*).
   int Width() const { return width_; }
   int Height() const { return height_; }

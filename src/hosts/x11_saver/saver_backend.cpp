@@ -1,9 +1,5 @@
 #include "hosts/x11_saver/saver_backend.h"
 
-#include <poll.h>
-
-#include <algorithm>
-
 #include "hosts/registry.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/services/pc_keyboard.h"
@@ -15,15 +11,13 @@ namespace glw::platform::x11_saver {
 namespace {
 
 using picture::PixelRect;
-using std::chrono::microseconds;
 
-constexpr auto kFramePeriod = microseconds(1'000'000 / 60);
 constexpr uint8_t kWipeScanCode = scan::kF1 + 6;  // F7, the run loop's "Wipe Out"
 
 }  // namespace
 
 SaverBackend::SaverBackend(const PlatformOptions& options)
-    : options_(options), pace_period_(microseconds(PacePeriodMicros(options.pace))) {}
+    : RealTimeBackend(options.pace, kSixtiethMicros), options_(options) {}
 
 SaverBackend::~SaverBackend() {
   Shutdown();
@@ -34,70 +28,34 @@ bool SaverBackend::Open(std::string& error) {
   scaled_by_server_.Open(window_.Connection(), window_.Id());
   InstallQuitSignals();
   InstallFreshStartSignal();
-  last_poll_ = last_present_ = Clock::now() - kFramePeriod;
   return true;
 }
 
-int64_t SaverBackend::TimeOfDayMicros() {
-  return WallTimeOfDayMicros();
+// ---- the real-time loop's hooks --------------------------------------------
+
+// A fresh start arrives as the wipe key.
+void SaverBackend::TakeEvents() {
+  window_.TakeEvents();
+  if (TakeFreshStart()) Keys().Push(KeyText::Extended(kWipeScanCode));
 }
 
-CalendarDate SaverBackend::Today() {
-  return WallDate();
-}
-
-bool SaverBackend::PollKeyText(KeyText& key) {
-  const Clock::time_point now = Clock::now();
-  SleepUntil(pace_period_ > Clock::duration::zero() ? std::max(now, last_poll_ + pace_period_)
-                                                    : now);
-  last_poll_ = Clock::now();
-  if (!TakeFreshStart()) return false;
-  key = KeyText::Extended(kWipeScanCode);
-  return true;
-}
-
-void SaverBackend::Wait(int64_t micros) {
-  SleepUntil(Clock::now() + microseconds(std::max<int64_t>(micros, 0)));
-}
-
-bool SaverBackend::QuitSignalled() {
-  return QuitSignalArrived() || window_.Gone();
-}
-
-// Reads the window's events and presents what is due, then sleeps until the
-// deadline or the next frame, waking early for the window, a quit signal or
-// a fresh start.
-void SaverBackend::SleepUntil(Clock::time_point deadline) {
-  while (true) {
-    window_.TakeEvents();
-    if (QuitSignalled()) return;
-    PresentIfDue();
-    window_.TakeEvents();  // talking to the server may have read events
-    if (QuitSignalled()) return;
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) return;
-    Clock::time_point wake = deadline;
-    if (picture_.Outdated({})) wake = std::min(wake, last_present_ + kFramePeriod);
-    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::max(wake - now, Clock::duration::zero()))
-                           .count();
-    timespec timeout{static_cast<time_t>(nanos / 1'000'000'000),
-                     static_cast<long>(nanos % 1'000'000'000)};
-    pollfd fds[3] = {{window_.ConnectionFd(), POLLIN, 0},
-                     {QuitSignalFd(), POLLIN, 0},
-                     {FreshStartFd(), POLLIN, 0}};
-    if (::ppoll(fds, 3, &timeout, nullptr) > 0 && (fds[2].revents & POLLIN)) return;
-  }
+int64_t SaverBackend::FrameWantedAt(int64_t now_us) {
+  const bool wanted = window_.NeedsWholeRepaint() || picture_.ShapeChanged() ||
+                      window_.Width() != painted_w_ || window_.Height() != painted_h_ ||
+                      picture_.Outdated({});
+  return wanted ? now_us : kNever;
 }
 
 // The graphics screen has no text cursor, and the text screen's is not
 // shown: nobody types here.
-void SaverBackend::PresentIfDue() {
-  const Clock::time_point now = Clock::now();
-  if (now - last_present_ < kFramePeriod) return;
+void SaverBackend::Present(int64_t /*now_us*/) {
   bool sent = false;
-  if (!PresentScaledByServer(sent)) sent = PresentThroughImage();
-  if (sent) last_present_ = now;
+  if (!PresentScaledByServer(sent)) PresentThroughImage();
+}
+
+void SaverBackend::AddDescriptors(WaitSet& set) {
+  set.Add(window_.ConnectionFd());
+  set.Add(FreshStartFd());
 }
 
 bool SaverBackend::PresentScaledByServer(bool& sent) {
@@ -131,6 +89,8 @@ bool SaverBackend::PresentThroughImage() {
   const bool whole = window_.TakeWholeRepaint() || picture_.ShapeChanged() || painted_by_server_;
   if (!whole && !picture_.Outdated({})) return false;
   painted_by_server_ = false;
+  painted_w_ = window_.Width();
+  painted_h_ = window_.Height();
   const picture::FrameParts changed = picture_.Update({});
   const picture::FrameParts out =
       picture_.Paint(changed, whole, area.pixels, area.width, area.height, area.pitch);

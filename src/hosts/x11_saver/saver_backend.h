@@ -4,29 +4,26 @@
 // The caller reads the keyboard and ends us with a signal, so this backend
 // has no keys: SIGUSR1 (a caller's "start afresh") arrives as F7, the run
 // loop's wipe, and SIGTERM, SIGINT and SIGHUP, like the window vanishing,
-// end the run. Key polls keep the pace; every poll and wait reads the
-// window's events and, at most sixty times a second, converts what changed
-// in the screen model and sends only that part, scaled to the window's
-// current size, the largest whole factor centred on black (shrunk to fit a
-// window smaller than the picture). The speaker is silent.
+// end the run. The shared real-time loop keeps the pace and reads the
+// window's events; at most sixty times a second the backend converts what
+// changed in the screen model and sends only that part, scaled to the
+// window's current size, the largest whole factor centred on black (shrunk
+// to fit a window smaller than the picture). The speaker is silent.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "hosts/options.h"
 #include "hosts/picture/screen_picture.h"
+#include "hosts/services/real_time_backend.h"
 #include "hosts/x11_picture/x11_scaled_picture.h"
 #include "hosts/x11_saver/foreign_window.h"
-#include "machine/backend.h"
 
 namespace glw::platform::x11_saver {
 
-class SaverBackend final : public Backend {
+class SaverBackend final : public RealTimeBackend {
  public:
-  using Clock = std::chrono::steady_clock;
-
   explicit SaverBackend(const PlatformOptions& options);
   ~SaverBackend() override;
   SaverBackend(const SaverBackend&) = delete;
@@ -38,31 +35,26 @@ class SaverBackend final : public Backend {
   int TextRows() override { return 25; }
   int TextVideoMode() override { return 3; }
   void VideoModeChanged() override { picture_.RedrawAll(); }
-  int64_t TimeOfDayMicros() override;
-  CalendarDate Today() override;
-  bool PollKeyText(KeyText& key) override;
-  void Wait(int64_t micros) override;
-  bool QuitSignalled() override;
   void Shutdown() override;
 
  private:
-  void SleepUntil(Clock::time_point deadline);
-  void PresentIfDue();
+  void TakeEvents() override;
+  int64_t FrameWantedAt(int64_t now_us) override;
+  void Present(int64_t now_us) override;
+  void AddDescriptors(WaitSet& set) override;
+  bool Ended() override { return window_.Gone(); }
   // Each false when it could not present this way; each true when a frame
   // went out.
   bool PresentScaledByServer(bool& sent);
   bool PresentThroughImage();
 
   PlatformOptions options_;
-  Clock::duration pace_period_;
   ForeignWindow window_;
   picture::ScreenPicture picture_;
   X11ScaledPicture scaled_by_server_;
   bool painted_by_server_ = false;  // the last frame went that way
   int painted_w_ = 0;
   int painted_h_ = 0;
-  Clock::time_point last_poll_;
-  Clock::time_point last_present_;
   bool shut_down_ = false;
 };
 

@@ -1,0 +1,187 @@
+#include "hosts/services/real_time_backend.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+
+#include "hosts/services/host_clock.h"
+#include "hosts/services/quit_signals.h"
+#include "machine/screen.h"
+
+namespace glw::platform {
+namespace {
+
+// Sleeps shorter than this overshoot by more than they last; spin instead.
+constexpr int64_t kShortestSleepMicros = 100;
+// A program that runs no pattern, draws nothing and takes no key for this
+// long waits in a menu.
+constexpr int64_t kIdleAfterMicros = 100'000;
+constexpr int64_t kIdleGridMicros = 50'000;
+// How far past a grid line the poll comes, so that the clock has turned.
+constexpr int64_t kIdleGridMarginMicros = 300;
+
+struct Watch {
+  int fd = -1;
+  void (*ready)(void*) = nullptr;
+  void* context = nullptr;
+};
+
+struct Watches {
+  std::array<Watch, 4> list;
+};
+Watches g_watches;
+
+void Spin(int64_t until_us) {
+  while (MonotonicMicros() < until_us) {
+  }
+}
+
+timespec Timeout(int64_t micros) {
+  return timespec{static_cast<time_t>(micros / 1'000'000),
+                  static_cast<long>(micros % 1'000'000 * 1000)};
+}
+
+}  // namespace
+
+void WatchWhileWaiting(int fd, void (*ready)(void*), void* context) {
+  StopWatching(fd);
+  for (Watch& watch : g_watches.list) {
+    if (watch.fd < 0) {
+      watch = Watch{fd, ready, context};
+      return;
+    }
+  }
+}
+
+void StopWatching(int fd) {
+  for (Watch& watch : g_watches.list) {
+    if (watch.fd == fd) watch = Watch{};
+  }
+}
+
+RealTimeBackend::RealTimeBackend(int pace, int64_t frame_us)
+    : pacer_(PacePeriodMicros(pace), frame_us), frame_us_(frame_us) {
+  last_change_us_ = MonotonicMicros();
+}
+
+int64_t RealTimeBackend::TimeOfDayMicros() {
+  return WallTimeOfDayMicros();
+}
+
+CalendarDate RealTimeBackend::Today() {
+  return WallDate();
+}
+
+bool RealTimeBackend::QuitSignalled() {
+  return QuitSignalArrived() || Ended();
+}
+
+// A program that has stepped no pattern, changed nothing on the screen and
+// taken no key for a while is waiting in a menu.
+bool RealTimeBackend::WaitingInAMenu(int64_t now_us) {
+  if (g_screen.changes.version != seen_version_) {
+    seen_version_ = g_screen.changes.version;
+    last_change_us_ = now_us;
+  }
+  const bool waiting = !stepped_ && keys_.Empty() && now_us - last_change_us_ >= kIdleAfterMicros;
+  stepped_ = false;
+  return waiting;
+}
+
+bool RealTimeBackend::PollKeyText(KeyText& key) {
+  const int64_t now = MonotonicMicros();
+  const int64_t paced = std::max(now, pacer_.TurnStart(now));
+  int64_t wake = paced;
+  int64_t key_from = kNever;
+  if (WaitingInAMenu(now)) {
+    wake = std::max(paced, now + kIdleGridMicros - WallTimeOfDayMicros() % kIdleGridMicros +
+                               kIdleGridMarginMicros);
+    key_from = paced;
+  }
+  if (wake > now) {
+    // The last of the turns since the last frame: show what they drew, then
+    // the one sleep to the next frame.
+    if (FrameWantedAt(now) <= now) {
+      Present(now);
+      last_present_us_ = now;
+    }
+    SleepUntil(wake, key_from);
+    last_look_us_ = MonotonicMicros();
+  } else if (now - last_look_us_ >= frame_us_) {
+    SleepUntil(now);  // running behind: the host is still looked at once a frame
+    last_look_us_ = MonotonicMicros();
+  }
+  const bool took = keys_.Pop(key);
+  if (took) last_change_us_ = MonotonicMicros();
+  return took;
+}
+
+void RealTimeBackend::Wait(int64_t micros) {
+  SleepUntil(MonotonicMicros() + std::max<int64_t>(micros, 0));
+}
+
+bool RealTimeBackend::PresentIfDue(int64_t now_us) {
+  if (now_us - last_present_us_ < frame_us_ || FrameWantedAt(now_us) > now_us) return false;
+  Present(now_us);
+  last_present_us_ = now_us;
+  return true;
+}
+
+// Takes the host's events and presents at least once, then until the
+// deadline, waking for each frame that is wanted and each event. From
+// key_from on, a key in the queue ends the sleep early.
+void RealTimeBackend::SleepUntil(int64_t deadline_us, int64_t key_from_us) {
+  bool look = true;
+  for (;;) {
+    if (look) TakeEvents();
+    // Talking to the host's display may have read its next events: take them too.
+    if (PresentIfDue(MonotonicMicros())) TakeEvents();
+    const int64_t now = MonotonicMicros();
+    if (now >= deadline_us || QuitSignalled()) return;
+    int64_t wake = deadline_us;
+    if (!keys_.Empty()) {
+      if (now >= key_from_us) return;
+      wake = std::min(wake, key_from_us);
+    }
+    const int64_t frame = FrameWantedAt(now);
+    if (frame != kNever) wake = std::min(wake, std::max(frame, last_present_us_ + frame_us_));
+    look = Sleep(now, wake);
+  }
+}
+
+// One sleep until wake_us, or until a descriptor has something to say.
+// False when the host's descriptors were all watched and stayed silent:
+// its events were taken before, so none can be waiting.
+bool RealTimeBackend::Sleep(int64_t now_us, int64_t wake_us) {
+  int64_t span = std::min(wake_us - now_us, LongestSleepMicros());
+  if (span <= 0) return true;
+  if (span < kShortestSleepMicros) {
+    Spin(now_us + span);
+    return true;
+  }
+  WaitSet set;
+  AddDescriptors(set);
+  const int host_count = set.count;
+  const bool all_watched = LongestSleepMicros() == kNever;
+  set.Add(QuitSignalFd());
+  for (const Watch& watch : g_watches.list) set.Add(watch.fd);
+  const timespec timeout = Timeout(span);
+  if (set.count == 0) {
+    nanosleep(&timeout, nullptr);
+    return true;
+  }
+  const int ready = ::ppoll(set.fds, static_cast<nfds_t>(set.count), &timeout, nullptr);
+  if (ready <= 0) return ready < 0 || !all_watched;  // a signal, or the time is up
+  bool host_ready = false;
+  for (int i = 0; i < set.count; ++i) {
+    if (set.fds[i].revents == 0) continue;
+    if (i < host_count) host_ready = true;
+    for (const Watch& watch : g_watches.list) {
+      if (watch.fd == set.fds[i].fd && watch.ready != nullptr) watch.ready(watch.context);
+    }
+  }
+  return host_ready || !all_watched;
+}
+
+}  // namespace glw::platform

@@ -1,0 +1,124 @@
+// The real-time loop that the window, the terminal and hack mode share,
+// driven through a host of pipes: the turns of a frame run back to back with
+// one look at the host a frame, an event on the host's descriptor wakes a
+// sleep at once, and a descriptor a resident layer asked to have served is
+// served during a wait.
+#include "hosts/services/real_time_backend.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "hosts/services/host_clock.h"
+#include "machine/screen.h"
+
+namespace glw::platform {
+namespace {
+
+// A host whose events are bytes in a pipe, each one a key.
+class PipeHost final : public RealTimeBackend {
+ public:
+  explicit PipeHost(int pace) : RealTimeBackend(pace, kSixtiethMicros) {
+    EXPECT_EQ(::pipe(events_), 0);
+  }
+  ~PipeHost() override {
+    ::close(events_[0]);
+    ::close(events_[1]);
+  }
+  int DetectMonitor() override { return 7; }
+  int TextRows() override { return 25; }
+  int TextVideoMode() override { return 3; }
+
+  void Send(char key) { ASSERT_EQ(::write(events_[1], &key, 1), 1); }
+  int looks = 0;
+  int frames = 0;
+
+ private:
+  void TakeEvents() override {
+    ++looks;
+    pollfd fd{events_[0], POLLIN, 0};
+    char key = 0;
+    while (::poll(&fd, 1, 0) == 1 && ::read(events_[0], &key, 1) == 1) {
+      Keys().Push(KeyText::Char(static_cast<uint8_t>(key)));
+    }
+  }
+  int64_t FrameWantedAt(int64_t now_us) override {
+    return g_screen.changes.Any() ? now_us : kNever;
+  }
+  void Present(int64_t /*now_us*/) override {
+    ++frames;
+    g_screen.changes.Clear();
+  }
+  void AddDescriptors(WaitSet& set) override { set.Add(events_[0]); }
+
+  int events_[2] = {-1, -1};
+};
+
+TEST(RealTimeBackendTest, TurnsOfAFrameRunBackToBackWithOneLookAFrame) {
+  ResetScreen(25, 3);
+  PipeHost host(250);
+  const int64_t start = MonotonicMicros();
+  KeyText key;
+  for (int turn = 0; turn < 125; ++turn) {  // half a second at 250 turns a second
+    host.PatternStepDone();
+    SetCursor(1, 1 + turn % 80);
+    WriteChar('x');
+    host.PollKeyText(key);
+  }
+  const int64_t seconds_x60 = (MonotonicMicros() - start) * 60 / 1'000'000;
+  EXPECT_GE(MonotonicMicros() - start, 480'000) << "the turns ran ahead of their pace";
+  // Once a frame, not once a turn (which would be 125), whatever the load.
+  EXPECT_LE(host.looks, seconds_x60 + 3);
+  EXPECT_LE(host.frames, seconds_x60 + 3);
+  EXPECT_GE(host.frames, 1);
+}
+
+TEST(RealTimeBackendTest, AnEventWakesAWaitingMenuAtOnceAndAKeyIsTaken) {
+  ResetScreen(25, 3);
+  PipeHost host(250);
+  KeyText key;
+  // A program that has drawn nothing for a while waits in a menu; the key
+  // sent meanwhile is taken by the next poll.
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    host.Send('k');
+  });
+  int polls = 0;
+  while (!host.PollKeyText(key) && polls < 1000) ++polls;
+  sender.join();
+  EXPECT_EQ(key, KeyText::Char('k'));
+  EXPECT_LT(polls, 1000);
+}
+
+TEST(RealTimeBackendTest, AWatchedDescriptorIsServedDuringAWait) {
+  ResetScreen(25, 3);
+  PipeHost host(250);
+  int bus[2];
+  ASSERT_EQ(::pipe(bus), 0);
+  struct Served {
+    int fd;
+    int calls = 0;
+  } served{bus[0]};
+  WatchWhileWaiting(
+      bus[0],
+      [](void* context) {
+        auto* s = static_cast<Served*>(context);
+        char byte;
+        if (::read(s->fd, &byte, 1) == 1) ++s->calls;
+      },
+      &served);
+  std::thread caller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(::write(bus[1], "m", 1), 1);
+  });
+  host.Wait(200'000);
+  caller.join();
+  StopWatching(bus[0]);
+  EXPECT_EQ(served.calls, 1);
+  ::close(bus[0]);
+  ::close(bus[1]);
+}
+
+}  // namespace
+}  // namespace glw::platform
