@@ -91,22 +91,20 @@ bool RealTimeBackend::WaitingInAMenu(int64_t now_us) {
 
 bool RealTimeBackend::PollKeyText(KeyText& key) {
   const int64_t now = MonotonicMicros();
-  const int64_t paced = std::max(now, pacer_.TurnStart(now));
-  int64_t wake = paced;
-  int64_t key_from = kNever;
+  int64_t wake = std::max(now, pacer_.TurnStart(now));
   if (WaitingInAMenu(now)) {
-    wake = std::max(paced, now + kIdleGridMicros - WallTimeOfDayMicros() % kIdleGridMicros +
-                               kIdleGridMarginMicros);
-    key_from = paced;
+    wake = std::max(wake, now + kIdleGridMicros - WallTimeOfDayMicros() % kIdleGridMicros +
+                              kIdleGridMarginMicros);
   }
   if (wake > now) {
     // The last of the turns since the last frame: show what they drew, then
-    // the one sleep to the next frame.
+    // the one sleep to the next frame, which a key ends at once (a key that
+    // ends the run waits for no frame).
     if (FrameWantedAt(now) <= now) {
       Present(now);
       last_present_us_ = now;
     }
-    SleepUntil(wake, key_from);
+    SleepUntil(wake, now);
     last_look_us_ = MonotonicMicros();
   } else if (now - last_look_us_ >= frame_us_) {
     SleepUntil(now);  // running behind: the host is still looked at once a frame

@@ -9,7 +9,7 @@
 // sleeps once, to the next frame. A program waiting in a menu, where
 // nothing is drawn, is looked at on a 50 ms grid of the wall clock instead
 // (fine enough for its tick counts and its clock, which turns at the half
-// second), and a key in the queue ends that sleep. Every sleep waits on the
+// second). A key in the queue ends either sleep at once. Every sleep waits on the
 // host's descriptors, the quit-signal descriptor and whatever a resident
 // layer asked to have served meanwhile (WatchWhileWaiting), so an event, a
 // key or a signal wakes it at once.
