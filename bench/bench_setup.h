@@ -22,8 +22,7 @@ namespace glw::bench {
 // settings' pattern selected and the menu colours applied.
 inline void StartHeadless(const std::string& command_line, int pattern_number = 1, int pace = 250) {
   ResetProgramState();
-  platform::PlatformOptions options;
-  options.backend = "headless";
+  platform::HeadlessOptions options;
   options.limit_seconds = 1e12;
   options.pace = pace;
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));

@@ -63,15 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // An "end" would end the whole process.
-  std::erase_if(options.key_script, [](const glw::platform::ScriptItem& item) {
+  glw::platform::HeadlessOptions headless = glw::platform::g_headless_options;
+  headless.pace = options.pace > 0 ? options.pace : headless.pace;
+  std::erase_if(headless.key_script, [](const glw::platform::ScriptItem& item) {
     return item.kind == glw::platform::ScriptItem::Kind::kEnd;
   });
-  if (options.list_backends) return 0;
+  if (options.list_hosts || options.help || options.version) return 0;
   DropResidentOption(tail);
 
   ::unlink(glw::kSettingsFileName);
   glw::ResetProgramState();
-  glw::test::InstallBoundedBackend(options, kSteps, kPolls);
+  glw::test::InstallBoundedBackend(headless, kSteps, kPolls);
   glw::RunProgram(tail);
   glw::platform::RemoveBackend();
   return 0;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteSettingsFile(data + 1, size - 1);
 
   glw::ResetProgramState();
-  glw::platform::PlatformOptions options;
+  glw::platform::HeadlessOptions options;
   if (control & 8) options.start_time_micros = (23LL * 3600 + 59 * 60 + 50) * 1'000'000;
   auto& backend = glw::test::InstallBoundedBackend(options, kSteps, kStartUpPolls);
   static const char* const kDisplays[] = {"/MONTYPE=7", "/MONTYPE=3", "/B", "/MONTYPE=7"};

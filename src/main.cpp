@@ -22,14 +22,23 @@ int main(int argc, char** argv) {
     platform::WriteErrorLine(error);
     return 2;
   }
-  if (options.list_backends) {
+  if (options.list_hosts) {
     std::printf("%s\n", platform::HostNames().c_str());
+    return 0;
+  }
+  if (options.version) {
+    std::printf("GLIMWEFT(tm) %s\n", GLW_VERSION);
+    return 0;
+  }
+  if (options.help) {
+    for (const char* line : glw::kUsageLines) std::printf("%s\n", line);
+    for (const std::string& line : platform::HelpLines()) std::printf("%s\n", line.c_str());
     return 0;
   }
   // "/?" needs no screen, unless its picture is what the run is for (the
   // headless dumps, a recording).
   const bool usage = glw::CommandTailHas(tail, "/?");
-  const platform::HostEntry* named = platform::FindHost(options.backend);
+  const platform::HostEntry* named = platform::FindHost(options.host);
   if (usage && options.record.empty() && (named == nullptr || !named->usage_on_screen)) {
     for (const char* line : glw::kUsageLines) std::printf("%s\n", line);
     return 0;

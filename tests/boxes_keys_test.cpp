@@ -143,7 +143,7 @@ TEST_F(KeysTest, KeysComeOutInTheOrderTypedAndWaitForKeyUpperCases) {
 }
 
 TEST_F(KeysTest, ThePacePeriodRoundsHalvesToEven) {
-  platform::PlatformOptions options;
+  platform::HeadlessOptions options;
   options.pace = 128;  // 7812.5 microseconds
   Install(options);
   PollKey();
@@ -151,7 +151,7 @@ TEST_F(KeysTest, ThePacePeriodRoundsHalvesToEven) {
 }
 
 TEST_F(KeysTest, EveryPollMovesTheClockByThePacePeriod) {
-  platform::PlatformOptions options;
+  platform::HeadlessOptions options;
   options.pace = 1000;
   Install(options);
   for (int i = 0; i < 5; ++i) PollKey();

@@ -146,7 +146,7 @@ TEST_F(DamagedValuesTest, SpeedChangesWrapInSixteenBits) {
 
 TEST_F(DamagedValuesTest, PatternNumberOutsideTheCatalogueDrawsNothing) {
   for (int16_t number : {int16_t{0}, int16_t{21}, int16_t{-1}, int16_t{32767}, int16_t{-32768}}) {
-    Install(platform::PlatformOptions{});
+    Install(platform::HeadlessOptions{});
     g_settings.PatternNumber = number;
     uint32_t seed = g_random.RandomSeed;
     for (int i = 0; i < 50; ++i) PatternStep();

@@ -66,8 +66,7 @@ class DialogTest : public ScratchDirTest {
   // as start-up does it ("/B", "/MONTYPE=3", or the detected VGA display).
   void Start(const std::string& keys, Display display = Display::kColor,
              int64_t start_micros = 12LL * 3600 * 1'000'000) {
-    platform::PlatformOptions options = WithKeys(keys);
-    options.backend = "headless";
+    platform::HeadlessOptions options = WithKeys(keys);
     options.start_time_micros = start_micros;
     options.date = {12, 25, 1999};
     ResetProgramState();

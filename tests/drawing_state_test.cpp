@@ -209,7 +209,7 @@ TEST_F(BannerTest, StagesShowTitleThenKeysThenGiveTheRowsBack) {
 }
 
 TEST_F(BannerTest, ADeadlineSetJustBeforeMidnightDoesNotHoldTheBanner) {
-  platform::PlatformOptions options;
+  platform::HeadlessOptions options;
   options.start_time_micros = platform::kMicrosPerDay - 2'000'000;
   Install(options);
   Prepare();

@@ -451,7 +451,7 @@ TEST_F(GreetingCardsTest, DeadlineJustBeforeMidnightStillPasses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start_micros);
-    platform::PlatformOptions options;
+    platform::HeadlessOptions options;
     options.start_time_micros = c.start_micros;
     Install(options);
     OnScreen("/MONTYPE=7");

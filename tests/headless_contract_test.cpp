@@ -71,8 +71,7 @@ TEST(HeadlessContractTest, CellDumpFormat) {
 }
 
 TEST(HeadlessContractTest, ReadableLinesShowCodeZeroAsABlankAndTheGlyphsOfTheRest) {
-  platform::PlatformOptions options;
-  options.backend = "headless";
+  platform::HeadlessOptions options;
   ResetProgramState();
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
   platform::SetCursor(1, 1);

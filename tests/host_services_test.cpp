@@ -55,7 +55,7 @@ TEST(HostServicesTest, FullKeyQueueDropsTheNewKeyAndKeepsTheOrder) {
 // The scripted keyboard's typist waits for room instead: a long script
 // typed at once arrives whole and in order.
 TEST(HostServicesTest, HeadlessScriptLosesNoKeyToTheBoundedQueue) {
-  PlatformOptions options;
+  HeadlessOptions options;
   std::string script;
   for (size_t i = 0; i < kKeyQueueLimit + 8; ++i) script += std::string(1, 'a' + i % 26) + " ";
   std::string error;

@@ -54,7 +54,7 @@ TEST_F(MainSequenceTest, MonitorTypeFromTheCommandTail) {
       {"", 7, -1, -1, 30},  // the headless display counts as VGA
   };
   for (const Case& c : cases) {
-    Install(platform::PlatformOptions{});
+    Install(platform::HeadlessOptions{});
     g_shared.CommandLine = c.tail;
     for (char& ch : g_shared.CommandLine) ch = static_cast<char>(std::toupper(ch));
     SetUpDisplay();

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless_options.h"
 #include "hosts/options.h"
+#include "hosts/registry.h"
 
 namespace glw::platform {
 namespace {
@@ -107,9 +110,9 @@ TEST(PlatformOptionsTest, DatesMustBeOnTheCalendar) {
   for (const Good& g : good) {
     PlatformOptions options;
     ASSERT_TRUE(Accepts("--date", g.text, options)) << g.text;
-    EXPECT_EQ(options.date.month, g.month) << g.text;
-    EXPECT_EQ(options.date.day, g.day) << g.text;
-    EXPECT_EQ(options.date.year, g.year) << g.text;
+    EXPECT_EQ(g_headless_options.date.month, g.month) << g.text;
+    EXPECT_EQ(g_headless_options.date.day, g.day) << g.text;
+    EXPECT_EQ(g_headless_options.date.year, g.year) << g.text;
   }
   for (const char* bad :
        {"02-30-2020", "02-29-2019", "02-29-1900", "04-31-2000", "06-31-2000", "09-31-2000",
@@ -129,7 +132,7 @@ TEST(PlatformOptionsTest, LimitsArePlainDecimalSeconds) {
   for (const Good& g : good) {
     PlatformOptions options;
     ASSERT_TRUE(Accepts("--limit", g.text, options)) << g.text;
-    EXPECT_EQ(options.limit_seconds, g.seconds) << g.text;
+    EXPECT_EQ(g_headless_options.limit_seconds, g.seconds) << g.text;
   }
   for (const char* bad : {"+5", "-5", "0x10", "0X1p3", "1e3", " 5", "5 ", "inf", "nan", "", ".",
                           "1.2.3", "0", "0.0", "2000000000"}) {
@@ -141,9 +144,10 @@ TEST(PlatformOptionsTest, LimitsArePlainDecimalSeconds) {
 TEST(PlatformOptionsTest, StartTimesAreDigitsInTheirPlaces) {
   PlatformOptions options;
   ASSERT_TRUE(Accepts("--start-time", "23:59:59.99", options));
-  EXPECT_EQ(options.start_time_micros, ((23LL * 60 + 59) * 60 + 59) * 1'000'000 + 990'000);
+  EXPECT_EQ(g_headless_options.start_time_micros,
+            ((23LL * 60 + 59) * 60 + 59) * 1'000'000 + 990'000);
   ASSERT_TRUE(Accepts("--start-time", "00:00:01", options));
-  EXPECT_EQ(options.start_time_micros, 1'000'000);
+  EXPECT_EQ(g_headless_options.start_time_micros, 1'000'000);
   for (const char* bad : {"+1:00:00", " 1:00:00", "01:+1:00.00", "01:00:00.+1", "24:00:00",
                           "01:60:00", "1:00:00.00"}) {
     EXPECT_FALSE(Accepts("--start-time", bad, options)) << bad;
@@ -159,6 +163,71 @@ TEST(PlatformOptionsTest, AFrameRateNeedsARecording) {
                                    options, tail, error))
       << error;
   EXPECT_EQ(options.record_fps, 25);
+}
+
+// A host's own option asks for that host; two hosts asked for, by name, by
+// their options or by hack mode, are a usage error that names both.
+TEST(PlatformOptionsTest, OptionsAskForTheirHostAndTwoHostsAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* host;   // the host chosen; null: refused
+    const char* error;  // a part of the refusal
+  } cases[] = {
+      {{"--steps", "5"}, "headless", ""},
+      {{"--headless", "--keys", "q", "/S"}, "headless", ""},
+      {{"--window", "--terminal"}, nullptr, "--window and --terminal ask for different hosts"},
+      {{"--window", "--steps", "5"}, nullptr, "--window and --steps ask for different hosts"},
+      {{"--dump-cells", "c.txt", "--terminal"}, nullptr, "(headless, terminal); choose one"},
+      {{"-root", "--headless"}, nullptr, "hack mode (-root, -window-id)"},
+      {{"--window-id", "0x400008", "--window"}, nullptr, "hack mode"},
+      {{"--headless", "--headless"}, "headless", ""},
+  };
+  for (const Case& c : cases) {
+    if (c.host == nullptr && (FindHost("window") == nullptr || FindHost("terminal") == nullptr ||
+                              FindHost("x11-saver") == nullptr)) {
+      continue;  // this build lacks a host the case names
+    }
+    PlatformOptions options;
+    std::string tail, error;
+    const bool ok = ParsePlatformOptions(c.args, options, tail, error);
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(ok, c.host != nullptr) << error;
+    if (ok) {
+      EXPECT_EQ(options.host, c.host);
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(PlatformOptionsTest, HelpAndVersionInTheirUsualFormsAndUnknownOptionsPointToHelp) {
+  for (const char* arg : {"--help", "-h"}) {
+    PlatformOptions options;
+    std::string tail, error;
+    ASSERT_TRUE(ParsePlatformOptions({arg}, options, tail, error)) << error;
+    EXPECT_TRUE(options.help) << arg;
+    EXPECT_EQ(tail, "") << arg;
+  }
+  for (const char* arg : {"--version", "-V"}) {
+    PlatformOptions options;
+    std::string tail, error;
+    ASSERT_TRUE(ParsePlatformOptions({arg}, options, tail, error)) << error;
+    EXPECT_TRUE(options.version) << arg;
+  }
+  PlatformOptions options;
+  std::string tail, error;
+  EXPECT_FALSE(ParsePlatformOptions({"--colour"}, options, tail, error));
+  EXPECT_EQ(error, "unknown option --colour; try --help");
+  // A long value is quoted cut, not in full.
+  EXPECT_FALSE(ParsePlatformOptions({"--pace", std::string(100'000, '9')}, options, tail, error));
+  EXPECT_LT(error.size(), 120u) << error.substr(0, 200);
+  // Every option of the build has its one line, and so has every host.
+  const std::vector<std::string> help = HelpLines();
+  for (const char* name : {"--pace", "--settings-dir", "--steps", "--headless", "--list-hosts"}) {
+    EXPECT_TRUE(std::any_of(help.begin(), help.end(), [&](const std::string& line) {
+      return line.starts_with(std::string("  ") + name + " ");
+    })) << name;
+  }
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(SpeakerTest, Divisors) {
 class ClockTest : public HeadlessTest {
  protected:
   void StartAt(int64_t micros) {
-    platform::PlatformOptions options;
+    platform::HeadlessOptions options;
     options.start_time_micros = micros;
     Install(options);
   }

@@ -64,7 +64,7 @@ TEST_F(ResidentTest, IdleCountGoesThroughMidnightWithTheTickAtMidnight) {
   // From 23:59:59.00 eighteen ticks fall before midnight, the last at
   // 23:59:59.962883; the nineteenth falls at midnight itself, and the 36th
   // is tick 17 of the new day, 933,732 us after midnight.
-  platform::PlatformOptions options;
+  platform::HeadlessOptions options;
   options.start_time_micros = 86'399LL * kSecond;
   Install(options);
   EXPECT_EQ(Install(36), kPopUpIdle);

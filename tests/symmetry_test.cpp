@@ -102,7 +102,7 @@ TEST_P(SymmetryTest, MatchesTheModel) {
   uint32_t seed = g_random.RandomSeed;
   SymmetryState state = g_symmetry;
 
-  Install(platform::PlatformOptions{});
+  Install(platform::HeadlessOptions{});
   g_shared.CommandLine = "/MONTYPE=7";
   SetUpDisplay();
   g_settings = settings;

@@ -14,8 +14,7 @@
 
 namespace glw::test {
 
-void HeadlessTest::Install(platform::PlatformOptions options) {
-  options.backend = "headless";
+void HeadlessTest::Install(platform::HeadlessOptions options) {
   ResetProgramState();
   RegisterResidentLayer(platform::MakeHeadlessResidentLayer);
   auto backend = std::make_unique<platform::HeadlessBackend>(options);
@@ -27,8 +26,8 @@ void HeadlessTest::TearDown() {
   platform::RemoveBackend();
 }
 
-platform::PlatformOptions HeadlessTest::WithKeys(const std::string& keys) {
-  platform::PlatformOptions options;
+platform::HeadlessOptions HeadlessTest::WithKeys(const std::string& keys) {
+  platform::HeadlessOptions options;
   std::string error;
   if (!platform::ParseKeyScript(keys, options.key_script, error)) ADD_FAILURE() << error;
   return options;

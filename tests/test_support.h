@@ -20,12 +20,12 @@ namespace glw::test {
 // Resets every module and installs a fresh headless backend.
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { Install(platform::PlatformOptions{}); }
+  void SetUp() override { Install(platform::HeadlessOptions{}); }
   void TearDown() override;
   // Replaces the backend (and resets all state) with these options.
-  void Install(platform::PlatformOptions options);
+  void Install(platform::HeadlessOptions options);
   // Options with a key script, headless.
-  static platform::PlatformOptions WithKeys(const std::string& keys);
+  static platform::HeadlessOptions WithKeys(const std::string& keys);
   platform::HeadlessBackend& Backend() { return *backend_; }
   // Row of the text grid as code page 437 bytes.
   static std::string RowText(int row);

@@ -3,7 +3,7 @@
 # otherwise renders the default pattern headless and says where the picture is.
 set -eu
 bin=$1
-backends=$("$bin" --list-backends)
+backends=$("$bin" --list-hosts)
 if { [[ " $backends " == *" window "* ]] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; } ||
    { [[ " $backends " == *" terminal "* ]] && [ -t 0 ] && [ -t 1 ]; }; then
   exec "$bin"

@@ -1,47 +1,57 @@
 // The platform options: every argument that starts with "--" (and the value
 // after one that takes a value) is the platform's, and so are the
-// single-dash forms that screen-saver daemons pass ("-root", "-window-id");
-// the rest, joined with single blanks, is the program's command tail.
+// single-dash forms that screen-saver daemons pass ("-root", "-window-id")
+// and the usual "-h" and "-V"; the rest, joined with single blanks, is the
+// program's command tail.
+//
+// The options every host shares are parsed here; each host declares its own
+// in its registry entry (OptionSpec), and giving one of them asks for that
+// host. Two different hosts asked for, by name, by their options or by hack
+// mode's -root / -window-id, are a usage error.
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string>
 #include <vector>
-
-#include "hosts/headless/key_script.h"
-#include "machine/backend.h"
 
 namespace glw::platform {
 
 struct PlatformOptions {
-  std::string backend;  // the host asked for by name ("--headless"); empty: choose
-  bool fullscreen = false;
-  bool list_backends = false;
-  int64_t start_time_micros = 12LL * 3600 * 1'000'000;
-  CalendarDate date;
-  int pace = 250;                      // run-loop turns a second; 0 for "max"
-  std::vector<ScriptItem> key_script;  // --keys, parsed
-  std::optional<int64_t> steps;
-  double limit_seconds = 3600;
-  std::string dump_cells, dump_pixels, snapshot;
-  std::string record;  // an animated GIF of the run; empty: none
-  int record_fps = 10;
+  std::string host;  // the host asked for ("--headless", or by its options); empty: choose
+  bool list_hosts = false;
+  bool help = false;
+  bool version = false;
+  int pace = 250;  // run-loop turns a second; 0 for "max"
   // The settings file's directory (--settings-dir, else GLIMWEFT_DIR);
   // empty: the current directory.
   std::string settings_dir;
+  std::string record;  // an animated GIF of the run; empty: none
+  int record_fps = 10;
   // Hack mode: draw into a window another program owns (-root with
   // XSCREENSAVER_WINDOW, or -window-id); window_id 0 is the root window.
   bool foreign_window = false;
   uint64_t window_id = 0;
 };
 
-// A window id as X tools write it: hexadecimal with 0x, or decimal.
-bool ParseWindowId(const std::string& text, uint64_t& id);
+// One option of the command line.
+struct OptionSpec {
+  const char* name = "";        // "--steps"
+  const char* value = nullptr;  // the value's name in --help ("N"); null: it takes none
+  const char* help = "";        // one line for --help
+  // Takes the option (and its value); false with a one-line reason, or
+  // with none for "bad value for NAME: VALUE".
+  bool (*apply)(PlatformOptions& options, const std::string& value, std::string& error) = nullptr;
+};
 
-// Returns false with a one-line message on an unknown option or a bad value.
-// A host of the build is asked for as "--NAME".
+// Returns false with a one-line message on an unknown option, a bad value
+// or options that ask for two hosts. A host of the build is asked for as
+// "--NAME".
 bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions& options,
                           std::string& command_tail, std::string& error);
+
+// The lines --help prints after the usage text: every option of the build,
+// the shared ones first, then each host's, and the exit statuses.
+std::vector<std::string> HelpLines();
 
 }  // namespace glw::platform

@@ -20,7 +20,7 @@ const HostEntry* ChooseHost(const PlatformOptions& options) {
     }
     return nullptr;
   }
-  if (!options.backend.empty()) return FindHost(options.backend);
+  if (!options.host.empty()) return FindHost(options.host);
   std::vector<const HostEntry*> candidates;
   for (const HostEntry* host : Hosts()) {
     if (host->auto_order > 0) candidates.push_back(host);

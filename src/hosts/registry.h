@@ -1,8 +1,8 @@
 // The hosts this build has, as plug-ins. Each host folder defines one
-// HostEntry (and a resident layer folder one ResidentLayerEntry) under a
-// name the build knows; CMake's glw_host() and glw_resident_layer() add the
-// folder's library and list the entry in the generated table that these
-// functions read. Nothing outside a host's folder names the host.
+// HostEntry (and a resident layer folder one ResidentLayerEntry) named
+// kHost_FOLDER; CMake's glw_plugin() adds the folder's library and lists
+// the entry in the generated table that these functions read. Nothing
+// outside a host's folder names the host.
 #pragma once
 
 #include <memory>
@@ -17,14 +17,20 @@
 namespace glw::platform {
 
 struct HostEntry {
-  // "--NAME" picks the host; --list-backends lists it.
+  // "--NAME" picks the host; --list-hosts lists it.
   const char* name = "";
+  // What it is, one line for --help.
+  const char* help = "";
   // The order in which automatic choice tries it (lowest first); 0: only
   // when asked for by name.
   int auto_order = 0;
   // Whether automatic choice should take it here (a desktop to open a
   // window on, say). Null: always.
   bool (*usable_here)() = nullptr;
+  // The host's own options; giving one asks for the host. reset_options
+  // puts the host's values back to their defaults before a parse.
+  std::span<const OptionSpec> options{};
+  void (*reset_options)() = nullptr;
   // Makes the host's backend; null with a one-line reason when it cannot.
   std::unique_ptr<Backend> (*make)(const PlatformOptions& options, std::string& error) = nullptr;
   // Whether "/?" is left to the program on this host, whose screen is the

@@ -15,7 +15,7 @@ namespace glw::test {
 
 class BoundedBackend : public platform::HeadlessBackend {
  public:
-  BoundedBackend(platform::PlatformOptions options, int64_t step_budget, int64_t poll_budget)
+  BoundedBackend(platform::HeadlessOptions options, int64_t step_budget, int64_t poll_budget)
       : HeadlessBackend(Unlimited(options)), step_budget_(step_budget), poll_budget_(poll_budget) {}
 
   bool PollKeyText(platform::KeyText& key) override {
@@ -41,8 +41,7 @@ class BoundedBackend : public platform::HeadlessBackend {
   }
 
  private:
-  static platform::PlatformOptions Unlimited(platform::PlatformOptions options) {
-    options.backend = "headless";
+  static platform::HeadlessOptions Unlimited(platform::HeadlessOptions options) {
     options.steps.reset();
     options.limit_seconds = 1e12;  // never reached: the budgets end the run
     options.dump_cells.clear();
@@ -60,7 +59,7 @@ class BoundedBackend : public platform::HeadlessBackend {
 };
 
 // Installs a fresh bounded backend and returns it (owned by the platform).
-inline BoundedBackend& InstallBoundedBackend(const platform::PlatformOptions& options,
+inline BoundedBackend& InstallBoundedBackend(const platform::HeadlessOptions& options,
                                              int64_t step_budget, int64_t poll_budget) {
   auto backend = std::make_unique<BoundedBackend>(options, step_budget, poll_budget);
   BoundedBackend& installed = *backend;

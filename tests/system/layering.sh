@@ -34,7 +34,8 @@ allowed() {
       folder=${folder%%/*}
       echo "common/ machine/ hosts/services/ hosts/picture/ hosts/$folder/ hosts-top"
       ;;
-    hosts/*) echo "common/ machine/ hosts/" ;;
+    # The registry and the options above the host folders know no host.
+    hosts/*) echo "common/ machine/ hosts/services/ hosts-top" ;;
     *) echo "*" ;;  # main.cpp
   esac
 }

@@ -33,7 +33,7 @@ need_python_modules() {
   echo "note: the Python modules $* are not installed; this resident test is skipped"
   exit 77
 }
-if ! "$glimweft" --list-backends | grep -qw window; then
+if ! "$glimweft" --list-hosts | grep -qw window; then
   echo "note: this build has no window backend; resident mode on X11 not tested"
   exit 77
 fi

@@ -11,7 +11,7 @@ fail() {
   exit 1
 }
 # The window and the terminal where this build has them.
-hosts=" $("$GLW" --list-backends) "
+hosts=" $("$GLW" --list-hosts) "
 backends=("")
 for host in window terminal; do
   [[ $hosts == *" $host "* ]] && backends+=("--$host")

@@ -262,10 +262,10 @@ TEST_F(WindowBackendTest, WindowOpensHiddenAndShowsAtTheFirstFrame) {
 
 TEST_F(WindowBackendTest, FullScreenOptionStartsFullScreen) {
   backend_->Shutdown();
-  PlatformOptions options;
-  options.fullscreen = true;
+  g_window_options.fullscreen = true;
   std::string error;
-  std::unique_ptr<Backend> made = MakeWindowBackend(options, error);
+  std::unique_ptr<Backend> made = MakeWindowBackend(PlatformOptions{}, error);
+  g_window_options = WindowOptions{};
   ASSERT_NE(made, nullptr) << error;
   backend_.reset(static_cast<WindowBackend*>(made.release()));
   backend_->PresentNow();

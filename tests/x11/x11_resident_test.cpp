@@ -386,9 +386,8 @@ bool GoneWithin(const std::string& path, int seconds) {
 void InstallResidentCopy() {
   pid_t child = ::fork();
   if (child == 0) {
-    platform::PlatformOptions options;
-    options.backend = "headless";
-    platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
+    platform::InstallBackend(
+        std::make_unique<platform::HeadlessBackend>(platform::HeadlessOptions{}));
     ResetResidentState();
     g_resident.id = "GLIMWEFT(tm)";
     std::unique_ptr<ResidentLayer> layer = MakeX11ResidentLayer();

@@ -9,11 +9,11 @@
 
 namespace glw::platform {
 
-HeadlessBackend::HeadlessBackend(const PlatformOptions& options)
+HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
     : options_(options),
       date_(options.date),
       start_micros_(options.start_time_micros),
-      pace_micros_(PacePeriodMicros(options.pace > 0 ? options.pace : PlatformOptions{}.pace)),
+      pace_micros_(PacePeriodMicros(options.pace > 0 ? options.pace : HeadlessOptions{}.pace)),
       limit_micros_(std::llround(options.limit_seconds * 1e6)),
       script_(options.key_script) {
   ResetScreen(TextRows(), TextVideoMode());

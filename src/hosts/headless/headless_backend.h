@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless_options.h"
 #include "hosts/headless/key_script.h"
-#include "hosts/options.h"
 #include "hosts/services/key_queue.h"
 #include "machine/backend.h"
 
@@ -22,7 +22,7 @@ struct ToneRecord {
 
 class HeadlessBackend : public Backend {
  public:
-  explicit HeadlessBackend(const PlatformOptions& options);
+  explicit HeadlessBackend(const HeadlessOptions& options);
 
   int DetectMonitor() override { return 7; }
   int TextRows() override { return 25; }
@@ -64,7 +64,7 @@ class HeadlessBackend : public Backend {
   // writes them again.
   void ScriptedDump();
 
-  PlatformOptions options_;
+  HeadlessOptions options_;
   CalendarDate date_;
   int64_t start_micros_;
   int64_t elapsed_ = 0;

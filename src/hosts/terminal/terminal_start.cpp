@@ -136,6 +136,9 @@ std::unique_ptr<Backend> MakeTerminalBackend(const PlatformOptions& options, std
 // No resident layer: a copy in the background has no terminal to draw on,
 // so it could never pop up where anyone sees it.
 extern const HostEntry kHost_terminal{
-    .name = "terminal", .auto_order = 2, .make = MakeTerminalBackend};
+    .name = "terminal",
+    .help = "the text screen in this terminal (chosen where no window opens)",
+    .auto_order = 2,
+    .make = MakeTerminalBackend};
 
 }  // namespace glw::platform

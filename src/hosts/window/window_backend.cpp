@@ -11,7 +11,6 @@
 #include "hosts/services/host_clock.h"
 #include "hosts/services/quit_signals.h"
 #include "hosts/window/key_mapping.h"
-#include "hosts/window/window_host.h"
 #include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
 
@@ -84,10 +83,8 @@ bool StartVideoDriver(std::string& error) {
 
 }  // namespace
 
-WindowBackend::WindowBackend(const PlatformOptions& options)
-    : RealTimeBackend(options.pace, kSixtiethMicros),
-      options_(options),
-      presenter_(options.fullscreen) {
+WindowBackend::WindowBackend(const PlatformOptions& options, const WindowOptions& own)
+    : RealTimeBackend(options.pace, kSixtiethMicros), presenter_(own.fullscreen) {
   ResetScreen(TextRows(), TextVideoMode());
 }
 
@@ -323,15 +320,29 @@ bool WindowDisplayReachable() {
   return false;
 }
 
+WindowOptions g_window_options;
+
 std::unique_ptr<Backend> MakeWindowBackend(const PlatformOptions& options, std::string& error) {
-  auto backend = std::make_unique<window::WindowBackend>(options);
+  auto backend = std::make_unique<window::WindowBackend>(options, g_window_options);
   if (!backend->Open(error)) return nullptr;
   return backend;
 }
 
+namespace {
+const OptionSpec kWindowOptionSpecs[] = {
+    {"--fullscreen", nullptr, "start full screen (Alt-Enter toggles it)",
+     [](PlatformOptions&, const std::string&, std::string&) {
+       return g_window_options.fullscreen = true;
+     }},
+};
+}  // namespace
+
 extern const HostEntry kHost_window{.name = "window",
+                                    .help = "a window on the desktop (chosen where one opens)",
                                     .auto_order = 1,
                                     .usable_here = WindowDisplayReachable,
+                                    .options = kWindowOptionSpecs,
+                                    .reset_options = [] { g_window_options = WindowOptions{}; },
                                     .make = MakeWindowBackend,
                                     .resident_layer = "x11"};
 

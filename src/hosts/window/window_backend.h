@@ -16,13 +16,14 @@
 #include "hosts/options.h"
 #include "hosts/services/real_time_backend.h"
 #include "hosts/window/tone_player.h"
+#include "hosts/window/window_host.h"
 #include "hosts/window/window_presenter.h"
 
 namespace glw::platform::window {
 
 class WindowBackend final : public RealTimeBackend {
  public:
-  explicit WindowBackend(const PlatformOptions& options);
+  WindowBackend(const PlatformOptions& options, const WindowOptions& own);
   ~WindowBackend() override;
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
@@ -69,7 +70,6 @@ class WindowBackend final : public RealTimeBackend {
   void Quit();
   int ConnectionFd();
 
-  PlatformOptions options_;
   WindowPresenter presenter_;
   bool video_ = false;
   int connection_fd_ = -2;  // the desktop's connection; -1: none, -2: not looked up

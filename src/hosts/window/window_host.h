@@ -9,6 +9,12 @@
 
 namespace glw::platform {
 
+// The window host's own options.
+struct WindowOptions {
+  bool fullscreen = false;  // --fullscreen: start full screen (Alt-Enter toggles it)
+};
+extern WindowOptions g_window_options;
+
 // Whether an X11 or Wayland display can be opened.
 bool WindowDisplayReachable();
 // Null with a one-line reason when no window can be opened.

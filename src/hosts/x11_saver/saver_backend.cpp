@@ -128,6 +128,9 @@ namespace glw::platform {
 
 // Chosen by -root and -window-id (or by name, for the root window).
 extern const HostEntry kHost_x11_saver{
-    .name = "x11-saver", .make = x11_saver::MakeSaverBackend, .draws_into_foreign_window = true};
+    .name = "x11-saver",
+    .help = "hack mode: drawing into a saver's or locker's window (-root, -window-id)",
+    .make = x11_saver::MakeSaverBackend,
+    .draws_into_foreign_window = true};
 
 }  // namespace glw::platform

@@ -1,0 +1,32 @@
+// The headless host's own options: the virtual clock's start, the scripted
+// keyboard, the ends of a run and the files it writes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/key_script.h"
+#include "hosts/options.h"
+#include "machine/backend.h"
+
+namespace glw::platform {
+
+struct HeadlessOptions {
+  int pace = 250;  // run-loop turns a second (the shared --pace)
+  int64_t start_time_micros = 12LL * 3600 * 1'000'000;
+  CalendarDate date;
+  std::vector<ScriptItem> key_script;  // --keys, parsed
+  std::optional<int64_t> steps;
+  double limit_seconds = 3600;
+  std::string dump_cells, dump_pixels, snapshot;
+};
+
+// What the command line gave (the shared --pace is copied in when the
+// backend is made).
+extern HeadlessOptions g_headless_options;
+extern const std::span<const OptionSpec> kHeadlessOptionSpecs;
+
+}  // namespace glw::platform
