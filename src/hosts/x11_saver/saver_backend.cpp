@@ -8,6 +8,7 @@
 #include "hosts/services/host_clock.h"
 #include "hosts/services/pc_keyboard.h"
 #include "hosts/services/quit_signals.h"
+#include "hosts/services/seed_variation.h"
 #include "hosts/x11_saver/fresh_start_signal.h"
 #include "machine/screen.h"
 
@@ -33,6 +34,7 @@ bool SaverBackend::Open(std::string& error) {
   if (!window_.Open(options_.window_id, error)) return false;
   scaled_by_server_.Open(window_.Connection(), window_.Id());
   InstallQuitSignals();
+  EndByQuitSignalAtExit();
   InstallFreshStartSignal();
   last_poll_ = last_present_ = Clock::now() - kFramePeriod;
   return true;
@@ -44,6 +46,11 @@ int64_t SaverBackend::TimeOfDayMicros() {
 
 CalendarDate SaverBackend::Today() {
   return WallDate();
+}
+
+// The caller gives each monitor a window of its own.
+uint32_t SaverBackend::SeedVariation() {
+  return CopySeedVariation(window_.Id());
 }
 
 bool SaverBackend::PollKeyText(KeyText& key) {

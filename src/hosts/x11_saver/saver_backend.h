@@ -40,6 +40,7 @@ class SaverBackend final : public Backend {
   void VideoModeChanged() override { picture_.RedrawAll(); }
   int64_t TimeOfDayMicros() override;
   CalendarDate Today() override;
+  uint32_t SeedVariation() override;
   bool PollKeyText(KeyText& key) override;
   void Wait(int64_t micros) override;
   bool QuitSignalled() override;
