@@ -40,12 +40,13 @@ install:
 	@cmake --install "$(RELEASE_BUILD)" --prefix "$(PREFIX)"
 
 # Removes the files the last make install wrote, as CMake's install manifest
-# lists them (with DESTDIR and PREFIX); the folders stay, since each of them
-# (man1, applications, the icon theme's) is shared with other programs.
+# lists them (under PREFIX; give the same DESTDIR as to make install). The
+# folders stay, since each of them (man1, applications, the icon theme's) is
+# shared with other programs.
 uninstall:
 	@manifest="$(RELEASE_BUILD)/install_manifest.txt"; \
 	[ -f "$$manifest" ] || { echo "make uninstall: $$manifest is missing: nothing was installed from $(RELEASE_BUILD)" >&2; exit 1; }; \
-	while IFS= read -r file; do rm -fv -- "$$file"; done <"$$manifest"
+	while IFS= read -r file || [ -n "$$file" ]; do rm -fv -- "$(DESTDIR)$$file"; done <"$$manifest"
 
 deb:
 	@tools/setup.sh package
