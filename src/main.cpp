@@ -8,6 +8,7 @@
 #include "hosts/options.h"
 #include "hosts/recording/recording_backend.h"
 #include "hosts/registry.h"
+#include "hosts/services/user_folders.h"
 #include "machine/backend.h"
 #include "machine/resident_layer.h"
 #include "program/control/main_sequence.h"
@@ -77,6 +78,11 @@ int main(int argc, char** argv) {
   platform::InstallBackend(std::move(backend));
   glw::g_settings_place.directory = options.settings_dir;
   if (host->draws_into_foreign_window) {
+    // Its callers start it in whatever directory they are in: without a
+    // folder named, the settings are the user's configuration folder's.
+    if (glw::g_settings_place.directory.empty()) {
+      glw::g_settings_place.directory = platform::UserSettingsFolder();
+    }
     glw::g_settings_place.read_only = true;
     platform::ExitProgram(glw::RunInForeignWindow());
   }

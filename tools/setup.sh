@@ -1,26 +1,61 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when
-# any of them is missing. Uses apt-get as root, sudo otherwise; when neither
-# works, names the packages to install and fails.
+# Installs the Debian packages of the named groups that are missing; with no
+# group named, every group. Uses apt-get as root, sudo otherwise; when
+# neither works, names the packages to install and fails.
+#
+#   tools/setup.sh build          building the program (make install, make deb)
+#   tools/setup.sh build test     and its tests (make test)
+#   tools/setup.sh bench          bench/run: the benchmark library and the peers
+#   tools/setup.sh package        make deb and the package tests
+#
+# A group is a plain list below: add a package to the group that needs it.
 set -eu
-packages=(cmake g++ make pkg-config libsdl2-dev libncurses-dev libpng-dev libgif-dev unifont
-          libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxi-dev
-          xvfb xdotool tmux clang clang-format libclang-rt-14-dev x11-utils imagemagick python3
-          libxext-dev scdoc groff desktop-file-utils libxml2-utils screen
-          xscreensaver xsecurelock x11-xserver-utils python3-tk
-          libxss-dev libsystemd-dev libxrandr-dev libxinerama-dev libxrender-dev dbus python3-dbus
-          python3-dbusmock openbox xfwm4 fluxbox
-          xscreensaver-data cmatrix libxtst6)  # the last line: bench/run's peers
+
+# The program: compiler, build system and the hosts' libraries. The
+# package's Build-Depends (debian/control) name the same libraries.
+build_packages=(cmake g++ make pkg-config unifont scdoc
+                libsdl2-dev libncurses-dev libpng-dev libgif-dev
+                libx11-dev libxi-dev libxext-dev libxrender-dev libxss-dev
+                libxrandr-dev libxinerama-dev libsystemd-dev)
+# The unit, system and fuzz tests: the test libraries, the X server and what
+# drives it, the terminal multiplexers, the savers, lockers and window
+# managers the tests start, the checkers of the installed files.
+test_packages=(libgtest-dev libgmock-dev clang clang-format libclang-rt-14-dev
+               xvfb xdotool x11-utils x11-xserver-utils imagemagick python3 python3-tk
+               tmux screen groff desktop-file-utils libxml2-utils
+               xscreensaver xsecurelock dbus python3-dbus python3-dbusmock
+               openbox xfwm4 fluxbox)
+# bench/run: the benchmark library, and the peers it measures against
+# (qix, squiral and boxfit are in xscreensaver-data-extra).
+bench_packages=(libbenchmark-dev xscreensaver-data xscreensaver-data-extra cmatrix libxtst6)
+# make deb (debhelper, run under fakeroot by a normal user) and the package
+# tests: lintian, and debootstrap for the throwaway Debian they install into.
+package_packages=(debhelper dpkg-dev fakeroot lintian debootstrap)
+
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(build test bench package)
+packages=()
+for group in "${groups[@]}"; do
+  case $group in
+    build) packages+=("${build_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    bench) packages+=("${bench_packages[@]}") ;;
+    package) packages+=("${build_packages[@]}" "${package_packages[@]}") ;;
+    *) echo "tools/setup.sh: no group \"$group\" (build, test, bench, package)" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
+  [[ " ${missing[*]} " == *" $p "* ]] && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
 elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-  sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
 else
   echo "Please install these packages and try again: ${missing[*]}" >&2
   exit 1

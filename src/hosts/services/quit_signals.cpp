@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 namespace glw::platform {
 namespace {
@@ -14,6 +15,8 @@ constexpr int kSignalCount = sizeof kQuitSignals / sizeof kQuitSignals[0];
 
 struct QuitSignalState {
   volatile std::sig_atomic_t arrived = 0;
+  volatile std::sig_atomic_t signal_number = 0;  // the first to arrive
+  bool ends_by_signal = false;                   // the exit raises it again
   bool installed = false;
   int pipe_fds[2] = {-1, -1};  // the handler's byte wakes a wait on the read end
   pid_t pipe_owner = 0;        // the process that made the pipe
@@ -31,6 +34,7 @@ void OnQuitSignal(int signal_number) {
     std::raise(signal_number);
     return;
   }
+  g_quit.signal_number = signal_number;
   g_quit.arrived = 1;
   if (g_quit.pipe_fds[1] >= 0) {
     const int saved = errno;
@@ -60,11 +64,24 @@ void OpenPipe() {
   }
 }
 
+// Run by exit(), after the host's Shutdown and the flush of the output.
+void RaiseQuitSignalAgain() {
+  const int signal_number = g_quit.signal_number;
+  if (!g_quit.ends_by_signal || signal_number == 0) return;
+  std::signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal_number);
+}
+
 }  // namespace
 
 void InstallQuitSignals() {
   if (g_quit.installed) return;
   g_quit.arrived = 0;
+  g_quit.signal_number = 0;
   OpenPipe();
   struct sigaction action = {};
   action.sa_handler = &OnQuitSignal;
@@ -83,6 +100,15 @@ void RestoreQuitSignals() {
 
 bool QuitSignalArrived() {
   return g_quit.arrived != 0;
+}
+
+int QuitSignalNumber() {
+  return g_quit.signal_number;
+}
+
+void EndByQuitSignalAtExit() {
+  static const bool registered = std::atexit(&RaiseQuitSignalAgain) == 0;
+  g_quit.ends_by_signal = registered;
 }
 
 int QuitSignalFd() {

@@ -13,6 +13,14 @@ void InstallQuitSignals();
 // Puts the handlers found at installation back.
 void RestoreQuitSignals();
 bool QuitSignalArrived();
+// The first quit signal that arrived since the installation; 0: none.
+int QuitSignalNumber();
+// For hack mode, whose callers (xscreensaver, xsecurelock) wait for it to
+// die by the signal they sent, as their own hacks do: once a quit signal
+// has arrived, the process's exit, after the host's clean-up, raises that
+// signal again with its default action instead of returning a status.
+// Applies to every later exit of the process; may be called again.
+void EndByQuitSignalAtExit();
 // Readable once a quit signal has arrived; -1 while no handlers are
 // installed. A forked copy gets a descriptor of its own.
 int QuitSignalFd();

@@ -1,4 +1,5 @@
-// The desktop's monitors, for the resident pop-up, which covers them all.
+// The desktop's monitors, for the resident pop-up and the full-screen
+// window, which cover them all.
 // On X11 they are read from RandR 1.5 (the monitors the desktop set up,
 // xrandr --setmonitor included), else from Xinerama; elsewhere, or when
 // the window host is built without those libraries, SDL's displays.
@@ -20,6 +21,10 @@ struct MonitorLayout {
 MonitorLayout ReadMonitors();
 // Closes the connection the reading keeps (before SDL's video goes).
 void CloseMonitorReading();
+// Xinerama's numbers of the monitors at the screen's top, bottom, left and
+// right edges, as a window manager spans a full-screen window with them;
+// false where there is no Xinerama list.
+bool EdgeMonitors(long (&top_bottom_left_right)[4]);
 
 // The index of the monitor holding the point, else 0.
 size_t MonitorAt(const MonitorLayout& layout, int x, int y);

@@ -35,6 +35,15 @@ bool WindowManagerRunning(SDL_Window* window);
 // reads the copy. Root is left alone: libX11 keeps no copy for root.
 void KeepComposeTableCached();
 
+// Whether the window manager stretches a full-screen window over several
+// monitors on request (it lists _NET_WM_FULLSCREEN_MONITORS as supported).
+bool WindowManagerSpansMonitors(SDL_Window* window);
+// Asks it to stretch the full-screen window from the monitor at the top to
+// the one at the bottom and from the leftmost to the rightmost (Xinerama's
+// numbers): set on the window for a manager that reads it when it maps the
+// window, and sent to the manager for one that maps it already.
+void SpanFullScreenOver(SDL_Window* window, const long (&top_bottom_left_right)[4]);
+
 // The window's X11 connection (a Display*) and id; false off X11.
 bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id);
 

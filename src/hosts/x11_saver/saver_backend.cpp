@@ -4,6 +4,7 @@
 #include "hosts/services/host_clock.h"
 #include "hosts/services/pc_keyboard.h"
 #include "hosts/services/quit_signals.h"
+#include "hosts/services/seed_variation.h"
 #include "hosts/x11_saver/fresh_start_signal.h"
 #include "machine/screen.h"
 
@@ -27,6 +28,7 @@ bool SaverBackend::Open(std::string& error) {
   if (!window_.Open(options_.window_id, error)) return false;
   scaled_by_server_.Open(window_.Connection(), window_.Id());
   InstallQuitSignals();
+  EndByQuitSignalAtExit();
   InstallFreshStartSignal();
   return true;
 }
@@ -44,6 +46,11 @@ int64_t SaverBackend::FrameWantedAt(int64_t now_us) {
                       window_.Width() != painted_w_ || window_.Height() != painted_h_ ||
                       picture_.Outdated({});
   return wanted ? now_us : kNever;
+}
+
+// The caller gives each monitor a window of its own.
+uint32_t SaverBackend::SeedVariation() {
+  return CopySeedVariation(window_.Id());
 }
 
 // The graphics screen has no text cursor, and the text screen's is not

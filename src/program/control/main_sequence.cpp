@@ -147,6 +147,7 @@ int RunProgram(std::string_view command_tail) {
 
 int RunInForeignWindow() {
   SeedRandom(ClockSeconds());
+  g_random.RandomSeed ^= platform::TheBackend().SeedVariation() & 0xFFFFFFu;
   g_shared.QuitRequested = 0;
   SetUpDisplay();
   LoadSettingsQuietly();

@@ -9,4 +9,8 @@ MonitorLayout ReadMonitors() {
 
 void CloseMonitorReading() {}
 
+bool EdgeMonitors(long (&)[4]) {
+  return false;
+}
+
 }  // namespace glw::platform::window

@@ -62,6 +62,30 @@ MonitorLayout ReadMonitors() {
   return layout;
 }
 
+bool EdgeMonitors(long (&top_bottom_left_right)[4]) {
+  if (g_display == nullptr) return false;
+  int event_base = 0, error_base = 0, count = 0;
+  if (!XineramaQueryExtension(g_display, &event_base, &error_base) ||
+      !XineramaIsActive(g_display)) {
+    return false;
+  }
+  XineramaScreenInfo* screens = XineramaQueryScreens(g_display, &count);
+  long& top = top_bottom_left_right[0];
+  long& bottom = top_bottom_left_right[1];
+  long& left = top_bottom_left_right[2];
+  long& right = top_bottom_left_right[3];
+  top = bottom = left = right = 0;
+  for (int i = 1; i < count; ++i) {
+    const XineramaScreenInfo& s = screens[i];
+    if (s.y_org < screens[top].y_org) top = i;
+    if (s.y_org + s.height > screens[bottom].y_org + screens[bottom].height) bottom = i;
+    if (s.x_org < screens[left].x_org) left = i;
+    if (s.x_org + s.width > screens[right].x_org + screens[right].width) right = i;
+  }
+  if (screens) XFree(screens);
+  return count > 0;
+}
+
 void CloseMonitorReading() {
   if (g_display != nullptr) XCloseDisplay(g_display);
   g_display = nullptr;
