@@ -8,6 +8,7 @@
 #include "hosts/options.h"
 #include "hosts/recording/recording_backend.h"
 #include "hosts/registry.h"
+#include "hosts/services/output_file.h"
 #include "machine/backend.h"
 #include "machine/resident_layer.h"
 #include "program/control/main_sequence.h"
@@ -34,11 +35,13 @@ int main(int argc, char** argv) {
     for (const char* line : glw::kUsageLines) std::printf("%s\n", line);
     return 0;
   }
+  glw::g_settings_place.directory = options.settings_dir;
+  platform::KeepFromOutputs(glw::SettingsFilePath());
   // The recording's file is made first: a path that cannot be written ends
   // the run before anything is drawn.
   std::unique_ptr<platform::Recorder> recorder;
   if (!options.record.empty()) {
-    recorder = platform::StartRecording(options.record, options.record_fps, error);
+    recorder = platform::StartRecording(options.record, options.record_fps, options.force, error);
     if (!recorder) {
       platform::WriteErrorLine(error);
       return 2;
@@ -66,7 +69,6 @@ int main(int argc, char** argv) {
                                                            options.record_fps, host->virtual_clock);
   }
   platform::InstallBackend(std::move(backend));
-  glw::g_settings_place.directory = options.settings_dir;
   if (host->draws_into_foreign_window) {
     glw::g_settings_place.read_only = true;
     platform::ExitProgram(glw::RunInForeignWindow());

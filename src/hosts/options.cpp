@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/text.h"
 #include "hosts/registry.h"
 
 namespace glw::platform {
@@ -110,7 +111,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       return true;
     };
     auto bad = [&](const std::string& v) {
-      error = "bad value for " + arg + ": " + v;
+      error = "bad value for " + arg + ": " + ShortForMessage(v);
       return false;
     };
     std::string v;
@@ -118,6 +119,8 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       options.backend = arg.substr(2);
     } else if (arg == "--fullscreen") {
       options.fullscreen = true;
+    } else if (arg == "--force") {
+      options.force = true;
     } else if (arg == "--root") {
       root = true;
     } else if (arg == "--window-id") {
@@ -174,7 +177,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
        : arg == "--record"      ? options.record
                                 : options.snapshot) = v;
     } else {
-      error = "unknown option " + arg;
+      error = "unknown option " + ShortForMessage(arg);
       return false;
     }
   }
@@ -186,7 +189,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
     // xscreensaver and xsecurelock name their window in the environment.
     const char* given = std::getenv("XSCREENSAVER_WINDOW");
     if (given != nullptr && *given != '\0' && !ParseWindowId(given, options.window_id)) {
-      error = std::string("bad value for XSCREENSAVER_WINDOW: ") + given;
+      error = "bad value for XSCREENSAVER_WINDOW: " + ShortForMessage(given);
       return false;
     }
     options.foreign_window = true;

@@ -27,6 +27,8 @@ struct PlatformOptions {
   std::string dump_cells, dump_pixels, snapshot;
   std::string record;  // an animated GIF of the run; empty: none
   int record_fps = 10;
+  // --force: an output replaces a file that is not a GIF (or PNG) too.
+  bool force = false;
   // The settings file's directory (--settings-dir, else GLIMWEFT_DIR);
   // empty: the current directory.
   std::string settings_dir;

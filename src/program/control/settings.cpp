@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/text.h"
 #include "common/user_files.h"
 #include "machine/backend.h"
 #include "program/state/shared_state.h"
@@ -33,7 +34,8 @@ std::string SettingsFilePath() {
 namespace {
 
 [[noreturn]] void FileFailure(const char* action, const std::string& reason) {
-  platform::FatalError(std::string("cannot ") + action + " " + SettingsFilePath() + ": " + reason);
+  platform::FatalError(std::string("cannot ") + action + " " + ShortForMessage(SettingsFilePath()) +
+                       ": " + reason);
 }
 [[noreturn]] void FileFailure(const char* action, int error) {
   FileFailure(action, std::strerror(error));
