@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace glw {
 namespace {
 
@@ -90,7 +92,8 @@ bool ReplacementFile::Create(const std::string& target, std::string& reason) {
   fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     reason = "cannot create a file in the directory " +
-             fs::absolute(directory).lexically_normal().string() + ": " + std::strerror(errno);
+             ShortForMessage(fs::absolute(directory).lexically_normal().string()) + ": " +
+             std::strerror(errno);
     temporary_.clear();
     return false;
   }

@@ -151,7 +151,8 @@ SettingsLoad LoadSettings() {
   if (present && !valid) {
     const std::string why_not = WhyNotOursToDelete(target);
     if (!why_not.empty()) {
-      FileFailure("use", "not a settings record (" + std::to_string(size) + " bytes, not " +
+      FileFailure("use", "not a settings record (" + std::to_string(size) +
+                             (size == 1 ? " byte" : " bytes") + ", not " +
                              std::to_string(kSettingsRecordSize) + "), and " + why_not +
                              " is left as it is");
     }
