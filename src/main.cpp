@@ -8,6 +8,7 @@
 #include "hosts/options.h"
 #include "hosts/recording/recording_backend.h"
 #include "hosts/registry.h"
+#include "hosts/services/output_file.h"
 #include "hosts/services/user_folders.h"
 #include "machine/backend.h"
 #include "machine/resident_layer.h"
@@ -44,11 +45,18 @@ int main(int argc, char** argv) {
     for (const char* line : glw::kUsageLines) std::printf("%s\n", line);
     return 0;
   }
+  glw::g_settings_place.directory = options.settings_dir;
+  // Hack mode's callers start it in whatever directory they are in: without
+  // a folder named, the settings are the user's configuration folder's.
+  if (options.foreign_window && glw::g_settings_place.directory.empty()) {
+    glw::g_settings_place.directory = platform::UserSettingsFolder();
+  }
+  platform::KeepFromOutputs(glw::SettingsFilePath());
   // The recording's file is made first: a path that cannot be written ends
   // the run before anything is drawn.
   std::unique_ptr<platform::Recorder> recorder;
   if (!options.record.empty()) {
-    recorder = platform::StartRecording(options.record, options.record_fps, error);
+    recorder = platform::StartRecording(options.record, options.record_fps, options.force, error);
     if (!recorder) {
       platform::WriteErrorLine(error);
       return 2;
@@ -76,13 +84,7 @@ int main(int argc, char** argv) {
                                                            options.record_fps, host->virtual_clock);
   }
   platform::InstallBackend(std::move(backend));
-  glw::g_settings_place.directory = options.settings_dir;
   if (host->draws_into_foreign_window) {
-    // Its callers start it in whatever directory they are in: without a
-    // folder named, the settings are the user's configuration folder's.
-    if (glw::g_settings_place.directory.empty()) {
-      glw::g_settings_place.directory = platform::UserSettingsFolder();
-    }
     glw::g_settings_place.read_only = true;
     platform::ExitProgram(glw::RunInForeignWindow());
   }

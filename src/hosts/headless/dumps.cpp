@@ -2,13 +2,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <vector>
 
+#include "common/text.h"
 #include "hosts/picture/indexed_picture.h"
+#include "hosts/services/output_file.h"
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 #include "machine/random.h"
@@ -17,14 +16,10 @@
 namespace glw::platform {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-bool Failed(const std::string& path, std::string& error) {
-  error = "cannot write " + path + ": " + std::strerror(errno);
-  return false;
+// libpng's output, gathered in memory for WriteOutput.
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
 }
 
 }  // namespace
@@ -63,12 +58,7 @@ bool WriteCellDump(const std::string& path, int64_t micros, std::string& error) 
     }
     out += '\n';
   }
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file || std::fwrite(out.data(), 1, out.size(), file.get()) != out.size()) {
-    return Failed(path, error);
-  }
-  if (std::fclose(file.release()) != 0) return Failed(path, error);
-  return true;
+  return WriteOutput(path, kDumpOutput, false, out, error);
 }
 
 bool WritePixelDump(const std::string& path, std::string& error) {
@@ -77,35 +67,29 @@ bool WritePixelDump(const std::string& path, std::string& error) {
   std::string header = "P5\n# palette";
   for (uint32_t value : s.palette) header += " " + std::to_string(value);
   header += "\n640 480\n15\n";
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file || std::fwrite(header.data(), 1, header.size(), file.get()) != header.size() ||
-      std::fwrite(s.pixels.data(), 1, s.pixels.size(), file.get()) != s.pixels.size()) {
-    return Failed(path, error);
-  }
-  if (std::fclose(file.release()) != 0) return Failed(path, error);
-  return true;
+  header.append(reinterpret_cast<const char*>(s.pixels.data()), s.pixels.size());
+  return WriteOutput(path, kDumpOutput, false, header, error);
 }
 
-bool WriteSnapshot(const std::string& path, std::string& error) {
+bool WriteSnapshot(const std::string& path, bool force, std::string& error) {
   picture::IndexedPicture shown;
   picture::RenderIndexedPicture(g_screen, shown);
   const int width = shown.width, height = shown.height;
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return Failed(path, error);
+  std::string encoded;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path + ": out of memory";
+    error = "cannot write " + ShortForMessage(path) + ": out of memory";
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path;
+    error = "cannot write " + ShortForMessage(path) + ": the picture cannot be encoded";
     return false;
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &encoded, AppendPng, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -121,8 +105,7 @@ bool WriteSnapshot(const std::string& path, std::string& error) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file.release()) != 0) return Failed(path, error);
-  return true;
+  return WriteOutput(path, kPngOutput, force, encoded, error);
 }
 
 }  // namespace glw::platform

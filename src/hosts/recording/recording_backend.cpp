@@ -14,10 +14,10 @@ constexpr int64_t kLongestStep = kMicrosPerDay / 2;
 
 }  // namespace
 
-std::unique_ptr<Recorder> StartRecording(const std::string& path, int frames_per_second,
+std::unique_ptr<Recorder> StartRecording(const std::string& path, int frames_per_second, bool force,
                                          std::string& error) {
   auto recorder = std::make_unique<Recorder>(frames_per_second);
-  if (!recorder->Open(path, error)) return nullptr;
+  if (!recorder->Open(path, force, error)) return nullptr;
   return recorder;
 }
 

@@ -56,8 +56,8 @@ class RecordingBackend : public Backend {
 };
 
 // Creates the recording's file; null with a one-line message when it cannot
-// be written.
-std::unique_ptr<Recorder> StartRecording(const std::string& path, int frames_per_second,
+// be written (or, without force, would replace a file that is not a GIF).
+std::unique_ptr<Recorder> StartRecording(const std::string& path, int frames_per_second, bool force,
                                          std::string& error);
 
 }  // namespace glw::platform

@@ -100,7 +100,7 @@ void SetUpDisplay() {
 
 void StartUp() {
   SetUpDisplay();
-  LoadSettings();
+  if (LoadSettings() == SettingsLoad::kFormNeeded) SettingsForm();
   if (g_shared.QuitRequested) return;
   if (g_shared.SetupMode) {
     OptionsMenu();
@@ -159,6 +159,7 @@ int RunInForeignWindow() {
 void ResetProgramState() {
   g_shared = SharedState{};
   g_settings = SettingsRecord{};
+  g_kept_settings = KeptSettings{};
   g_settings_place = SettingsPlace{};
   g_random = RandomState{};
   g_colors = ColorState{};
