@@ -112,6 +112,7 @@ bool WindowBackend::StartVideo(std::string& error) {
   // starting it is most of the time to the first picture.
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !StartVideoDriver(error)) return false;
   EndRunWhenDisplayIsLost(resident_copy_);
+  PassDesktopEvents();
   video_ = true;
   return true;
 }
@@ -203,6 +204,20 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
           break;
       }
       break;
+    case SDL_SYSWMEVENT:
+      switch (ReadDesktopEvent(*event.syswm.msg, Window())) {
+        case DesktopEvent::kWindowDestroyed:
+          closed_ = true;  // as good as closed: nothing of the run can be seen
+          break;
+        case DesktopEvent::kWindowMapped:
+          // A notification or another program's window must not stay above
+          // the pop-up.
+          if (presenter_.PopUp()) RaiseWindow(Window());
+          break;
+        case DesktopEvent::kOther:
+          break;
+      }
+      break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       presenter_.RedrawAll();
@@ -271,6 +286,7 @@ void WindowBackend::ResidentPopUp() {
   Keys().Clear();
   key_down_taken_ = false;
   quitting_ = false;
+  WatchWindowsMappedOver(Window());
   PresentNow();
 }
 

@@ -7,6 +7,7 @@
 // made in the waiting copy itself, after the fork.
 #include "hosts/x11_resident/x11_resident.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "hosts/registry.h"
 #include "hosts/services/quit_signals.h"
@@ -40,9 +42,30 @@ std::string DisplayName() {
   return display ? display : "";
 }
 
+// The descriptors beyond the standard three that the program was started
+// with: a caller's pipe (`x=$(glimweft /T)`), a shell's or a supervisor's
+// spare ones. Read before main, when nothing of ours is open yet.
+std::vector<int> OpenDescriptors() {
+  std::vector<int> found;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return found;
+  const int own = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd > 2 && fd != own) found.push_back(fd);
+  }
+  ::closedir(dir);
+  return found;
+}
+const std::vector<int> g_inherited_fds = OpenDescriptors();
+
 // The standard streams go to /dev/null: the terminal is the shell's now.
+// The inherited descriptors are closed, as a daemon closes them: whoever
+// waits for their other end to close (a shell reading the command's output)
+// would otherwise wait as long as the copy stays resident.
 void LeaveTerminal() {
   ::setsid();
+  for (int fd : g_inherited_fds) ::close(fd);
   int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null < 0) return;
   for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
@@ -91,6 +114,9 @@ class X11ResidentLayer : public ResidentLayer {
     // on using.
     if (child > 0) ::_exit(0);
     LeaveTerminal();
+    // Its way out talks to the X server, which must not keep a signal from
+    // ending it (a server stopped or hung).
+    platform::EndSoonAfterQuitSignal(0);
     OpenScreenSaverBus();
     watch_.answer =
         g_resident.id + " " + std::to_string(number) + " " + std::to_string(::getpid()) + "\n";
