@@ -127,6 +127,7 @@ class X11ResidentLayer : public ResidentLayer {
     int16_t reason = WaitForTrigger(watch_, timeout_ticks, mouse_counts);
     if (reason == kTriggerEndRequested) End();
     RememberDesktopFocus(watch_);
+    StartFocusKeeper(watch_);
     AnnounceScreenSaverActive(true);
     platform::TheBackend().ResidentPopUp();
     return reason;
@@ -135,6 +136,7 @@ class X11ResidentLayer : public ResidentLayer {
   void PopDown() override {
     platform::TheBackend().ResidentPopDown();
     RestoreDesktopFocus(watch_);
+    StopFocusKeeper(watch_);
     AnnounceScreenSaverActive(false);
   }
 
