@@ -88,6 +88,14 @@ class X11ResidentLayer : public ResidentLayer {
   int16_t Install(int number, int16_t scan, int16_t mask) override {
     if (DisplayName().empty()) return kCannotInstall;
     int16_t status = OpenX11Watch(watch_, scan, mask);
+    if (status == kHotKeyTaken) {
+      return Refuse(status, "resident mode refused: another program already holds Alt-T, "
+                            "the hot key");
+    }
+    if (status == kCannotInstall) {
+      return Refuse(status, "resident mode needs an X11 display with XInput2, and DISPLAY=" +
+                                DisplayName() + " is none");
+    }
     if (status != 0) return status;
     std::string path, reason;
     int error = 0;
@@ -142,10 +150,12 @@ class X11ResidentLayer : public ResidentLayer {
 
   int16_t Unload() override { End(); }
 
+  std::string RefusalReason() const override { return refusal_; }
+
  private:
-  // The reason goes to the shell, before the flow reports the status.
-  static int16_t Refuse(int16_t status, const std::string& reason) {
-    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", reason.c_str());
+  // The flow tells the shell the reason instead of the bare status.
+  int16_t Refuse(int16_t status, const std::string& reason) {
+    refusal_ = reason;
     return status;
   }
 
@@ -159,6 +169,7 @@ class X11ResidentLayer : public ResidentLayer {
   }
 
   X11Watch watch_;
+  std::string refusal_;
 };
 
 }  // namespace
