@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "hosts/registry.h"
 #include "hosts/services/quit_signals.h"
+#include "hosts/services/real_time_backend.h"
 #include "hosts/x11_resident/resident_socket.h"
 #include "hosts/x11_resident/screensaver_bus.h"
 #include "hosts/x11_resident/x11_watch.h"
@@ -72,6 +74,30 @@ void LeaveTerminal() {
   if (null > 2) ::close(null);
 }
 
+// While popped up, the copy's own wait does not run: the window host's
+// sleep serves the buses, so that a call (a player's Inhibit as the next
+// film starts) is answered at once, not carried out unanswered at the
+// pop-down.
+std::array<int, 2> g_bus_fds_watched = {-1, -1};
+void ServeBusWhilePoppedUp(bool on);
+void OnBusReady(void*) {
+  ProcessScreenSaverBus();
+  ServeBusWhilePoppedUp(true);  // a bus that went away is no longer watched
+}
+void ServeBusWhilePoppedUp(bool on) {
+  for (int& fd : g_bus_fds_watched) {
+    if (fd >= 0) platform::StopWatching(fd);
+    fd = -1;
+  }
+  if (!on) return;
+  pollfd fds[2];
+  const int count = ScreenSaverBusPollFds(fds, 2);
+  for (int i = 0; i < count; ++i) {
+    g_bus_fds_watched[static_cast<size_t>(i)] = fds[i].fd;
+    platform::WatchWhileWaiting(fds[i].fd, OnBusReady, nullptr);
+  }
+}
+
 class X11ResidentLayer : public ResidentLayer {
  public:
   int16_t FindResidentCopy(int number) override {
@@ -89,8 +115,9 @@ class X11ResidentLayer : public ResidentLayer {
     if (DisplayName().empty()) return kCannotInstall;
     int16_t status = OpenX11Watch(watch_, scan, mask);
     if (status == kHotKeyTaken) {
-      return Refuse(status, "resident mode refused: another program already holds Alt-T, "
-                            "the hot key");
+      return Refuse(status,
+                    "resident mode refused: another program already holds Alt-T, "
+                    "the hot key");
     }
     if (status == kCannotInstall) {
       return Refuse(status, "resident mode needs an X11 display with XInput2, and DISPLAY=" +
@@ -137,6 +164,8 @@ class X11ResidentLayer : public ResidentLayer {
     RememberDesktopFocus(watch_);
     StartFocusKeeper(watch_);
     AnnounceScreenSaverActive(true);
+    ServeBusWhilePoppedUp(true);
+    HoldServerSaver(watch_, true);
     platform::TheBackend().ResidentPopUp();
     return reason;
   }
@@ -145,6 +174,8 @@ class X11ResidentLayer : public ResidentLayer {
     platform::TheBackend().ResidentPopDown();
     RestoreDesktopFocus(watch_);
     StopFocusKeeper(watch_);
+    ServeBusWhilePoppedUp(false);
+    HoldServerSaver(watch_, false);
     AnnounceScreenSaverActive(false);
   }
 

@@ -11,6 +11,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/dpms.h>
+#include <X11/extensions/scrnsaver.h>
 #include <X11/keysym.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -307,8 +309,8 @@ void CloseAllBut(int kept) {
     const int own = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
       const int fd = std::atoi(entry->d_name);
-      if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9' && fd > 2 && fd != kept &&
-          fd != own && count < open.size()) {
+      if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9' && fd > 2 && fd != kept && fd != own &&
+          count < open.size()) {
         open[count++] = fd;
       }
     }
@@ -378,6 +380,27 @@ void StopFocusKeeper(X11Watch& watch) {
   if (watch.focus_keeper_fd >= 0) ::close(watch.focus_keeper_fd);
   watch.focus_keeper = 0;
   watch.focus_keeper_fd = -1;
+}
+
+void HoldServerSaver(X11Watch& watch, bool hold) {
+  if (!watch.display || !watch.server_saver) return;
+  XScreenSaverSuspend(watch.display, hold ? True : False);
+  if (hold) {
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (info && XScreenSaverQueryInfo(watch.display, DefaultRootWindow(watch.display), info) &&
+        info->state == ScreenSaverOn) {
+      XForceScreenSaver(watch.display, ScreenSaverReset);
+    }
+    if (info) XFree(info);
+    int event_base = 0, error_base = 0;
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    if (DPMSQueryExtension(watch.display, &event_base, &error_base) && DPMSCapable(watch.display) &&
+        DPMSInfo(watch.display, &level, &enabled) && enabled && level != DPMSModeOn) {
+      DPMSForceLevel(watch.display, DPMSModeOn);
+    }
+  }
+  XFlush(watch.display);
 }
 
 void CloseX11Watch(X11Watch& watch) {

@@ -61,6 +61,10 @@ void RestoreDesktopFocus(X11Watch& watch);
 // RememberDesktopFocus, stop it at the pop-down.
 void StartFocusKeeper(X11Watch& watch);
 void StopFocusKeeper(X11Watch& watch);
+// While popped up, the X server's own saver and its power saving (DPMS)
+// would blank the pattern after their time-outs: suspended at the pop-up
+// (and woken, when they were on already), given back at the pop-down.
+void HoldServerSaver(X11Watch& watch, bool hold);
 // Releases the grabs and closes the display and the query socket.
 void CloseX11Watch(X11Watch& watch);
 
