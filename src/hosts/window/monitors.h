@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace glw::platform::window {
@@ -20,8 +21,16 @@ struct MonitorLayout {
 MonitorLayout ReadMonitors();
 // Closes the connection the reading keeps (before SDL's video goes).
 void CloseMonitorReading();
+// Whether the layout may have changed since the last call: on X11 when the
+// server told of a new screen size or monitor (RandR, the root window's
+// size), elsewhere once a second. MonitorChangeFd, readable then, is -1
+// where nothing announces a change.
+bool MonitorsMayHaveChanged(int64_t now_us);
+int MonitorChangeFd();
+// Where the pointer is now, in screen coordinates.
+void PointerPosition(int& x, int& y);
 
-// The index of the monitor holding the point, else 0.
+// The index of the monitor holding the point, else of the one nearest to it.
 size_t MonitorAt(const MonitorLayout& layout, int x, int y);
 bool SameLayout(const MonitorLayout& a, const MonitorLayout& b);
 // Leaves out the monitors of no size and those that wholly hold another

@@ -160,6 +160,7 @@ void WindowBackend::Present(int64_t /*now_us*/) {
 
 void WindowBackend::AddDescriptors(WaitSet& set) {
   if (video_) set.Add(ConnectionFd());
+  if (video_ && presenter_.PopUp()) set.Add(MonitorChangeFd());
 }
 
 // A desktop whose connection cannot be waited on is looked at once a frame.

@@ -18,7 +18,6 @@ using picture::PixelRect;
 namespace {
 
 constexpr const char* kWindowTitle = "GLIMWEFT(tm)";
-constexpr int64_t kMonitorLookMicros = 1'000'000;
 // The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
 constexpr int64_t kBlinkHalfMicros = 16 * 1'000'000 / 70;
 
@@ -67,7 +66,7 @@ bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
   if (pop_up) {
     monitors_ = ReadMonitors();
     place = monitors_.screen;
-    next_monitor_look_us_ = MonotonicMicros() + kMonitorLookMicros;
+    MonitorsMayHaveChanged(MonotonicMicros());  // what came before is in the layout
   } else {
     // Made where the graphics screen, which a run shows first, goes: showing
     // it then needs no move and no resize, each of which costs several round
@@ -113,7 +112,7 @@ void WindowPresenter::CloseWindow() {
 // user is looking at.
 void WindowPresenter::PlacePicture() {
   int x = 0, y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
+  PointerPosition(x, y);
   const SDL_Rect& monitor = monitors_.monitors[MonitorAt(monitors_, x, y)];
   picture_area_ = {monitor.x - monitors_.screen.x, monitor.y - monitors_.screen.y, monitor.w,
                    monitor.h};
@@ -121,8 +120,7 @@ void WindowPresenter::PlacePicture() {
 }
 
 void WindowPresenter::FollowMonitors(int64_t now_us) {
-  if (!pop_up_ || now_us < next_monitor_look_us_) return;
-  next_monitor_look_us_ = now_us + kMonitorLookMicros;
+  if (!pop_up_ || !MonitorsMayHaveChanged(now_us)) return;
   MonitorLayout now_read = ReadMonitors();
   if (SameLayout(now_read, monitors_)) return;
   monitors_ = now_read;
