@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace glw::platform::window {
@@ -29,6 +30,9 @@ bool MonitorsMayHaveChanged(int64_t now_us);
 int MonitorChangeFd();
 // Where the pointer is now, in screen coordinates.
 void PointerPosition(int& x, int& y);
+// Why a display that answers offers nothing to show a window on (every
+// RandR output switched off), as a phrase; empty when that is not it.
+std::string DisplayWithoutMonitors();
 
 // The index of the monitor holding the point, else of the one nearest to it.
 size_t MonitorAt(const MonitorLayout& layout, int x, int y);

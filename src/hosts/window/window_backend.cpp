@@ -11,6 +11,7 @@
 #include "hosts/services/host_clock.h"
 #include "hosts/services/quit_signals.h"
 #include "hosts/window/key_mapping.h"
+#include "hosts/window/monitors.h"
 #include "hosts/window/window_host.h"
 #include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
@@ -74,6 +75,15 @@ bool StartVideoDriver(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (std::string_view(driver) == "x11") KeepComposeTableCached();
     if (reachable && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (std::string_view(driver) == "x11") {
+      // A server that answers but has nothing to show a window on.
+      const std::string why = DisplayWithoutMonitors();
+      if (!why.empty()) {
+        error = std::string("cannot open a window on the display DISPLAY=") +
+                std::getenv(variable) + ": " + why;
+        return false;
+      }
+    }
     asked += std::string(asked.empty() ? "" : " or ") + variable + "=" + std::getenv(variable);
   }
   error = asked.empty()

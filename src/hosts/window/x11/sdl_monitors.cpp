@@ -20,6 +20,10 @@ int MonitorChangeFd() {
   return -1;
 }
 
+std::string DisplayWithoutMonitors() {
+  return {};
+}
+
 void PointerPosition(int& x, int& y) {
   SDL_GetGlobalMouseState(&x, &y);
 }

@@ -98,6 +98,20 @@ void PointerPosition(int& x, int& y) {
   }
 }
 
+std::string DisplayWithoutMonitors() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  int event_base = 0, error_base = 0, major = 0, minor = 0, count = -1;
+  if (XRRQueryExtension(display, &event_base, &error_base) &&
+      XRRQueryVersion(display, &major, &minor) && major * 100 + minor >= 105) {
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    if (monitors) XRRFreeMonitors(monitors);
+  }
+  XCloseDisplay(display);
+  return count == 0 ? "it has no monitor switched on (RandR lists no active output)"
+                    : std::string();
+}
+
 MonitorLayout ReadMonitors() {
   if (Connection() == nullptr) return SdlDisplayLayout();
   MonitorLayout layout;
