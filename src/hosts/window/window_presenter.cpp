@@ -304,6 +304,9 @@ bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
   }
   picture_.SetPartCost(scaled_by_server_.PartCost());
   painted_by_server_ = true;
+  // A surface painted before (at a size the server could not scale to) is
+  // made again at the window's size now: its buffer follows the window down.
+  if (painted_ != nullptr) SDL_GetWindowSurface(window_);
   painted_ = nullptr;  // the surface, if it is used again, is painted whole
   painted_w_ = w;
   painted_h_ = h;
