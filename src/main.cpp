@@ -71,6 +71,19 @@ int main(int argc, char** argv) {
   } else if (!usage && glw::CommandTailHas(tail, "/T") && *host->resident_layer == '\0') {
     error = std::string("resident mode (/T) needs a window to pop up in; the ") + host->name +
             " backend has none";
+    // Chosen by itself because no window could be had here: say why not.
+    for (const platform::HostEntry* other : platform::Hosts()) {
+      if (!options.host.empty() || other->auto_order == 0 || *other->resident_layer == '\0') {
+        continue;
+      }
+      std::string why;
+      backend = other->make(options, why);
+      if (backend) {
+        host = other;
+        break;
+      }
+      error = "resident mode (/T) needs a window to pop up in: " + why;
+    }
   } else {
     backend = host->make(options, error);
   }

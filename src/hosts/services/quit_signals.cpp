@@ -1,6 +1,7 @@
 #include "hosts/services/quit_signals.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kSignalCount = sizeof kQuitSignals / sizeof kQuitSignals[0];
+constexpr long kWayOutNanos = 500'000'000;
 
 struct QuitSignalState {
   volatile std::sig_atomic_t arrived = 0;
@@ -22,9 +24,24 @@ struct QuitSignalState {
   pid_t pipe_owner = 0;        // the process that made the pipe
   void (*last_words)() = nullptr;
   struct sigaction previous[kSignalCount] = {};
+  // The time limit on the way out (EndSoonAfterQuitSignal).
+  timer_t way_out_timer{};
+  pid_t way_out_owner = 0;  // the process the timer belongs to; 0: none
+  volatile std::sig_atomic_t way_out_status = 0;
 };
 
 QuitSignalState g_quit;
+
+void StartWayOutTimer() {
+  if (g_quit.way_out_owner == 0 || g_quit.way_out_owner != ::getpid()) return;
+  const itimerspec once{{0, 0}, {0, kWayOutNanos}};
+  timer_settime(g_quit.way_out_timer, 0, &once, nullptr);
+}
+
+void OnWayOutTimer(int) {
+  SayLastWords();
+  ::_exit(g_quit.way_out_status);
+}
 
 void OnQuitSignal(int signal_number) {
   if (g_quit.arrived) {
@@ -36,6 +53,7 @@ void OnQuitSignal(int signal_number) {
   }
   g_quit.signal_number = signal_number;
   g_quit.arrived = 1;
+  StartWayOutTimer();
   if (g_quit.pipe_fds[1] >= 0) {
     const int saved = errno;
     const char byte = 1;
@@ -125,6 +143,22 @@ void SetQuitSignalLastWords(void (*last_words)()) {
 
 void SayLastWords() {
   if (g_quit.last_words != nullptr) g_quit.last_words();
+}
+
+void EndSoonAfterQuitSignal(int exit_status) {
+  g_quit.way_out_status = exit_status;
+  if (g_quit.way_out_owner == ::getpid()) return;
+  struct sigaction action = {};
+  action.sa_handler = &OnWayOutTimer;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  g_quit.way_out_owner =
+      timer_create(CLOCK_MONOTONIC, &event, &g_quit.way_out_timer) == 0 ? ::getpid() : 0;
+  // A signal that came first is timed from now.
+  if (g_quit.arrived) StartWayOutTimer();
 }
 
 void IgnoreBrokenPipes() {

@@ -32,6 +32,13 @@ void SetQuitSignalLastWords(void (*last_words)());
 // Says them; for the other ways of ending at once. Async-signal-safe.
 void SayLastWords();
 
+// For a process whose way out talks to a display server, which may be
+// stopped or hung (hack mode, a resident copy): from the first quit signal
+// on, the process ends within half a second whatever that way out waits
+// on, after the last words, with the status given. Call in the process
+// that is to end (a timer does not survive a fork).
+void EndSoonAfterQuitSignal(int exit_status);
+
 // For hosts that talk to a display server: a write to a connection the
 // server has closed (it was killed, or it killed our client) then fails
 // with EPIPE and reaches the host's handler for a lost display, instead of

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace glw::platform::window {
@@ -25,8 +27,19 @@ void CloseMonitorReading();
 // right edges, as a window manager spans a full-screen window with them;
 // false where there is no Xinerama list.
 bool EdgeMonitors(long (&top_bottom_left_right)[4]);
+// Whether the layout may have changed since the last call: on X11 when the
+// server told of a new screen size or monitor (RandR, the root window's
+// size), elsewhere once a second. MonitorChangeFd, readable then, is -1
+// where nothing announces a change.
+bool MonitorsMayHaveChanged(int64_t now_us);
+int MonitorChangeFd();
+// Where the pointer is now, in screen coordinates.
+void PointerPosition(int& x, int& y);
+// Why a display that answers offers nothing to show a window on (every
+// RandR output switched off), as a phrase; empty when that is not it.
+std::string DisplayWithoutMonitors();
 
-// The index of the monitor holding the point, else 0.
+// The index of the monitor holding the point, else of the one nearest to it.
 size_t MonitorAt(const MonitorLayout& layout, int x, int y);
 bool SameLayout(const MonitorLayout& a, const MonitorLayout& b);
 // Leaves out the monitors of no size and those that wholly hold another

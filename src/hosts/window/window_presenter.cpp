@@ -18,7 +18,6 @@ using picture::PixelRect;
 namespace {
 
 constexpr const char* kWindowTitle = "GLIMWEFT(tm)";
-constexpr int64_t kMonitorLookMicros = 1'000'000;
 // The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
 constexpr int64_t kBlinkHalfMicros = 16 * 1'000'000 / 70;
 
@@ -67,7 +66,7 @@ bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
   if (pop_up) {
     monitors_ = ReadMonitors();
     place = monitors_.screen;
-    next_monitor_look_us_ = MonotonicMicros() + kMonitorLookMicros;
+    MonitorsMayHaveChanged(MonotonicMicros());  // what came before is in the layout
   } else {
     // Made where the graphics screen, which a run shows first, goes: showing
     // it then needs no move and no resize, each of which costs several round
@@ -97,7 +96,14 @@ void WindowPresenter::CloseWindow() {
   scaled_by_server_.Close();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  void* display = nullptr;
+  unsigned long id = 0;
+  const bool on_x11 = window_ != nullptr && X11WindowOf(window_, display, id);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  // A window another client destroyed makes the destruction fail: its error
+  // must come while this program's handler, which lets it pass, is still in
+  // place, not after SDL has put Xlib's back, which ends the process.
+  if (on_x11) FinishRequests(display);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -113,7 +119,7 @@ void WindowPresenter::CloseWindow() {
 // user is looking at.
 void WindowPresenter::PlacePicture() {
   int x = 0, y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
+  PointerPosition(x, y);
   const SDL_Rect& monitor = monitors_.monitors[MonitorAt(monitors_, x, y)];
   picture_area_ = {monitor.x - monitors_.screen.x, monitor.y - monitors_.screen.y, monitor.w,
                    monitor.h};
@@ -121,8 +127,7 @@ void WindowPresenter::PlacePicture() {
 }
 
 void WindowPresenter::FollowMonitors(int64_t now_us) {
-  if (!pop_up_ || now_us < next_monitor_look_us_) return;
-  next_monitor_look_us_ = now_us + kMonitorLookMicros;
+  if (!pop_up_ || !MonitorsMayHaveChanged(now_us)) return;
   MonitorLayout now_read = ReadMonitors();
   if (SameLayout(now_read, monitors_)) return;
   monitors_ = now_read;
@@ -334,6 +339,9 @@ bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
   }
   picture_.SetPartCost(scaled_by_server_.PartCost());
   painted_by_server_ = true;
+  // A surface painted before (at a size the server could not scale to) is
+  // made again at the window's size now: its buffer follows the window down.
+  if (painted_ != nullptr) SDL_GetWindowSurface(window_);
   painted_ = nullptr;  // the surface, if it is used again, is painted whole
   painted_w_ = w;
   painted_h_ = h;

@@ -76,6 +76,10 @@ void EndRunWhenDisplayIsLost(bool resident_copy) {
   XSetErrorHandler(IgnoreRequestError);
 }
 
+void FinishRequests(void* display) {
+  XSync(static_cast<Display*>(display), False);
+}
+
 bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -86,6 +90,46 @@ bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id) {
   display = info.info.x11.display;
   id = info.info.x11.window;
   return true;
+}
+
+void PassDesktopEvents() {
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+DesktopEvent ReadDesktopEvent(const SDL_SysWMmsg& message, SDL_Window* window) {
+  void* display = nullptr;
+  unsigned long id = 0;
+  if (message.subsystem != SDL_SYSWM_X11 || !X11WindowOf(window, display, id)) {
+    return DesktopEvent::kOther;
+  }
+  const XEvent& event = message.msg.x11.event;
+  if (event.type == DestroyNotify && event.xdestroywindow.window == id) {
+    return DesktopEvent::kWindowDestroyed;
+  }
+  if (event.type == MapNotify && event.xmap.event != id && event.xmap.window != id) {
+    return DesktopEvent::kWindowMapped;
+  }
+  return DesktopEvent::kOther;
+}
+
+void WatchWindowsMappedOver(SDL_Window* window) {
+  void* connection = nullptr;
+  unsigned long id = 0;
+  if (!X11WindowOf(window, connection, id)) return;
+  // The root's event mask is this connection's own: what SDL chose is kept.
+  Display* display = static_cast<Display*>(connection);
+  XWindowAttributes root{};
+  if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) == 0) return;
+  XSelectInput(display, DefaultRootWindow(display), root.your_event_mask | SubstructureNotifyMask);
+  XFlush(display);
+}
+
+void RaiseWindow(SDL_Window* window) {
+  void* display = nullptr;
+  unsigned long id = 0;
+  if (!X11WindowOf(window, display, id)) return;
+  XRaiseWindow(static_cast<Display*>(display), id);
+  XFlush(static_cast<Display*>(display));
 }
 
 bool WindowManagerRunning(SDL_Window* window) {

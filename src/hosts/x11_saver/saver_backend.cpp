@@ -24,12 +24,17 @@ SaverBackend::~SaverBackend() {
   Shutdown();
 }
 
+// The caller may signal us as soon as we run: the handlers come before
+// anything that takes time (the connection to a server that may be slow to
+// answer, or not answer at all), and no wait on it keeps a signal from
+// ending the run.
 bool SaverBackend::Open(std::string& error) {
-  if (!window_.Open(options_.window_id, error)) return false;
-  scaled_by_server_.Open(window_.Connection(), window_.Id());
   InstallQuitSignals();
   EndByQuitSignalAtExit();
   InstallFreshStartSignal();
+  EndSoonAfterQuitSignal(0);
+  if (!window_.Open(options_.window_id, error)) return false;
+  scaled_by_server_.Open(window_.Connection(), window_.Id());
   return true;
 }
 
