@@ -48,6 +48,15 @@ make_user() {
   # environment, without a new process: "${AS_USER[@]}" NAME=VALUE... CMD.
   AS_USER=(setpriv --reuid "$SAVER_USER" --regid "$SAVER_USER" --init-groups
     env -i PATH=/usr/bin:/bin HOME="$SAVER_HOME" USER="$SAVER_USER" LOGNAME="$SAVER_USER")
+  # The program as that user can run it: a copy in the work directory, as
+  # the build may lie where only its owner can reach it (a clone under
+  # /root, which is 0700).
+  chmod 711 "$WORK"
+  mkdir -m 755 "$WORK/program"
+  install -m 755 "$GLW" "$WORK/program/glimweft" || fail "cannot copy the program for $SAVER_USER"
+  USER_GLW=$WORK/program/glimweft
+  "${AS_USER[@]}" test -x "$USER_GLW" ||
+    fail "$SAVER_USER cannot run $USER_GLW: ${TMPDIR:-/tmp} must be open to every user"
 }
 
 # Runs a command as the throwaway user, on this test's display.
