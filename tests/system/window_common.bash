@@ -112,6 +112,15 @@ settings_field() {
     "$WORK/GLWSETUP.BIN" "$1"
 }
 
+# The program's windows and their map states, for a failure message: one
+# that stays unmapped was never taken by the window manager.
+program_windows() {
+  local id
+  for id in $(xdotool search --name GLIMWEFT 2>/dev/null); do
+    printf '%s %s; ' "$id" "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
+  done
+}
+
 # Starts the program in a window in the work directory; sets WINDOW_ID once
 # the window is on the screen.
 start_program() {
@@ -124,7 +133,7 @@ start_program() {
     kill -0 "$GLW_PID" 2>/dev/null || fail "the program ended before its window showed"
     sleep 0.1
   done
-  [ -n "$WINDOW_ID" ] || fail "no window titled GLIMWEFT appeared"
+  [ -n "$WINDOW_ID" ] || fail "no window titled GLIMWEFT appeared (its windows: $(program_windows))"
   xdotool windowfocus --sync "$WINDOW_ID" 2>/dev/null || xdotool windowfocus "$WINDOW_ID"
 }
 
