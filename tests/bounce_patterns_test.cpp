@@ -97,8 +97,8 @@ struct LedgesModel {
       }
       ModelFrame(x - s, y - s, x + s, y + s, g_settings.LineColor);
     } else if (g_settings.LedgeShape == 2) {
-      platform::DrawCircle(x, y, s);
-      platform::FloodFill(x, y);
+      test::ModelCircle(x, y, s, Current());
+      test::ModelFloodFill(x, y, Current());
     } else {
       ModelFill(x, y, x, y, Current());
     }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/random.h"
@@ -151,6 +152,52 @@ inline void ModelFrame(int x1, int y1, int x2, int y2, int color) {
 }
 inline int Current() {
   return platform::g_screen.fg;
+}
+
+// A circle outline worked out column by column instead of stepped along:
+// in the octant from the top (0 <= x <= y), each column x holds the highest
+// row y whose lower edge still lies inside the circle, (y - 1/2)^2 + x^2 <
+// r^2, in whole numbers 4x^2 + (2y - 1)^2 < 4r^2; the other seven octants
+// are its mirror images. Each pixel is clipped by itself.
+inline void ModelCircle(int cx, int cy, int radius, int color) {
+  if (radius <= 0) return;  // no outline at all
+  auto plot = [color](int x, int y) {
+    if (x >= 0 && x < 640 && y >= 0 && y < 480)
+      platform::PixelAt(x, y) = static_cast<uint8_t>(color);
+  };
+  const int64_t limit = 4 * int64_t{radius} * radius;
+  for (int x = 0;; ++x) {
+    int y = radius;
+    while (y > 0 && 4 * int64_t{x} * x + (2 * int64_t{y} - 1) * (2 * y - 1) >= limit) --y;
+    if (x > y) break;
+    for (int sx : {-1, 1}) {
+      for (int sy : {-1, 1}) {
+        plot(cx + sx * x, cy + sy * y);
+        plot(cx + sx * y, cy + sy * x);
+      }
+    }
+  }
+}
+
+// The four-connected fill, one pixel at a time: from an on-screen seed that
+// does not hold the colour, every pixel reachable without crossing the
+// colour or the screen's edge takes it.
+inline void ModelFloodFill(int x, int y, int color) {
+  auto open = [color](int px, int py) {
+    return px >= 0 && px < 640 && py >= 0 && py < 480 && platform::PixelAt(px, py) != color;
+  };
+  if (!open(x, y)) return;
+  std::vector<std::pair<int, int>> pending = {{x, y}};
+  platform::PixelAt(x, y) = static_cast<uint8_t>(color);
+  while (!pending.empty()) {
+    auto [px, py] = pending.back();
+    pending.pop_back();
+    for (auto [nx, ny] : {std::pair{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}}) {
+      if (!open(nx, ny)) continue;
+      platform::PixelAt(nx, ny) = static_cast<uint8_t>(color);
+      pending.emplace_back(nx, ny);
+    }
+  }
 }
 
 // A seed from which the replayed draws satisfy the predicate.

@@ -51,7 +51,7 @@ struct WalkModel {
       if (kind == Kind::kFinger) {
         test::ModelFill(px[k], py[k], px[k] + 1, py[k] + 1, Current());
       } else {
-        platform::DrawCircle(px[k], py[k], size);
+        test::ModelCircle(px[k], py[k], size, Current());
       }
     }
     x = nx, y = ny;

@@ -31,8 +31,8 @@ struct ScatterModel {
     int x = Replay::Round(r.R() * g_shared.ScreenWidth - size + 1);
     int y = Replay::Round(r.R() * g_shared.PatternHeight - size + 1);
     if (shape == Shape::kDisc) {
-      platform::DrawCircle(x, y, size);
-      platform::FloodFill(x, y);
+      test::ModelCircle(x, y, size, Current());
+      test::ModelFloodFill(x, y, Current());
     } else if (shape == Shape::kSquare) {
       test::ModelFill(x, y, x + size, y + size, Current());
     } else {

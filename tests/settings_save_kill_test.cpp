@@ -2,6 +2,8 @@
 // again and killed with SIGKILL at random times while it runs and saves;
 // after every kill GLWSETUP.BIN is exactly 274 bytes and holds either the
 // record from before the run or one that the run saved, never a mixture.
+// The kills are dealt out to shards that ctest runs side by side, each in a
+// directory of its own with a random stream of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
@@ -24,6 +26,9 @@ using test::RunGlimweft;
 using test::WriteFile;
 
 constexpr int kKillsWanted = 200;
+constexpr int kShards = 8;
+constexpr int kKillsPerShard = kKillsWanted / kShards;
+static_assert(kKillsPerShard * kShards == kKillsWanted);
 
 std::vector<std::string> Arguments(const std::string& keys) {
   return {"--headless", "--pace", "1000000", "--keys", keys};
@@ -76,7 +81,9 @@ std::string DefaultRecord() {
   return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(SettingsSaveKillTest, EveryKillLeavesTheOldOrANewRecord) {
+class SettingsSaveKillTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SettingsSaveKillTest, EveryKillLeavesTheOldOrANewRecord) {
   // Three saves, each of a different record: the options menu saves each
   // time it closes, the run ends with one more, and PgUp raises Slowdown
   // before each.
@@ -107,9 +114,9 @@ TEST(SettingsSaveKillTest, EveryKillLeavesTheOldOrANewRecord) {
   const int64_t window = lengths[2] * 6 / 5 + 1;
   current = ReadFile(file);
 
-  uint32_t random = 12345;
+  uint32_t random = 12345u + 7919u * static_cast<uint32_t>(GetParam());
   int kills = 0, changed = 0, runs = 0;
-  while (kills < kKillsWanted && runs < 20 * kKillsWanted) {
+  while (kills < kKillsPerShard && runs < 20 * kKillsPerShard) {
     const std::vector<std::string>& news = saved.From(current);
     random = random * 1664525u + 1013904223u;
     auto delay = std::chrono::microseconds((random >> 8) % static_cast<uint32_t>(window));
@@ -122,7 +129,7 @@ TEST(SettingsSaveKillTest, EveryKillLeavesTheOldOrANewRecord) {
     if (now != current) ++changed;
     current = now;
   }
-  EXPECT_GE(kills, kKillsWanted);
+  EXPECT_GE(kills, kKillsPerShard);
   EXPECT_GT(changed, 0) << "no run got as far as its save";
   int left_over = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -137,6 +144,8 @@ TEST(SettingsSaveKillTest, EveryKillLeavesTheOldOrANewRecord) {
   std::printf("%d runs, %d kills, %d new records kept, %d temporary files left by kills\n", runs,
               kills, changed, left_over);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, SettingsSaveKillTest, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace glw

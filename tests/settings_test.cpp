@@ -4,14 +4,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 #include "machine/screen.h"
 #include "program/state/shared_state.h"
@@ -298,12 +302,27 @@ TEST(SettingsRunTest, AStoredResidentModeCountsAsSlashT) {
   EXPECT_EQ(ReadFile(dir + "/GLWSETUP.BIN"), stored);
 }
 
-// In the child, before it enters the directory: the directory becomes
-// read-only. Root writes wherever permissions forbid it, so for root the
-// child gets a mount namespace of its own with the directory bound onto
-// itself read-only; nothing outside the child sees that mount.
-bool MakeReadOnly(const std::string& dir) {
-  if (::geteuid() != 0) return ::chmod(dir.c_str(), 0555) == 0;
+// In the child: root's power to write wherever permissions forbid it goes,
+// for the child and for what it runs (root regains every capability of the
+// bounding set at exec).
+bool DropPermissionOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+      ::syscall(SYS_capget, &header, sets) != 0) {
+    return false;
+  }
+  const uint32_t bit = 1u << CAP_DAC_OVERRIDE;
+  sets[0].effective &= ~bit, sets[0].permitted &= ~bit, sets[0].inheritable &= ~bit;
+  return ::syscall(SYS_capset, &header, sets) == 0 &&
+         ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) == 0;
+}
+
+// In the child, before it enters the directory: a mount namespace of its own
+// with the directory bound onto itself read-only; nothing outside the child
+// sees that mount. Needs root, and a root directory that is a mount point
+// (not so in a plain chroot) to keep the namespace's mounts private.
+bool MountReadOnly(const std::string& dir) {
   return ::unshare(CLONE_NEWNS) == 0 &&
          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
          ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
@@ -311,31 +330,58 @@ bool MakeReadOnly(const std::string& dir) {
 }
 
 TEST(SettingsRunTest, AnUnwritableDirectoryEndsTheRunWithOneLineAndStatusOne) {
-  std::string dir = ScratchDir();
-  test::RunResult run =
-      RunGlimweft({"--headless", "--keys", "Esc @1 q"}, dir,
-                  {.deadline_seconds = 60, .in_child = [&] { return MakeReadOnly(dir); }});
-  ::chmod(dir.c_str(), 0755);
-  ASSERT_NE(run.status, test::kChildSetUpFailed) << "the directory could not be made read-only";
-  const std::string reason = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
-  EXPECT_EQ(run.status, 1);
-  const std::string line_end = "cannot write GLWSETUP.BIN: cannot create a file in the directory " +
-                               dir + "/: " + reason + "\n";
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  EXPECT_TRUE(run.err.ends_with(line_end)) << run.err;
-  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    const char* reason;
+    bool read_only_mount;
+  } cases[] = {
+      {"a directory without write permission", "Permission denied", false},
+      {"a read-only mount", "Read-only file system", true},
+  };
+  for (const Case& c : cases) {
+    std::string dir = ScratchDir();
+    if (c.read_only_mount) {
+      test::ChildOptions probe;
+      probe.in_child = [&] { return MountReadOnly(dir); };
+      const bool possible = root && test::RunChild({"true"}, probe).status == 0;
+      if (!possible) {
+        std::cout << "note: " << c.what << " cannot be made here (it needs root and a root "
+                  << "directory that is a mount point); that case is left out\n";
+        continue;
+      }
+    } else {
+      ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    }
+    test::RunResult run = RunGlimweft(
+        {"--headless", "--keys", "Esc @1 q"}, dir,
+        {.deadline_seconds = 60, .in_child = [&] {
+           return c.read_only_mount ? MountReadOnly(dir) : !root || DropPermissionOverride();
+         }});
+    ::chmod(dir.c_str(), 0755);
+    ASSERT_NE(run.status, test::kChildSetUpFailed) << c.what << " could not be made: " << run.err;
+    EXPECT_EQ(run.status, 1) << c.what;
+    const std::string line_end =
+        "cannot write GLWSETUP.BIN: cannot create a file in the directory " + dir +
+        "/: " + c.reason + "\n";
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+    EXPECT_TRUE(run.err.ends_with(line_end)) << c.what << ": " << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << c.what;
+  }
 }
 
 // A settings directory that cannot be made names the real cause, not the
 // missing directory that the file then cannot be written in.
 TEST(SettingsRunTest, ASettingsDirectoryThatCannotBeMadeIsNamedWithItsCause) {
   std::string dir = ScratchDir();
+  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
   test::RunResult run =
       RunGlimweft({"--headless", "--settings-dir", dir + "/new/conf", "--keys", "Esc @1 q"}, dir,
-                  {.deadline_seconds = 60, .in_child = [&] { return MakeReadOnly(dir); }});
+                  {.deadline_seconds = 60,
+                   .in_child = [&] { return ::geteuid() != 0 || DropPermissionOverride(); }});
   ::chmod(dir.c_str(), 0755);
-  ASSERT_NE(run.status, test::kChildSetUpFailed) << "the directory could not be made read-only";
-  const std::string reason = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+  ASSERT_NE(run.status, test::kChildSetUpFailed) << "root's permission override stayed";
+  const std::string reason = "Permission denied";
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_TRUE(run.err.ends_with("cannot write " + dir + "/new/conf/GLWSETUP.BIN: cannot create " +

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -85,9 +86,23 @@ std::string ScratchDir() {
   return directories.back()->Path();
 }
 
+const std::string& ProgramForOtherUsers() {
+  static const ScratchDirectory directory("program-for-other-users");
+  static const std::string copy = [] {
+    const std::string path = directory.Path() + "/glimweft";
+    std::error_code error;
+    std::filesystem::copy_file(GLW_BINARY, path, error);
+    if (error || ::chmod(directory.Path().c_str(), 0755) != 0 || ::chmod(path.c_str(), 0755) != 0) {
+      ADD_FAILURE() << "cannot copy " << GLW_BINARY << " to " << path << ": " << error.message();
+    }
+    return path;
+  }();
+  return copy;
+}
+
 RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& directory,
                       const RunOptions& how) {
-  std::vector<std::string> line = {GLW_BINARY};
+  std::vector<std::string> line = {how.uid >= 0 ? ProgramForOtherUsers() : GLW_BINARY};
   line.insert(line.end(), args.begin(), args.end());
   ChildOptions options;
   options.directory = directory;

@@ -63,7 +63,12 @@ struct RunOptions {
 // A fresh empty directory, named after the running test, removed with
 // everything in it when the test ends.
 std::string ScratchDir();
-// Runs glimweft with the arguments in the directory.
+// The program as another user can run it: a copy, made once per process, in
+// a directory every user may enter. The build itself may lie where only its
+// owner can reach it (a clone under /root, which is 0700).
+const std::string& ProgramForOtherUsers();
+// Runs glimweft with the arguments in the directory (as RunOptions::uid, the
+// copy above).
 RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& directory,
                       const RunOptions& how = {});
 std::string ReadFile(const std::string& path);

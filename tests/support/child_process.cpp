@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace glw::test {
@@ -60,6 +61,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const ChildOpti
     if (!Redirect(out_, 1) || !Redirect(err_, 2)) ::_exit(kChildSetUpFailed);
   }
   ::execvp(argv[0], argv.data());
+  // Said on the child's standard error, which the caller may be keeping.
+  const std::string why = "cannot run " + copies[0] + ": " + std::strerror(errno) + "\n";
+  [[maybe_unused]] ssize_t written = ::write(2, why.data(), why.size());
   ::_exit(kChildSetUpFailed);
 }
 

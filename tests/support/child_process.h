@@ -26,7 +26,8 @@ struct ChildOptions {
   std::function<bool()> in_child = nullptr;
 };
 
-// The exit status of a child whose set-up or exec failed.
+// The exit status of a child whose set-up or exec failed (a failed exec
+// says why on the child's standard error).
 constexpr int kChildSetUpFailed = 127;
 
 struct ChildResult {

@@ -93,11 +93,24 @@ while IFS= read -r file; do
 done < <(find . -name '*.cpp' -o -name '*.h' -o -name '*.in' | sed 's#^\./##' | sort)
 
 # A host is named only in its own folder: everything else finds it through
-# the registry.
+# the registry. The name is the one the folder's HostEntry registers, which
+# need not be the folder's own (x11_saver registers as "x11-saver").
+registered_name() {
+  find "$1" -name '*.cpp' -exec awk '
+    /HostEntry kHost_[A-Za-z0-9_]+ *\{/ { entry = 1 }
+    entry { text = text $0 }
+    entry && /};/ { entry = 0 }
+    END { if (match(text, /\.name = "[^"]*"/)) print substr(text, RSTART + 9, RLENGTH - 10) }
+  ' {} + | head -n 1
+}
 for folder in hosts/*/; do
-  host=${folder#hosts/}
-  host=${host%/}
-  grep -rqF "kHost_$host{" "$folder" || continue  # not a host folder
+  grep -rqE "HostEntry kHost_[A-Za-z0-9_]+ *\{" "$folder" || continue  # not a host folder
+  host=$(registered_name "$folder")
+  if [ -z "$host" ]; then
+    echo "$folder defines a HostEntry without a .name = \"...\" this check can read"
+    violations=$((violations + 1))
+    continue
+  fi
   while IFS= read -r hit; do
     echo "$hit names the host \"$host\" outside $folder"
     violations=$((violations + 1))

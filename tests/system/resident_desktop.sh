@@ -8,6 +8,7 @@
 # toggles it; the pop-up comes above another program's full-screen window,
 # takes the keyboard, and gives the focus back to that window at pop-down.
 source "$(dirname "$0")/resident_common.bash"
+source "$(dirname "$0")/window_manager.bash"
 need_tools xrandr xprop import
 
 # The shot's pixels in a rectangle: "black" when all are black, "drawn"
@@ -44,7 +45,7 @@ unload() {
   wait_until "the copy did not end after Esc and Y" ended "$pid"
 }
 
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wm_ready() { window_manager_ready; }
 # The program in a window, full-screen from the start; sets program and window.
 start_full_screen_program() {
   (cd "$work" && exec "$glimweft" --window --fullscreen >"$work/window.out" 2>&1) &

@@ -47,7 +47,8 @@ for how in ("SIGHUP", "hang-up"):
     pid, master = pty.fork()
     if pid == 0:
         os.chdir(directory)
-        os.execv(binary, [binary, "--terminal", "/MONTYPE=3"])
+        # The pty has no type of its own; a bare container sets no TERM.
+        os.execve(binary, [binary, "--terminal", "/MONTYPE=3"], dict(os.environ, TERM="xterm"))
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     os.kill(pid, signal.SIGWINCH)
     seen, deadline = b"", time.time() + 20

@@ -48,6 +48,15 @@ make_user() {
   # environment, without a new process: "${AS_USER[@]}" NAME=VALUE... CMD.
   AS_USER=(setpriv --reuid "$SAVER_USER" --regid "$SAVER_USER" --init-groups
     env -i PATH=/usr/bin:/bin HOME="$SAVER_HOME" USER="$SAVER_USER" LOGNAME="$SAVER_USER")
+  # The program as that user can run it: a copy in the work directory, as
+  # the build may lie where only its owner can reach it (a clone under
+  # /root, which is 0700).
+  chmod 711 "$WORK"
+  mkdir -m 755 "$WORK/program"
+  install -m 755 "$GLW" "$WORK/program/glimweft" || fail "cannot copy the program for $SAVER_USER"
+  USER_GLW=$WORK/program/glimweft
+  "${AS_USER[@]}" test -x "$USER_GLW" ||
+    fail "$SAVER_USER cannot run $USER_GLW: ${TMPDIR:-/tmp} must be open to every user"
 }
 
 # Runs a command as the throwaway user, on this test's display.
@@ -103,6 +112,15 @@ settings_field() {
     "$WORK/GLWSETUP.BIN" "$1"
 }
 
+# The program's windows and their map states, for a failure message: one
+# that stays unmapped was never taken by the window manager.
+program_windows() {
+  local id
+  for id in $(xdotool search --name GLIMWEFT 2>/dev/null); do
+    printf '%s %s; ' "$id" "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
+  done
+}
+
 # Starts the program in a window in the work directory; sets WINDOW_ID once
 # the window is on the screen.
 start_program() {
@@ -115,7 +133,7 @@ start_program() {
     kill -0 "$GLW_PID" 2>/dev/null || fail "the program ended before its window showed"
     sleep 0.1
   done
-  [ -n "$WINDOW_ID" ] || fail "no window titled GLIMWEFT appeared"
+  [ -n "$WINDOW_ID" ] || fail "no window titled GLIMWEFT appeared (its windows: $(program_windows))"
   xdotool windowfocus --sync "$WINDOW_ID" 2>/dev/null || xdotool windowfocus "$WINDOW_ID"
 }
 

@@ -34,7 +34,7 @@ run_until_shown() {
   [ "$STATUS" = 0 ] || fail "exit status $STATUS"
 }
 user_run() {
-  run_until_shown "${AS_USER[@]}" DISPLAY="$DISPLAY" LANG=C.UTF-8 SDL_AUDIODRIVER=dummy "$@" "$GLW"
+  run_until_shown "${AS_USER[@]}" DISPLAY="$DISPLAY" LANG=C.UTF-8 SDL_AUDIODRIVER=dummy "$@" "$USER_GLW"
 }
 state_of() { stat -c '%U %a %i %Y' "$@"; }
 

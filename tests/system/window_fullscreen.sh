@@ -2,6 +2,7 @@
 # --fullscreen covers the whole screen with or without a window manager, and
 # Alt-Enter takes the window out of full screen and back.
 source "$(dirname "$0")/window_common.bash"
+source "$(dirname "$0")/window_manager.bash"
 need Xvfb xdotool python3
 write_settings
 
@@ -28,10 +29,7 @@ check_full_screen "no window manager"
 if command -v openbox >/dev/null && command -v xprop >/dev/null; then
   openbox >/dev/null 2>&1 &
   wm=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
+  wait_for "openbox did not finish starting" window_manager_ready
   check_full_screen "openbox"
   kill "$wm" && wait "$wm" 2>/dev/null
 fi

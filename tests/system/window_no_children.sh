@@ -7,13 +7,19 @@ unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR
 start_x
 write_settings
 
-# Processes other than the X server that were started for this display.
-for_this_display() {
+# The run's environment carries a mark of its own, which whatever it starts
+# inherits (an autolaunched dbus-daemon too). The display's name would not
+# do: tests running beside this one reuse display numbers, and a process of
+# theirs may still carry this one's from an X server that has gone.
+export GLW_NO_CHILDREN_RUN=$$.$RANDOM
+
+# Processes other than the X server that carry the run's mark.
+started_by_the_run() {
   local proc
   for proc in /proc/[0-9]*; do
     [ "${proc#/proc/}" = "$XVFB_PID" ] && continue
-    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" &&
-      echo "${proc#/proc/} $(tr '\0' ' ' <"$proc/cmdline")"
+    tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qx "GLW_NO_CHILDREN_RUN=$GLW_NO_CHILDREN_RUN" &&
+      echo "${proc#/proc/} $(tr '\0' ' ' 2>/dev/null <"$proc/cmdline")"
   done
 }
 
@@ -25,7 +31,7 @@ type_keys q
 wait_program
 [ "$STATUS" = 0 ] || fail "exit status $STATUS"
 [ -z "$children" ] || fail "child processes during the run: $children"
-left=$(for_this_display | grep -v -e xdotool -e python3)
+left=$(started_by_the_run | grep -v -e xdotool -e python3)
 if [ -n "$left" ]; then
   # Stop what the run left behind, by its id, before failing.
   for pid in $(echo "$left" | cut -d' ' -f1); do kill "$pid" 2>/dev/null; done

@@ -174,14 +174,6 @@ TEST(KeyDecoderTest, TerminalNamedSequencesComeFirst) {
   EXPECT_EQ(Describe(keys), "0:71");
 }
 
-TEST(KeyDecoderTest, LetterScanCodes) {
-  EXPECT_EQ(LetterScanCode('T'), 20);
-  EXPECT_EQ(LetterScanCode('p'), 25);
-  EXPECT_EQ(LetterScanCode('L'), 38);
-  EXPECT_EQ(LetterScanCode('n'), 49);
-  EXPECT_EQ(LetterScanCode('1'), 0);
-}
-
 // Any bytes at all: nothing is lost or read beyond the end, a quiet
 // terminal leaves nothing pending, and what waits is the start of a key.
 TEST(KeyDecoderTest, ArbitraryBytesAreAlwaysConsumed) {

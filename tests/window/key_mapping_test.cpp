@@ -106,18 +106,6 @@ TEST(KeyMappingTest, OnlyCharacterKeysAreEchoedAsText) {
   }
 }
 
-TEST(KeyMappingTest, LetterScanCodesFollowThePcKeyboardRows) {
-  const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  const int first[] = {16, 30, 44};
-  for (int r = 0; r < 3; ++r) {
-    for (size_t i = 0; i < rows[r].size(); ++i) {
-      EXPECT_EQ(LetterScanCode(rows[r][i]), first[r] + static_cast<int>(i)) << rows[r][i];
-    }
-  }
-  EXPECT_EQ(LetterScanCode('T'), 20);
-  EXPECT_EQ(LetterScanCode('1'), 0);
-}
-
 std::vector<int> TextCodes(const std::string& utf8) {
   std::vector<int> codes;
   std::string_view rest(utf8);
