@@ -1,13 +1,11 @@
 #include "hosts/headless/dumps.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 
+#include "hosts/headless/png/png_file.h"
 #include "hosts/picture/indexed_picture.h"
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
@@ -89,38 +87,12 @@ bool WritePixelDump(const std::string& path, std::string& error) {
 bool WriteSnapshot(const std::string& path, std::string& error) {
   picture::IndexedPicture shown;
   picture::RenderIndexedPicture(g_screen, shown);
-  const int width = shown.width, height = shown.height;
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return Failed(path, error);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path + ": out of memory";
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  if (!WritePng(file.get(), shown)) {
     error = "cannot write " + path;
     return false;
   }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb c = shown.ColorAt(x, y);
-      row[x * 3] = c.r;
-      row[x * 3 + 1] = c.g;
-      row[x * 3 + 2] = c.b;
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
   if (std::fclose(file.release()) != 0) return Failed(path, error);
   return true;
 }

@@ -54,9 +54,4 @@ class RecordingBackend : public Backend {
   bool finished_ = false;
 };
 
-// Creates the recording's file; null with a one-line message when it cannot
-// be written.
-std::unique_ptr<Recorder> StartRecording(const std::string& path, int frames_per_second,
-                                         std::string& error);
-
 }  // namespace glw::platform
