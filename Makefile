@@ -1,12 +1,14 @@
 # make run: install what is missing, build, and run the screen saver.
 # make test: install what is missing, build, and run every test.
 # make install PREFIX=...: install the program, its man page and its entries.
+# make web: the web page in build-web/ (python3 -m http.server -d build-web).
 BUILD ?= build
+WEB ?= build-web
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CTEST_FLAGS ?=
 
-.PHONY: setup build run test install clean
+.PHONY: setup build run test install web clean
 
 setup:
 	@tools/setup.sh
@@ -25,5 +27,12 @@ test: build
 install: build
 	@cmake --install "$(BUILD)" --prefix "$(PREFIX)"
 
+# Emscripten's JavaScript optimizer needs the acorn module, which Debian
+# keeps in /usr/share/nodejs; the CMake tree lives beside the page.
+web: setup
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DGLW_WEB_PAGE_DIR=$(abspath $(WEB)) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/cmake -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB)
