@@ -85,7 +85,9 @@ export async function startBrowser() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'glw-browser-profile-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--autoplay-policy=user-gesture-required'];
+                '--autoplay-policy=user-gesture-required',
+                // A container's /dev/shm is too small for the renderer.
+                '--disable-dev-shm-usage'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   // puppeteer gives the fresh profile as --user-data-dir; the flags above
   // make it headless and keep it off the (closed) network.
@@ -113,9 +115,10 @@ export async function startBrowser() {
 }
 
 // A page that records every console error, uncaught error and failed or
-// foreign request, for the test to find none of.
-export async function openPage(browser, { clock } = {}) {
-  const page = await browser.newPage();
+// foreign request, for the test to find none of. In a context of its own
+// (the default: a fresh local storage) or the one given.
+export async function openPage(browser, { clock, context } = {}) {
+  const page = await (context || (await browser.createBrowserContext())).newPage();
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
@@ -240,4 +243,22 @@ export function firstDifference(a, b) {
     }
   }
   return a.length === b.length ? 'none' : `lengths ${a.length} and ${b.length}`;
+}
+
+// Waits until the canvas shows the picture (RGB bytes); the last difference
+// when it never does.
+export async function waitForPicture(page, expected, timeout = 15000) {
+  const until = Date.now() + timeout;
+  let last = null;
+  while (Date.now() < until) {
+    const shown = await canvasPixels(page);
+    if (shown.rgb.equals(expected)) return;
+    last = firstDifference(shown.rgb, expected);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`the canvas never showed the expected picture (${last})`);
+}
+
+export function pause(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
 }

@@ -43,6 +43,7 @@
     firstPictureMs: null,
     exitStatus: null,
     exact: null,
+    tones: [],  // each tone the program asked for, and whether it could sound
   });
 
   function say(text) {
@@ -122,8 +123,12 @@
     const node = settingsNode(path);
     if (node === null || node === keptNode) return;
     keptNode = node;
-    const bytes = Module.FS.readFile(path);
-    if (bytes.length === RECORD_SIZE) storeRecord(bytes);
+    try {
+      const bytes = Module.FS.readFile(path);
+      if (bytes.length === RECORD_SIZE) storeRecord(bytes);
+    } catch (error) {
+      sayError('The settings the program saved could not be read: ' + error.message);
+    }
   }
 
   // ---- the page's controls ------------------------------------------------
@@ -200,12 +205,16 @@
   const keys = [];
   let lastInputMs = performance.now();
   let covering = false;
-  let pointer = null;        // the pointer where the last look left it
-  let pointerNow = null;
-  let wakeUp = null;         // ends the program's sleep
+  let travelled = 0;  // how far the pointer moved since the program last looked
+  let wakeUp = null;  // ends the program's sleep
 
   function input() {
     lastInputMs = performance.now();
+  }
+
+  // A key or a click: the gesture after which the browser allows sound.
+  function gesture() {
+    input();
     startSound();
   }
 
@@ -223,7 +232,7 @@
   }
 
   function onKeyDown(event) {
-    input();
+    gesture();
     if (event.isComposing || (!covering && toolbarControl(event.target))) return;
     keys.push({ key: event.key, code: event.code, modifiers: modifiersOf(event) });
     // The browser keeps its own keys (F11, F12, Ctrl and Meta with a key);
@@ -233,16 +242,17 @@
     wake();
   }
 
-  function onPointer(event) {
+  // A move the browser makes up (the page changed under a still pointer)
+  // has no movement.
+  function onPointerMove(event) {
     input();
-    pointerNow = { x: event.clientX, y: event.clientY };
-    if (covering) wake();
+    travelled += Math.hypot(event.movementX || 0, event.movementY || 0);
+    if (covering && travelled >= POINTER_SLACK) wake();
   }
 
   function takePointerMoved() {
-    const moved = pointer !== null && pointerNow !== null &&
-                  Math.hypot(pointerNow.x - pointer.x, pointerNow.y - pointer.y) >= POINTER_SLACK;
-    if (pointer === null || moved) pointer = pointerNow;
+    const moved = travelled >= POINTER_SLACK;
+    travelled = 0;
     return moved;
   }
 
@@ -250,6 +260,7 @@
 
   let audio = null;
   function startSound() {
+    if (audio && audio.context.state === 'suspended') audio.context.resume().catch(() => {});
     if (audio || !window.AudioContext) return;
     const context = new AudioContext();
     const oscillator = context.createOscillator();
@@ -259,9 +270,12 @@
     oscillator.connect(gain).connect(context.destination);
     oscillator.start();
     audio = { context, oscillator, gain };
+    glimweft.audioState = () => context.state;
   }
 
   function tone(hz) {
+    glimweft.tones.push({ hz, audible: audio !== null });
+    if (glimweft.tones.length > 100) glimweft.tones.shift();
     if (!audio) return;  // no gesture yet: the browser allows no sound
     const at = audio.context.currentTime;
     if (hz > 0) audio.oscillator.frequency.setValueAtTime(hz, at);
@@ -439,7 +453,8 @@
       return;
     }
     window.addEventListener('keydown', onKeyDown);
-    for (const type of ['pointermove', 'pointerdown']) window.addEventListener(type, onPointer);
+    window.addEventListener('pointermove', onPointerMove);
+    window.addEventListener('pointerdown', gesture);
     for (const type of ['wheel', 'touchstart']) {
       window.addEventListener(type, input, { passive: true });
     }
