@@ -1,7 +1,7 @@
-// What the browser tests share: the page served from its build directory by
-// a server of the test's own, the system's Chromium in headless mode driven
-// by puppeteer-core, the native program's headless runs to compare with, and
-// the pictures of both as pixels.
+// What the browser tests (and bench/web.mjs) share: the page served from its
+// build directory by a server of their own, the system's Chromium in
+// headless mode driven by puppeteer-core, the native program's headless
+// runs to compare with, and the pictures of both as pixels.
 //
 //   node tests/browser/NAME.test.mjs PAGE_DIR NATIVE_BINARY SOURCE_DIR
 //
@@ -32,8 +32,8 @@ function onPath(names) {
   return null;
 }
 
-if (!nativeBinary || !sourceDir) {
-  console.error('usage: node NAME.test.mjs PAGE_DIR NATIVE_BINARY SOURCE_DIR');
+if (!pageDir) {
+  console.error('usage: node NAME.test.mjs PAGE_DIR [NATIVE_BINARY SOURCE_DIR]');
   process.exit(2);
 }
 for (const file of ['index.html', 'glimweft.js', 'glimweft.wasm', 'glimweft-page.js']) {
@@ -41,7 +41,7 @@ for (const file of ['index.html', 'glimweft.js', 'glimweft.wasm', 'glimweft-page
 }
 export const chromium = onPath(['chromium', 'chromium-browser', 'google-chrome']);
 if (!chromium) skip('Chromium is missing');
-if (!onPath(['python3'])) skip('python3 is missing');
+if (sourceDir && !onPath(['python3'])) skip('python3 is missing');
 const puppeteerEntry = path.join(here, 'node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js');
 if (!fs.existsSync(puppeteerEntry)) skip('puppeteer-core is not installed (tools/setup.sh installs it)');
 const { default: puppeteer } = await import(pathToFileURL(puppeteerEntry).href);
@@ -50,10 +50,10 @@ const { default: puppeteer } = await import(pathToFileURL(puppeteerEntry).href);
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// Serves the page's files and nothing else; every request is counted, so a
-// test can tell that nothing was fetched from elsewhere.
-export async function servePage() {
-  const files = new Map();
+// Serves the page's files, and any others named (address path: file), and
+// nothing else.
+export async function servePage(others = {}) {
+  const files = new Map(Object.entries(others));
   for (const name of fs.readdirSync(pageDir)) {
     const full = path.join(pageDir, name);
     if (fs.statSync(full).isFile()) files.set('/' + name, full);

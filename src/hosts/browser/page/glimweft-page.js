@@ -355,9 +355,15 @@
 
   // ---- the program's sleep and its end ----------------------------------
 
+  // A save is kept within a quarter of a second (and at the end).
+  const KEEP_EVERY_MS = 250;
   let settingsPath = null;
+  let keptAtMs = 0;
   function wait(ms, done) {
-    if (settingsPath) keepSettings(settingsPath);
+    if (settingsPath && performance.now() - keptAtMs >= KEEP_EVERY_MS) {
+      keptAtMs = performance.now();
+      keepSettings(settingsPath);
+    }
     let timer = 0;
     const finish = (woken) => {
       if (wakeUp !== finish) return;
