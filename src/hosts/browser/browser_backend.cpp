@@ -11,6 +11,7 @@
 #include "hosts/services/host_clock.h"
 #include "machine/clock.h"
 #include "machine/screen.h"
+#include "machine/video.h"
 
 namespace glw::platform::browser {
 namespace {
@@ -20,11 +21,6 @@ static_assert(sizeof(picture::PixelRect) == 4 * sizeof(int), "the page reads fou
 // A move of the pointer over the pattern ends it as a key would: one that
 // is no short-cut, so the run loop ends and the saver gives the page back.
 constexpr KeyText kPointerMovedKey = KeyText::Char(' ');
-
-bool IsColorType(int monitor_type) {
-  return monitor_type == 3 || monitor_type == 5 || monitor_type == 7 || monitor_type == 9 ||
-         monitor_type == 10;
-}
 
 double TicksInSeconds(uint16_t ticks) {
   return static_cast<double>(TickBoundaryMicros(ticks)) / 1e6;
@@ -76,7 +72,7 @@ BrowserBackend::BrowserBackend(const PlatformOptions& options)
 }
 
 void BrowserBackend::MonitorTypeChosen(int monitor_type) {
-  const bool monochrome = !IsColorType(monitor_type);
+  const bool monochrome = !ColorMonitorType(monitor_type);
   canvas_.SetMonochrome(monochrome);
   // A monochrome adapter's text mode is mode 7.
   if (monochrome && !g_screen.graphics) g_screen.video_mode = 7;
