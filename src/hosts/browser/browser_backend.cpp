@@ -139,7 +139,6 @@ void BrowserBackend::ResidentPopDown() {
   glw_page_tone(0);
   Keys().Clear();
   idle_from_us_ = MonotonicMicros();
-  glw_page_saver(1, TicksInSeconds(idle_ticks_));
 }
 
 void BrowserBackend::WaitUntilIdle(uint16_t ticks) {

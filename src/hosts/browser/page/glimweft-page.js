@@ -32,7 +32,7 @@
 
   const body = document.body;
   const statusLine = document.getElementById('status');
-  const screen = document.getElementById('screen');
+  const screenElement = document.getElementById('screen');
   const canvas = document.getElementById('canvas');
   const context = canvas.getContext('2d', { alpha: false });
   const waiting = document.getElementById('waiting');
@@ -188,11 +188,11 @@
       document.exitFullscreen().catch(() => {});
       return;
     }
-    if (!screen.requestFullscreen) {
+    if (!screenElement.requestFullscreen) {
       say('This browser has no full screen for a page.');
       return;
     }
-    screen.requestFullscreen().then(() => {
+    screenElement.requestFullscreen().then(() => {
       // Esc belongs to the program; the browser leaves full screen when it is held.
       if (navigator.keyboard && navigator.keyboard.lock) {
         navigator.keyboard.lock(['Escape']).catch(() => {});
@@ -262,15 +262,15 @@
   function startSound() {
     if (audio && audio.context.state === 'suspended') audio.context.resume().catch(() => {});
     if (audio || !window.AudioContext) return;
-    const context = new AudioContext();
-    const oscillator = context.createOscillator();
-    const gain = context.createGain();
+    const audioContext = new AudioContext();
+    const oscillator = audioContext.createOscillator();
+    const gain = audioContext.createGain();
     oscillator.type = 'square';
     gain.gain.value = 0;
-    oscillator.connect(gain).connect(context.destination);
+    oscillator.connect(gain).connect(audioContext.destination);
     oscillator.start();
-    audio = { context, oscillator, gain };
-    glimweft.audioState = () => context.state;
+    audio = { context: audioContext, oscillator, gain };
+    glimweft.audioState = () => audioContext.state;
   }
 
   function tone(hz) {
@@ -289,8 +289,8 @@
   function measureArea() {
     const ratio = window.devicePixelRatio || 1;
     const next = {
-      width: Math.round(screen.clientWidth * ratio),
-      height: Math.round(screen.clientHeight * ratio),
+      width: Math.round(screenElement.clientWidth * ratio),
+      height: Math.round(screenElement.clientHeight * ratio),
       ratio,
     };
     if (!area || next.width !== area.width || next.height !== area.height ||
@@ -346,11 +346,14 @@
     body.classList.toggle('saver-covering', covering);
     body.dataset.saver = ['page', 'waiting', 'covering'][state];
     if (state === 1) {
+      // The next pop-up starts from a blank screen, not the last one's picture.
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
       waiting.textContent = 'The saver is on: the pattern starts after ' + seconds.toFixed(1) +
                             ' seconds without input in this page. Any key or a move of ' +
                             'the pointer gives the page back; Esc and Y end it.';
     }
-    if (covering) screen.focus();
+    if (covering) screenElement.focus();
   }
 
   // ---- the program's sleep and its end ----------------------------------
@@ -452,7 +455,7 @@
   function start() {
     setUpControls();
     measureArea();
-    new ResizeObserver(measureArea).observe(screen);
+    new ResizeObserver(measureArea).observe(screenElement);
     window.addEventListener('resize', measureArea);
     if (exact) {
       runExact(prepareExact());
@@ -464,7 +467,7 @@
     for (const type of ['wheel', 'touchstart']) {
       window.addEventListener(type, input, { passive: true });
     }
-    screen.focus();
+    screenElement.focus();
     say('Starting' + '\u2026');
     Module.callMain(prepareLive());
   }
