@@ -433,7 +433,7 @@ def report(bin_path, settings_dir, seconds, names):
     missing = tools_missing()
     if missing:
         print(f"Side by side with the peers: left out, missing {' '.join(missing)} "
-              f"(tools/setup.sh installs them)")
+              f"(tools/setup.sh bench installs them)")
         return
     print(f"Side by side with the peers: processor of the program plus its X server or tmux "
           f"server, % of one core over {seconds:g} s at each program's default pace; "

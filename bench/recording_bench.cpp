@@ -34,7 +34,7 @@ void EncodeFrames(benchmark::State& state, const std::string& command_line) {
   g_run_loop.NextWipe = 0;
   platform::GifStream stream;
   std::string error;
-  if (!stream.Open("/dev/null", error)) {
+  if (!stream.Open("/dev/null", false, error)) {
     state.SkipWithError(error.c_str());
     return;
   }

@@ -8,6 +8,8 @@
 #include "hosts/options.h"
 #include "hosts/recording/recording.h"
 #include "hosts/registry.h"
+#include "hosts/services/output_file.h"
+#include "hosts/services/user_folders.h"
 #include "machine/backend.h"
 #include "machine/resident_layer.h"
 #include "program/control/main_sequence.h"
@@ -43,11 +45,18 @@ int main(int argc, char** argv) {
     for (const char* line : glw::kUsageLines) std::printf("%s\n", line);
     return 0;
   }
+  glw::g_settings_place.directory = options.settings_dir;
+  // Hack mode's callers start it in whatever directory they are in: without
+  // a folder named, the settings are the user's configuration folder's.
+  if (options.foreign_window && glw::g_settings_place.directory.empty()) {
+    glw::g_settings_place.directory = platform::UserSettingsFolder();
+  }
+  platform::KeepFromOutputs(glw::SettingsFilePath());
   // The recording's file is made first: a path that cannot be written ends
   // the run before anything is drawn.
   std::unique_ptr<platform::Recording> recording;
   if (!options.record.empty()) {
-    recording = platform::StartRecording(options.record, options.record_fps, error);
+    recording = platform::StartRecording(options.record, options.record_fps, options.force, error);
     if (!recording) {
       platform::WriteErrorLine(error);
       return 2;
@@ -62,6 +71,19 @@ int main(int argc, char** argv) {
   } else if (!usage && glw::CommandTailHas(tail, "/T") && *host->resident_layer == '\0') {
     error = std::string("resident mode (/T) needs a window to pop up in; the ") + host->name +
             " backend has none";
+    // Chosen by itself because no window could be had here: say why not.
+    for (const platform::HostEntry* other : platform::Hosts()) {
+      if (!options.host.empty() || other->auto_order == 0 || *other->resident_layer == '\0') {
+        continue;
+      }
+      std::string why;
+      backend = other->make(options, why);
+      if (backend) {
+        host = other;
+        break;
+      }
+      error = "resident mode (/T) needs a window to pop up in: " + why;
+    }
   } else {
     backend = host->make(options, error);
   }
@@ -72,7 +94,6 @@ int main(int argc, char** argv) {
   }
   if (recording) backend = recording->Record(std::move(backend), host->virtual_clock);
   platform::InstallBackend(std::move(backend));
-  glw::g_settings_place.directory = options.settings_dir;
   if (host->draws_into_foreign_window) {
     glw::g_settings_place.read_only = true;
     platform::ExitProgram(glw::RunInForeignWindow());

@@ -9,10 +9,10 @@
 
 #include "machine/random.h"
 #include "machine/screen.h"
-#include "program/cards/greeting_cards.h"
 #include "program/control/settings.h"
 #include "program/display/catalogue.h"
 #include "program/display/drawing_state.h"
+#include "program/display/greeting_cards.h"
 #include "program/state/shared_state.h"
 #include "test_support.h"
 

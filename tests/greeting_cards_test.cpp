@@ -2,7 +2,7 @@
 // frame, erasing, the flight of squares with its ticks and colours, the
 // two-second timer and the clock passing midnight, checked cell by cell
 // against a model that replays the documented draws.
-#include "program/cards/greeting_cards.h"
+#include "program/display/greeting_cards.h"
 
 #include <gtest/gtest.h>
 

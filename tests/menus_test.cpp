@@ -8,9 +8,9 @@
 
 #include "common/text.h"
 #include "dialog_fixture.h"
-#include "program/cards/greeting_cards.h"
 #include "program/control/settings.h"
 #include "program/display/catalogue.h"
+#include "program/display/greeting_cards.h"
 #include "program/ui/colors.h"
 #include "program/ui/keys.h"
 #include "program/ui/menu.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "program/control/run_loop.h"
+#include "program/control/options_menu.h"
 #include "program/control/settings.h"
 #include "program/ui/keys.h"
 

@@ -23,6 +23,10 @@ TEST(PictureScalingTest, LargestWholeScaleCentredElseShrunkToFit) {
       {1921, 1441, 640, 480, 3, {0, 0, 1920, 1440}},
       {320, 480, 640, 480, 0, {0, 120, 320, 240}},
       {640, 240, 640, 480, 0, {160, 0, 320, 240}},
+      // Beyond 8K a side, the scale that fits 7680 pixels, centred.
+      {16000, 16000, 640, 480, 12, {4160, 5120, 7680, 5760}},
+      {30000, 4320, 640, 480, 9, {12120, 0, 5760, 4320}},
+      {7680, 4320, 640, 480, 9, {960, 0, 5760, 4320}},
   };
   for (const Case& c : cases) {
     PictureLayout layout = FitPicture(c.out_w, c.out_h, c.width, c.height);

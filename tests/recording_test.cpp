@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -204,14 +205,28 @@ TEST(RecordingTest, AWriteThatFailsMidwayFailsTheRun) {
   EXPECT_EQ(run.err, "GLIMWEFT(tm): cannot write /dev/full: No space left on device\n");
 }
 
+// The files a recording leaves in the directory while it runs (its new
+// file, under a hidden name) or after it.
+std::vector<std::string> HiddenFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".")) names.push_back(name);
+  }
+  return names;
+}
+
 // A disk that fills up midway (here a file size limit, which cuts a write
-// short): the run fails with one line, and the file on disk is still a
-// complete GIF of the frames that fitted.
-TEST(RecordingTest, AWriteCutShortLeavesACompleteRecording) {
+// short): the run fails with one line, and the earlier recording under the
+// name stays as it was: the new one is not complete.
+TEST(RecordingTest, AWriteCutShortFailsTheRunAndLeavesTheOldRecording) {
   std::string dir = ScratchDir();
   SettingsRecord settings;
   settings.PatternNumber = 10;  // Rain on the Window: frames of some size
   test::WriteSettingsFile(dir + "/GLWSETUP.BIN", settings);
+  ASSERT_EQ(RunGlimweft({"--headless", "--keys", "@1 end", "--record", "r.gif"}, dir).status, 0);
+  const std::string old_recording = ReadFile(dir + "/r.gif");
+  ASSERT_TRUE(Decode(dir + "/r.gif").ok);
   rlimit found{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &found), 0);
   rlimit limited = found;
@@ -223,10 +238,8 @@ TEST(RecordingTest, AWriteCutShortLeavesACompleteRecording) {
   ::signal(SIGXFSZ, found_action);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "GLIMWEFT(tm): cannot write r.gif: File too large\n");
-  Movie movie = Decode(dir + "/r.gif");
-  ASSERT_TRUE(movie.ok);
-  EXPECT_GT(movie.frames.size(), 2u);
-  EXPECT_LE(test::ReadFile(dir + "/r.gif").size(), 20'000u);
+  EXPECT_EQ(ReadFile(dir + "/r.gif"), old_recording);
+  EXPECT_EQ(HiddenFiles(dir), std::vector<std::string>{});
 }
 
 // A scripted dump that cannot be written fails the run, status 1; the
@@ -253,7 +266,6 @@ TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {
     SettingsRecord settings;
     settings.PatternNumber = 10;  // Rain on the Window
     test::WriteSettingsFile(dir + "/GLWSETUP.BIN", settings);
-    const std::string gif = dir + "/r.gif";
     test::ChildOptions in_dir;
     in_dir.directory = dir;
     // A virtual day: only the signal ends it.
@@ -261,17 +273,25 @@ TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {
         {GLW_BINARY, "--headless", "--limit", "86400", "--record", "r.gif", "--snapshot", "s.png"},
         in_dir);
     ASSERT_TRUE(child.Running());
-    struct stat info {};
+    // The recording grows under its hidden name until the run ends.
+    auto grown = [&] {
+      const std::vector<std::string> hidden = HiddenFiles(dir);
+      struct stat info {};
+      return hidden.size() == 1 && ::stat((dir + "/" + hidden[0]).c_str(), &info) == 0 &&
+             info.st_size >= 20'000;
+    };
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((::stat(gif.c_str(), &info) != 0 || info.st_size < 20'000) &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!grown() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ASSERT_TRUE(grown());
+    EXPECT_FALSE(test::FileExists(dir + "/r.gif"));
     child.Signal(signal_number);
     test::ChildResult end = child.Wait();
     ASSERT_EQ(end.signal, 0) << "ended by signal " << end.signal;
     EXPECT_EQ(end.status, 0);
-    Movie movie = Decode(gif, false);
+    EXPECT_EQ(HiddenFiles(dir), std::vector<std::string>{});
+    Movie movie = Decode(dir + "/r.gif", false);
     ASSERT_TRUE(movie.ok);
     EXPECT_GT(movie.delays.size(), 2u);
     ASSERT_FALSE(movie.frames.empty());
@@ -283,7 +303,8 @@ TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {
 // recording would have replaced keeps its bytes, and a device stays.
 TEST(RecordingTest, ARunThatCannotStartLeavesThePathAsItWas) {
   std::string dir = ScratchDir();
-  test::WriteFile(dir + "/old.gif", "an earlier recording");
+  // What an earlier recording starts with, so that it may be replaced.
+  test::WriteFile(dir + "/old.gif", "GIF89a, an earlier recording");
   // A device node of its own (a copy of /dev/null), where making one is allowed.
   const bool have_device = ::mknod((dir + "/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
   // No desktop and no terminal (standard input is /dev/null): no host starts.
@@ -300,7 +321,8 @@ TEST(RecordingTest, ARunThatCannotStartLeavesThePathAsItWas) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   for (const auto& [name, value] : desktop) ::setenv(name.c_str(), value.c_str(), 1);
-  EXPECT_EQ(ReadFile(dir + "/old.gif"), "an earlier recording");
+  EXPECT_EQ(ReadFile(dir + "/old.gif"), "GIF89a, an earlier recording");
+  EXPECT_EQ(HiddenFiles(dir), std::vector<std::string>{});
   if (have_device) {
     EXPECT_TRUE(test::FileExists(dir + "/null"));
   }

@@ -220,6 +220,8 @@ class RecordingLayer : public ResidentLayer {
     calls.push_back("unload" + Mode());
     return unload_status;
   }
+  std::string RefusalReason() const override { return refusal; }
+  std::string refusal;
 
  private:
   static std::string Mode() { return " mode " + std::to_string(platform::g_screen.video_mode); }
@@ -254,25 +256,28 @@ TEST_F(ResidentFlowTest, AlreadyInstalledCopyEndsAtOnce) {
   EXPECT_EQ(RowText(1).substr(0, 35), "*** GLIMWEFT(tm) already installed.");
 }
 
+// The screen shows the status line; a refusal whose cause the layer names
+// (or no display at all) is resident mode refused here, the rest failed.
 TEST_F(ResidentFlowTest, FailuresAreReportedWithTheirNumbers) {
   struct Case {
     int16_t find, install;
     std::vector<std::string> lines;
     int exit_status = kResidentFailed;
+    std::string refusal;
   };
   const std::vector<Case> cases = {
-      {13, 0, {"*** SrSetId Error  13 "}},
-      {-2, 0, {"*** SrSetId Error -2 "}},
-      {0, 2, {"*** SrPopDown Error  2 "}},
-      {0,
-       4,
-       {"GLIMWEFT(tm) resident mode needs an X11 display.", "*** SrPopDown Error  4 "},
-       kResidentRefused},
+      {13, 0, {"*** SrSetId Error  13 "}, kResidentFailed, ""},
+      {-2, 0, {"*** SrSetId Error -2 "}, kResidentFailed, ""},
+      {13, 0, {"*** SrSetId Error  13 "}, kResidentRefused, "the directory is open to others"},
+      {0, 2, {"*** SrPopDown Error  2 "}, kResidentFailed, ""},
+      {0, 5, {"*** SrPopDown Error  5 "}, kResidentRefused, "another program holds Alt-T"},
+      {0, 4, {"*** SrPopDown Error  4 "}, kResidentRefused, ""},
   };
   for (const Case& c : cases) {
     auto layer = Start("");
     layer->find_status = c.find;
     layer->install_status = c.install;
+    layer->refusal = c.refusal;
     EXPECT_EQ(RunResident(), c.exit_status);
     for (size_t i = 0; i < c.lines.size(); ++i) {
       EXPECT_EQ(RowText(static_cast<int>(i) + 1).substr(0, c.lines[i].size()), c.lines[i])

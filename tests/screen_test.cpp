@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -171,13 +172,13 @@ TEST_F(GraphicsTest, TextRedrawsTheWholeCellInCurrentColorOnZero) {
 }
 
 // The change marks follow scattered drawing closely: every pixel a primitive
-// changed lies in one of the rectangles read back, and those rectangles cover
-// little more than the tiles that were drawn on.
-TEST_F(GraphicsTest, ChangedRectsCoverWhatChangedAndLittleElse) {
+// changed lies in a marked tile, and the marked tiles cover little more than
+// the tiles that were drawn on.
+TEST_F(GraphicsTest, ChangeMarksCoverWhatChangedAndLittleElse) {
   struct Case {
     const char* name;
     void (*draw)();
-    int most_area;  // pixels the rectangles may cover at most
+    int most_area;  // pixels the marked tiles may cover at most
   };
   const int tile = kTileSize * kTileSize;
   const Case cases[] = {
@@ -220,54 +221,21 @@ TEST_F(GraphicsTest, ChangedRectsCoverWhatChangedAndLittleElse) {
     const auto before = g_screen.pixels;
     g_screen.changes.Clear();
     c.draw();
-    std::vector<ScreenRect> rects(kTileColumns * kTileRows);
-    const int count = ChangedRects(g_screen.changes, rects.data(), static_cast<int>(rects.size()));
-    rects.resize(static_cast<size_t>(count));
+    auto marked = [](int x, int y) {
+      const uint64_t row = g_screen.changes.dirty_tiles[static_cast<size_t>(y / kTileSize)];
+      return (row >> (x / kTileSize) & 1) != 0;
+    };
     int area = 0;
-    for (const ScreenRect& r : rects) area += r.w * r.h;
+    for (uint64_t row : g_screen.changes.dirty_tiles) area += std::popcount(row) * tile;
     EXPECT_LE(area, c.most_area);
+    EXPECT_EQ(g_screen.changes.pixels, area > 0);
     for (int y = 0; y < kGraphicsHeight; ++y) {
       for (int x = 0; x < kGraphicsWidth; ++x) {
         if (before[static_cast<size_t>(y * kGraphicsWidth + x)] == PixelAt(x, y)) continue;
-        bool covered = false;
-        for (const ScreenRect& r : rects) {
-          covered |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-        }
-        ASSERT_TRUE(covered) << "pixel " << x << ", " << y;
-      }
-    }
-    // The rectangles never overlap: no pixel is sent twice.
-    for (size_t i = 0; i < rects.size(); ++i) {
-      for (size_t j = i + 1; j < rects.size(); ++j) {
-        const ScreenRect &a = rects[i], &b = rects[j];
-        EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h);
+        ASSERT_TRUE(marked(x, y)) << "pixel " << x << ", " << y;
       }
     }
   }
-}
-
-TEST_F(GraphicsTest, ChangedRectsJoinRunsAndFallBackToTheBox) {
-  g_screen.changes.Clear();
-  FillRect(16, 16, 63, 63, 1);  // tiles 1-3 of rows 1-3: one rectangle
-  ScreenRect rects[4];
-  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 4), 1);
-  EXPECT_EQ(rects[0], (ScreenRect{16, 16, 48, 48}));
-
-  PlotPoint(600, 400, 2);
-  PlotPoint(300, 200, 2);
-  PlotPoint(600, 200, 2);
-  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 4), 4);
-  // Room for fewer: one span per tile row, then the box around them all.
-  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 3), 3);
-  EXPECT_EQ(rects[1], (ScreenRect{288, 192, 320, 16}));
-  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 2), 1);
-  EXPECT_EQ(rects[0], (ScreenRect{16, 16, 592, 400}));  // tiles 1 to 37 across, 1 to 25 down
-
-  SetPaletteEntry(3, 0);  // a palette change shows everywhere
-  ASSERT_EQ(ChangedRects(g_screen.changes, rects, 4), 1);
-  EXPECT_EQ(rects[0], (ScreenRect{0, 0, kGraphicsWidth, kGraphicsHeight}));
-  g_screen.changes.Clear();
-  EXPECT_EQ(ChangedRects(g_screen.changes, rects, 4), 0);
 }
 
 class TextScreenTest : public test::HeadlessTest {};

@@ -105,6 +105,42 @@ TEST_F(SettingsFileTest, WrongLengthsAreDeletedAndReplacedByDefaults) {
   EXPECT_EQ(g_settings.MenuBackground, 0);
 }
 
+// Loading shows nothing itself: it says when the settings form is due (a
+// first start, a file of the wrong size, setup mode, a stored time-out of 0)
+// and the start-up shows it.
+TEST_F(SettingsFileTest, LoadingSaysWhenTheFormIsDueAndShowsNothing) {
+  struct Case {
+    const char* what;
+    int file_length;  // -1: no file; 274: a record with the time-out below
+    int16_t timeout;
+    bool setup_mode;
+    SettingsLoad want;
+  } cases[] = {
+      {"no file", -1, 10, false, SettingsLoad::kFormNeeded},
+      {"a file of 9 bytes", 9, 10, false, SettingsLoad::kFormNeeded},
+      {"a record", 274, 10, false, SettingsLoad::kReady},
+      {"a record in setup mode", 274, 10, true, SettingsLoad::kFormNeeded},
+      {"a record with the time-out 0", 274, 0, false, SettingsLoad::kFormNeeded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(kSettingsFileName);
+    SettingsRecord stored;
+    stored.TsrTimeout = c.timeout;
+    if (c.file_length == 274) WriteFile(kSettingsFileName, Bytes(stored));
+    if (c.file_length >= 0 && c.file_length != 274) {
+      WriteFile(kSettingsFileName, std::string(static_cast<size_t>(c.file_length), 'x'));
+    }
+    Install(WithKeys("Esc"));
+    g_shared.SetupMode = c.setup_mode ? -1 : 0;
+    const auto screen_before = platform::g_screen.cells;
+    EXPECT_EQ(LoadSettings(), c.want);
+    EXPECT_TRUE(platform::g_screen.cells == screen_before) << ScreenDump();
+    platform::KeyText key;
+    EXPECT_TRUE(Backend().PollKeyText(key)) << "the Esc was taken";
+  }
+}
+
 TEST_F(SettingsFileTest, SavingReplacesALongerFileWithExactly274BytesAndKeepsReservedBytes) {
   WriteFile(kSettingsFileName, std::string(500, 'x'));
   SettingsRecord r;
@@ -290,6 +326,24 @@ TEST(SettingsRunTest, AnUnwritableDirectoryEndsTheRunWithOneLineAndStatusOne) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
+// A settings directory that cannot be made names the real cause, not the
+// missing directory that the file then cannot be written in.
+TEST(SettingsRunTest, ASettingsDirectoryThatCannotBeMadeIsNamedWithItsCause) {
+  std::string dir = ScratchDir();
+  test::RunResult run =
+      RunGlimweft({"--headless", "--settings-dir", dir + "/new/conf", "--keys", "Esc @1 q"}, dir,
+                  {.deadline_seconds = 60, .in_child = [&] { return MakeReadOnly(dir); }});
+  ::chmod(dir.c_str(), 0755);
+  ASSERT_NE(run.status, test::kChildSetUpFailed) << "the directory could not be made read-only";
+  const std::string reason = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_TRUE(run.err.ends_with("cannot write " + dir + "/new/conf/GLWSETUP.BIN: cannot create " +
+                                "the directory " + dir + "/new/conf: " + reason + "\n"))
+      << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
 TEST(SettingsRunTest, AnUnreadableFileEndsTheRunWithOneLineAndStatusOne) {
   std::string dir = ScratchDir();
   std::filesystem::create_directory(dir + "/GLWSETUP.BIN");  // cannot be read as a file
@@ -344,6 +398,49 @@ TEST(SettingsRunTest, ALinkToARegularFileIsARegularFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/GLWSETUP.BIN"));
   SettingsBytes b = EncodeSettings(stored);
   EXPECT_EQ(ReadFile(dir + "/kept.bin"), std::string(b.begin(), b.end()));
+}
+
+// A display that cannot show the stored pattern (a graphics pattern, or the
+// Tree without colour, on a text screen) draws Blew Pie in its place, and
+// the file keeps the stored one, other changes saved: a terminal lock does
+// not undo the graphical saver's choice. A pattern picked in the run is saved.
+TEST(SettingsRunTest, AStoredPatternTheDisplayCannotShowStaysInTheFile) {
+  struct Case {
+    const char* what;
+    int16_t stored;
+    const char* display;  // the program's own option, or "" for the graphics screen
+    const char* keys;
+    int16_t saved_pattern;
+    int16_t saved_slowdown;
+  } cases[] = {
+      {"monochrome, only q", 12, "/B", "q", 12, 0},
+      {"monochrome, slower", 12, "/B", "PgUp q", 12, 10},
+      {"colour text, the Tree", 6, "/MONTYPE=3", "q", 6, 0},
+      {"colour text, Sticks", 20, "/MONTYPE=3", "q", 20, 0},
+      {"the picker left alone", 12, "/B", "F8 Esc q", 12, 0},
+      {"Blew Pie picked", 12, "/B", "F8 A q", 1, 0},
+      {"Dizzy picked", 12, "/B", "F8 C q", 3, 0},
+      {"picked in the options menu", 12, "/B", "F1 A C Esc q", 3, 0},
+      {"the graphics screen shows it", 12, "", "q", 12, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = ScratchDir();
+    SettingsRecord stored;
+    stored.PatternNumber = c.stored;
+    test::WriteSettingsFile(dir + "/GLWSETUP.BIN", stored);
+    std::vector<std::string> args = {"--headless", "--keys", c.keys};
+    if (*c.display != '\0') args.push_back(c.display);
+    test::RunResult run = RunGlimweft(args, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string saved = ReadFile(dir + "/GLWSETUP.BIN");
+    ASSERT_EQ(saved.size(), kSettingsRecordSize);
+    SettingsBytes bytes{};
+    std::copy(saved.begin(), saved.end(), bytes.begin());
+    const SettingsRecord record = DecodeSettings(bytes);
+    EXPECT_EQ(record.PatternNumber, c.saved_pattern);
+    EXPECT_EQ(record.Slowdown, c.saved_slowdown);
+  }
 }
 
 // Whole runs that save (PgUp, then q ends the run), as an ordinary user so

@@ -73,4 +73,24 @@ std::string UpperCase(std::string_view text) {
   return result;
 }
 
+namespace {
+
+constexpr size_t kLongestQuoted = 160;
+constexpr size_t kQuotedStart = 80, kQuotedEnd = 60;
+
+bool ContinuesCharacter(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::string ShortForMessage(std::string_view value) {
+  if (value.size() <= kLongestQuoted) return std::string(value);
+  size_t start = kQuotedStart, end = value.size() - kQuotedEnd;
+  while (start > 0 && ContinuesCharacter(value[start])) --start;
+  while (end < value.size() && ContinuesCharacter(value[end])) ++end;
+  return std::string(value.substr(0, start)) + "..." + std::string(value.substr(end)) + " (" +
+         std::to_string(value.size()) + " bytes)";
+}
+
 }  // namespace glw

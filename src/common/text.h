@@ -26,4 +26,9 @@ std::string SingleText(float value);
 // The upper-case form of a text (a to z only).
 std::string UpperCase(std::string_view text);
 
+// A value (an argument, a path) as a message quotes it: whole when it is
+// short, else its start and its end around "...", so that a message about
+// a huge value stays one readable line. UTF-8 characters are kept whole.
+std::string ShortForMessage(std::string_view value);
+
 }  // namespace glw

@@ -4,19 +4,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/text.h"
 #include "hosts/registry.h"
 #include "hosts/services/option_values.h"
 
 namespace glw::platform {
 namespace {
-
-// A value quoted in a message is cut to this many characters.
-constexpr size_t kQuotedLength = 60;
-
-std::string Quoted(const std::string& value) {
-  if (value.size() <= kQuotedLength) return value;
-  return value.substr(0, kQuotedLength) + "...";
-}
 
 bool Pace(PlatformOptions& options, const std::string& value, std::string&) {
   int64_t pace = 0;
@@ -61,6 +54,8 @@ const OptionSpec kSharedOptions[] = {
        return !v.empty();
      }},
     {"--record-fps", "N", "the recording's frames a second, 1 to 50 (default 10)", RecordFps},
+    {"--force", nullptr, "let --record and --snapshot replace a file that is not a GIF or PNG",
+     [](PlatformOptions& o, const std::string&, std::string&) { return o.force = true; }},
     {"--root", nullptr,
      "hack mode: draw into $XSCREENSAVER_WINDOW, else the root window (also -root)",
      [](PlatformOptions& o, const std::string&, std::string&) { return o.foreign_window = true; }},
@@ -136,7 +131,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       owner = host;
     }
     if (spec == nullptr) {
-      error = "unknown option " + Quoted(arg) + "; try --help";
+      error = "unknown option " + ShortForMessage(arg) + "; try --help";
       return false;
     }
     std::string value;
@@ -148,7 +143,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       value = args[++i];
     }
     if (!spec->apply(options, value, error)) {
-      if (error.empty()) error = "bad value for " + arg + ": " + Quoted(value);
+      if (error.empty()) error = "bad value for " + arg + ": " + ShortForMessage(value);
       return false;
     }
     if (owner != nullptr && !request.Ask(owner, arg, error)) return false;
@@ -168,7 +163,7 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
     // xscreensaver and xsecurelock name their window in the environment.
     const char* given = std::getenv("XSCREENSAVER_WINDOW");
     if (given != nullptr && *given != '\0' && !ParseWindowId(given, options.window_id)) {
-      error = "bad value for XSCREENSAVER_WINDOW: " + Quoted(given);
+      error = "bad value for XSCREENSAVER_WINDOW: " + ShortForMessage(given);
       return false;
     }
   }

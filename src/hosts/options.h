@@ -28,6 +28,8 @@ struct PlatformOptions {
   std::string settings_dir;
   std::string record;  // an animated GIF of the run; empty: none
   int record_fps = 10;
+  // --force: an output replaces a file that is not a GIF (or PNG) too.
+  bool force = false;
   // Hack mode: draw into a window another program owns (-root with
   // XSCREENSAVER_WINDOW, or -window-id); window_id 0 is the root window.
   bool foreign_window = false;

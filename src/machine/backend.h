@@ -48,6 +48,10 @@ class Backend {
   // The clock: microseconds since midnight, and the calendar date.
   virtual int64_t TimeOfDayMicros() = 0;
   virtual CalendarDate Today() = 0;
+  // Mixed into the random stream's seed from the clock: what tells apart
+  // copies that start at the same moment (hack mode's, one per monitor).
+  // 0 leaves the seed to the clock alone, so that headless runs repeat.
+  virtual uint32_t SeedVariation() { return 0; }
 
   // One keyboard poll: keeps the pace (one run-loop turn), keeps the display
   // live, then takes the oldest key if there is one.

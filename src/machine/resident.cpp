@@ -137,6 +137,11 @@ void SrSetVideoMode(int mode) {
   platform::TheBackend().VideoModeChanged();
 }
 
+std::string ResidentRefusalReason() {
+  ResidentLayer* layer = Layer();
+  return layer ? layer->RefusalReason() : std::string();
+}
+
 void SrUnload(int16_t& status) {
   ResidentLayer* layer = Layer();
   if (!layer || !g_resident.installed) platform::ExitProgram(0);

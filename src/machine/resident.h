@@ -57,4 +57,9 @@ void SrSetVideoMode(int mode);
 // Ends the process with status 0; returns only with status 7 (refused).
 void SrUnload(int16_t& status);
 
+// After SrSetId or the installing SrPopDown failed: why resident mode was
+// refused here, as one line for the shell (ResidentLayer::RefusalReason);
+// empty when it simply failed.
+std::string ResidentRefusalReason();
+
 }  // namespace glw

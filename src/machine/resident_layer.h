@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "machine/backend.h"
 
@@ -28,6 +29,10 @@ class ResidentLayer {
   virtual void PopDown() = 0;
   // Ends the process with status 0; returns only with the refusal status.
   virtual int16_t Unload() = 0;
+  // Why the last FindResidentCopy or Install that failed was refused here
+  // (an unsafe socket directory, a hot key another program holds), as one
+  // line for the shell; empty when it simply failed.
+  virtual std::string RefusalReason() const { return {}; }
 };
 
 // The layer's factory; it returns null when it cannot work here (no X11

@@ -33,15 +33,6 @@ inline constexpr int kTileColumns = kGraphicsWidth / kTileSize;
 inline constexpr int kTileRows = kGraphicsHeight / kTileSize;
 static_assert(kTileColumns <= 64, "a tile row is one 64-bit mask");
 
-// A rectangle of graphics pixels.
-struct ScreenRect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-  bool operator==(const ScreenRect&) const = default;
-};
-
 // What changed since a backend last presented; backends clear what they show.
 struct ScreenChanges {
   uint64_t dirty_rows = 0;                        // text rows, bit r - 1 for row r
@@ -74,14 +65,6 @@ struct ScreenState {
 };
 
 extern ScreenState g_screen;
-
-// The changed graphics pixels as rectangles covering the marked tiles:
-// a row's neighbouring tiles joined into one run, a run continued down while
-// the rows below mark the same run. A palette or mode change is the whole
-// screen. Writes at most `capacity` rectangles and returns how many; where
-// more would be needed, one span per tile row (joined down the same way),
-// and where even those are too many, the one box around every marked tile.
-int ChangedRects(const ScreenChanges& changes, ScreenRect* out, int capacity);
 
 // The standard 16-colour palette, as PaletteValues.
 extern const std::array<uint32_t, 16> kDefaultPalette;

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installing into a staging prefix, with cmake --install and with
-# make install PREFIX=, gives exactly the Debian-style file list; the man
-# page, the desktop entry, the xscreensaver description and the bash
-# completion pass their own checkers, and the xsecurelock wrapper finds the
-# installed program from wherever it is started.
+# Installing into a staging prefix with cmake --install gives exactly the
+# Debian-style file list (make install, which builds a Release program of
+# its own, is the package tests'); the man page, the desktop entries, the
+# icons, the xscreensaver description and the bash completion pass their
+# own checkers, and the xsecurelock wrapper finds the installed program from
+# wherever it is started.
 set -u
 bin=$(realpath "$1")
 build=$(realpath "${2:-$(dirname "$bin")}")
 source_dir=$(realpath "$(dirname "$0")/../..")
-for tool in groff desktop-file-validate xmllint make; do
+for tool in groff desktop-file-validate xmllint python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/glw-install.XXXXXX")
@@ -22,7 +23,17 @@ fail() {
 expected="bin/glimweft
 libexec/xsecurelock/saver_glimweft
 share/applications/glimweft.desktop
+share/applications/screensavers/glimweft.desktop
 share/bash-completion/completions/glimweft
+share/icons/hicolor/128x128/apps/glimweft.png
+share/icons/hicolor/16x16/apps/glimweft.png
+share/icons/hicolor/22x22/apps/glimweft.png
+share/icons/hicolor/24x24/apps/glimweft.png
+share/icons/hicolor/256x256/apps/glimweft.png
+share/icons/hicolor/32x32/apps/glimweft.png
+share/icons/hicolor/48x48/apps/glimweft.png
+share/icons/hicolor/64x64/apps/glimweft.png
+share/icons/hicolor/scalable/apps/glimweft.svg
 share/man/man1/glimweft.1
 share/xscreensaver/config/glimweft.xml"
 
@@ -37,11 +48,9 @@ check_prefix() {
 
 cmake --install "$build" --prefix "$work/cmake" >"$work/log" 2>&1 || fail "cmake --install: $(cat "$work/log")"
 check_prefix "cmake --install" "$work/cmake"
-# -o build: the tree is built already; the test must not rebuild it.
-# A prefix with a blank in it is one prefix.
-make -s -C "$source_dir" -o build install BUILD="$build" PREFIX="$work/make prefix" >"$work/log" 2>&1 ||
-  fail "make install: $(cat "$work/log")"
-check_prefix "make install PREFIX=" "$work/make prefix"
+# A prefix other than /usr: the install says where xscreensaver looks.
+grep -q "xscreensaver reads descriptions only from its own directory, /usr/share/xscreensaver/config" \
+  "$work/log" || fail "cmake --install into $work/cmake did not say where xscreensaver looks"
 
 p=$work/cmake
 warnings=$(groff -man -ww -z "$p/share/man/man1/glimweft.1" 2>&1)
@@ -49,6 +58,23 @@ warnings=$(groff -man -ww -z "$p/share/man/man1/glimweft.1" 2>&1)
 grep -q '^\.TH "glimweft" "1"' "$p/share/man/man1/glimweft.1" || fail "the man page has no .TH line"
 out=$(desktop-file-validate "$p/share/applications/glimweft.desktop" 2>&1) || fail "desktop-file-validate: $out"
 [[ -z $out ]] || fail "desktop-file-validate: $out"
+# The screen-saver entry as xscreensaver-data's are: only a hint that
+# Screensaver is no main category of menus (desktops list it by its folder).
+saver_entry=$p/share/applications/screensavers/glimweft.desktop
+out=$(desktop-file-validate "$saver_entry" 2>&1) || fail "desktop-file-validate: $out"
+[[ -z $(grep -v 'hint: value "Screensaver;" for key "Categories"' <<<"$out") ]] ||
+  fail "desktop-file-validate: $out"
+for key in "Categories=Screensaver;" "Exec=glimweft -root" "Icon=glimweft"; do
+  grep -qx "$key" "$saver_entry" || fail "the screen-saver entry lacks $key"
+done
+grep -qx "Icon=glimweft" "$p/share/applications/glimweft.desktop" || fail "the desktop entry has no icon"
+# Each PNG is as large as its folder says; the SVG is well formed.
+for png in "$p"/share/icons/hicolor/*x*/apps/glimweft.png; do
+  folder=$(basename "$(dirname "$(dirname "$png")")")
+  size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$png")
+  [[ $size == "$folder" ]] || fail "the icon in $folder is $size"
+done
+out=$(xmllint --noout "$p/share/icons/hicolor/scalable/apps/glimweft.svg" 2>&1) || fail "the SVG icon: $out"
 out=$(xmllint --noout "$p/share/xscreensaver/config/glimweft.xml" 2>&1) || fail "xmllint: $out"
 [[ $(xmllint --xpath 'string(/screensaver/@name)' "$p/share/xscreensaver/config/glimweft.xml") == glimweft ]] ||
   fail "the xscreensaver description does not name the program glimweft"
@@ -120,16 +146,15 @@ subprocess.run(args, check=True)
 [[ $got == "--settings-dir|$odd_home/.config/glimweft|" ]] || fail "the desktop entry ran: $got"
 
 # xscreensaver's settings dialog makes the command from the description's
-# name and arguments, and runs it through the shell (it holds a $): the
-# settings are the user's configuration folder's.
+# name and arguments: hack mode alone, which reads the configuration
+# folder's settings by itself.
 command=$(python3 -c '
 import sys, xml.etree.ElementTree as tree
 saver = tree.parse(sys.argv[1]).getroot()
 print(" ".join([saver.get("name")] + [c.get("arg") for c in saver.iter("command")]))
 ' "$p/share/xscreensaver/config/glimweft.xml")
 got=$(cd / && HOME=$odd_home XDG_CONFIG_HOME= PATH=$work/fake/bin:$PATH sh -c "$command")
-[[ $got == "-root|--settings-dir|$odd_home/.config/glimweft|" ]] ||
-  fail "the xscreensaver command \"$command\" ran: $got"
+[[ $got == "-root|" ]] || fail "the xscreensaver command \"$command\" ran: $got"
 
 ((failures == 0)) && echo "install layout: all checks passed"
 exit $((failures > 0))

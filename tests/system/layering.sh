@@ -1,14 +1,16 @@
 #!/bin/bash
 # The rooms of src/ and who may include whom: a lower room never includes
-# a higher one (common < machine < program/state < program/ui < the rest of
-# program), the hosts build on machine and common but never on the program,
+# a higher one (common < machine < program/state < program/ui <
+# program/display < program/control), the hosts build on machine and common but never on the program,
 # the shared host services and picture on no host folder (the picture an X
 # server scales is shared by the window and hack mode), and each desktop
 # library's headers stay in the hosts that need them; a host's name appears
 # only in its own folder. Only main.cpp sees everything. Prints every
-# violation and fails when there is one.
+# violation and fails when there is one. Then it plants violations in a copy
+# of the tree and fails unless it finds each of them.
 set -u
-src=$(realpath "$(dirname "$0")/../../src")
+self=$(realpath "$0")
+src=${GLW_LAYERING_SRC:-$(realpath "$(dirname "$0")/../../src")}
 [ -d "$src" ] || { echo "FAIL: no src at $src"; exit 1; }
 cd "$src" || exit 1
 
@@ -19,7 +21,9 @@ allowed() {
     machine/*) echo "common/ machine/" ;;
     program/state/*) echo "common/ machine/ program/state/" ;;
     program/ui/*) echo "common/ machine/ program/state/ program/ui/" ;;
-    program/*) echo "common/ machine/ program/" ;;
+    program/display/*) echo "common/ machine/ program/state/ program/ui/ program/display/" ;;
+    program/control/*) echo "common/ machine/ program/" ;;
+    program/*) echo "none" ;;  # a folder that is in no room
     hosts/services/*) echo "common/ machine/ hosts/services/" ;;
     hosts/picture/*) echo "common/ machine/ hosts/picture/" ;;
     # The picture scaled by an X server, for the hosts with an X11 window.
@@ -56,6 +60,11 @@ desktop_home() {
 violations=0
 while IFS= read -r file; do
   rules=$(allowed "$file")
+  if [ "$rules" = none ]; then
+    echo "$file lies in no room of the layering"
+    violations=$((violations + 1))
+    continue
+  fi
   while IFS= read -r included; do
     ok=0
     for rule in $rules; do
@@ -99,5 +108,42 @@ done
 if [ $violations -gt 0 ]; then
   echo "FAIL: $violations violation(s) of the layering"
   exit 1
+fi
+
+# The check itself: each include planted here runs up a room (the settings
+# record taken from control by a pattern, a cards room of its own, the user
+# interface reaching for the patterns, the state for a dialog) and must be
+# reported.
+if [ -z "${GLW_LAYERING_SRC:-}" ]; then
+  copy=$(mktemp -d "${TMPDIR:-/tmp}/glw-layering.XXXXXX")
+  trap 'rm -rf "$copy"' EXIT
+  cp -r "$src/." "$copy"
+  # FILE|INCLUDED|the report's line
+  planted=(
+    'program/display/text_patterns.cpp|program/control/settings.h|program/display/text_patterns.cpp includes "program/control/settings.h", above its room'
+    'program/cards/greeting_cards.cpp|program/display/drawing_state.h|program/cards/greeting_cards.cpp lies in no room'
+    'program/ui/menu.cpp|program/display/catalogue.h|program/ui/menu.cpp includes "program/display/catalogue.h", above its room'
+    'program/state/shared_state.h|program/ui/colors.h|program/state/shared_state.h includes "program/ui/colors.h", above its room'
+  )
+  mkdir -p "$copy/program/cards"
+  for plant in "${planted[@]}"; do
+    IFS='|' read -r file included _ <<<"$plant"
+    echo "#include \"$included\"" >>"$copy/$file"
+  done
+  report=$(GLW_LAYERING_SRC=$copy bash "$self")
+  status=$?
+  missed=0
+  for plant in "${planted[@]}"; do
+    IFS='|' read -r _ _ line <<<"$plant"
+    if ! grep -qF "$line" <<<"$report"; then
+      echo "FAIL: the check does not see: $line"
+      missed=$((missed + 1))
+    fi
+  done
+  if [ $status = 0 ] || [ $missed -gt 0 ]; then
+    echo "FAIL: the check passes a tree that breaks the layering:"
+    echo "$report"
+    exit 1
+  fi
 fi
 echo "ok"

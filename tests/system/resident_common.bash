@@ -254,5 +254,10 @@ desktop_back() {
   wait_until "the keyboard focus did not come back to the desktop" focus_is_desktop
   wait_until "the desktop did not look as before after the pop-down" same_as_desktop
 }
-ended() { ! kill -0 "$1" 2>/dev/null; }
+# A zombie (that nobody has reaped yet) has ended too.
+ended() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)
+  [ -z "$state" ] || [ "$state" = Z ]
+}
 

@@ -3,9 +3,9 @@
 # stands for a saver's): a missing window is a usage error; the picture
 # follows the window's size (whole scales letterboxed, shrunk and never
 # cropped when small); SIGUSR1 wipes;
-# SIGTERM, SIGINT and SIGHUP, the window's destruction and the X server
-# going away all end it quietly with status 0; it makes no window and no
-# child process, and a bad settings file is left as it was.
+# SIGTERM, SIGINT and SIGHUP end it quietly as killed by that signal, the
+# window's destruction and the X server going away with status 0; it makes
+# no window and no child process, and a bad settings file is left as it was.
 source "$(dirname "$0")/saver_lib.bash" "$@"
 need xwininfo
 python3 -c "import tkinter" 2>/dev/null || { echo "SKIP: python3-tk is missing"; exit 77; }
@@ -59,11 +59,13 @@ start_copy() {
   GLW_PID=$!
 }
 
-# Ends the copy the given way and expects status 0 with nothing on stderr.
+# Ends the copy the given way and expects nothing on stderr and the status
+# a saver's caller looks for: killed by the signal it sent (128 + its
+# number, as the shell reports it), else 0.
 end_copy_by() {
-  local how=$1 status
+  local how=$1 status wanted=0
   case $how in
-    TERM | INT | HUP) kill -"$how" "$GLW_PID" ;;
+    TERM | INT | HUP) kill -"$how" "$GLW_PID"; wanted=$((128 + $(kill -l "$how"))) ;;
     destroy) echo quit >&7 ;;
     server) stop_pid "$XVFB_PID"; XVFB_PID= ;;
   esac
@@ -72,9 +74,9 @@ end_copy_by() {
   wait "$GLW_PID"
   status=$?
   GLW_PID=
-  [ "$status" = 0 ] || fail "$how: exit status $status, wanted 0"
+  [ "$status" = "$wanted" ] || fail "$how: exit status $status, wanted $wanted"
   [ -s "$WORK/err.txt" ] && fail "$how: error lines: $(cat "$WORK/err.txt")"
-  echo "$how: ended with status 0, nothing on stderr"
+  echo "$how: ended with status $status, nothing on stderr"
 }
 
 children_of_root() { xwininfo -root -children | grep -c '^ *0x'; }

@@ -119,3 +119,33 @@ seconds_until_gone() {
   done
   printf '%d.%02d\n' $(((now - start) / 1000000)) $(((now - start) / 10000 % 100))
 }
+
+# Fails unless the pictures in the areas (monitors of a screenshot, each
+# holding the 640 x 480 picture at scale 1) differ in most of their lit
+# pixels: copies started at the same moment must not draw the same picture.
+pictures_differ() {
+  local shot=$1
+  shift
+  python3 - "$HERE" "$shot" "$@" <<'PY' || fail "the copies drew the same picture"
+import re, sys
+sys.path.insert(0, sys.argv[1])
+from saver_picture import read_ppm, target
+w, h, data = read_ppm(sys.argv[2])
+pictures = []
+for area in sys.argv[3:]:
+    aw, ah, ax, ay = map(int, re.match(r"(\d+)x(\d+)\+(\d+)\+(\d+)", area).groups())
+    _, tx, ty, tw, th = target(aw, ah)
+    pictures.append([data[((ay + ty + y) * w + ax + tx) * 3:((ay + ty + y) * w + ax + tx + tw) * 3]
+                     for y in range(th)])
+first, second = pictures[0], pictures[1]
+lit = differ = 0
+for row_a, row_b in zip(first, second):
+    for i in range(0, min(len(row_a), len(row_b)), 3):
+        a, b = row_a[i:i + 3], row_b[i:i + 3]
+        if any(a) or any(b):
+            lit += 1
+            differ += a != b
+print(f"the copies' pictures: {differ} of {lit} lit pixels differ")
+sys.exit(0 if lit and differ * 2 > lit else 1)
+PY
+}

@@ -3,7 +3,8 @@
 # hack: on an X server split into two monitors of different sizes,
 # xscreensaver-command -activate starts one copy per monitor, each drawing
 # its picture letterboxed in its monitor (screenshot), with the settings of
-# the user's configuration folder; -deactivate ends both copies.
+# the user's configuration folder, which hack mode reads by itself, the two
+# pictures different; -deactivate ends both copies.
 # xscreensaver refuses to run hacks as root: it runs as a throwaway user.
 source "$(dirname "$0")/saver_lib.bash" "$@"
 need xscreensaver xscreensaver-command
@@ -22,7 +23,7 @@ lock:		False
 splash:		False
 fade:		False
 unfade:		False
-programs:	"GLIMWEFT" $PREFIX/bin/glimweft -root --settings-dir "\${XDG_CONFIG_HOME:-\$HOME/.config}/glimweft" \\n\\
+programs:	"GLIMWEFT" $PREFIX/bin/glimweft -root \\n\\
 
 EOF
 chown -R "$SAVER_USER:" "$SAVER_HOME"
@@ -40,6 +41,8 @@ for pid in "${PIDS[@]}"; do
   [[ -z $(pgrep -P "$pid") ]] || fail "copy $pid has a child process"
 done
 wait_for_pictures "${MONITORS[@]}" || fail "the pictures are not where they belong"
+# Started in the same second, each copy draws a picture of its own.
+pictures_differ "$WORK/shot.ppm" "${MONITORS[@]}"
 
 as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
 secs=$(seconds_until_gone "${PIDS[@]}")
@@ -47,7 +50,10 @@ for pid in "${PIDS[@]}"; do
   running "$pid" && fail "copy $pid still runs after -deactivate"
 done
 echo "xscreensaver-command -deactivate: both copies ended $secs s after it returned"
-grep -E "DEACTIVATE|unblanking|killing pid" "$WORK/xscreensaver.log"
+grep -E "DEACTIVATE|unblanking|killing pid|exited|killed" "$WORK/xscreensaver.log"
+if grep "(glimweft) exited abnormally" "$WORK/xscreensaver.log"; then
+  fail "xscreensaver saw a copy exit abnormally"
+fi
 cmp -s "$WORK/settings.before" "$SAVER_HOME/.config/glimweft/GLWSETUP.BIN" ||
   fail "the settings file was changed"
 [[ $(ls -A "$SAVER_HOME/.config/glimweft") == GLWSETUP.BIN ]] ||

@@ -3,7 +3,7 @@
 # saver_glimweft: on an X server split into two monitors it runs one copy
 # per monitor (through its saver_multiplex), each drawing its picture
 # letterboxed in its monitor (screenshot) with the settings of the
-# configuration folder; SIGUSR1 (its "start afresh") keeps a copy drawing;
+# configuration folder, and the two pictures differ; SIGUSR1 (its "start afresh") keeps a copy drawing;
 # SIGTERM to the locker ends both copies, and nothing is left running.
 source "$(dirname "$0")/saver_lib.bash" "$@"
 need xsecurelock
@@ -24,6 +24,8 @@ STARTED+=("$locker")
 wait_copies 2
 echo "xsecurelock started copies ${PIDS[*]}"
 wait_for_pictures "${MONITORS[@]}" || fail "the pictures are not where they belong"
+# Started in the same second, each copy draws a picture of its own.
+pictures_differ "$WORK/shot.ppm" "${MONITORS[@]}"
 
 # A fresh start: the copy wipes its picture and draws on.
 kill -USR1 "${PIDS[0]}"

@@ -1,6 +1,6 @@
 # --record in a window, on the real clock: frames at the asked rate while the
-# pattern draws, and SIGTERM (ending through the normal path) leaves a
-# complete GIF.
+# pattern draws (into the recording's hidden new file), and SIGTERM (ending
+# through the normal path) puts a complete GIF in place.
 source "$(dirname "$0")/window_common.bash"
 need Xvfb xdotool python3 identify
 start_x
@@ -9,13 +9,16 @@ write_settings PatternNumber=7
 start_program --record "$WORK/r.gif" --record-fps 20
 frames=0
 for _ in $(seq 300); do
-  frames=$(identify "$WORK/r.gif" 2>/dev/null | wc -l)
+  growing=$(find "$WORK" -maxdepth 1 -name '.r.gif.tmp-*' | head -n 1)
+  [ -n "$growing" ] && frames=$(identify "$growing" 2>/dev/null | wc -l)
   [ "$frames" -ge 10 ] && break
   sleep 0.1
 done
 [ "$frames" -ge 10 ] || fail "only $frames frames after 30 s"
+[ -e "$WORK/r.gif" ] && fail "r.gif is there before the recording is complete"
 kill -TERM "$GLW_PID"
 wait_program
+[ -z "$(find "$WORK" -maxdepth 1 -name '.r.gif.tmp-*')" ] || fail "the hidden new file is left"
 [ "$STATUS" = 0 ] || fail "exit status $STATUS"
 identify "$WORK/r.gif" >"$WORK/frames.txt" 2>"$WORK/identify.txt" ||
   fail "the GIF does not decode: $(cat "$WORK/identify.txt")"

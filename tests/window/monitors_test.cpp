@@ -42,13 +42,21 @@ TEST(MonitorsTest, MonitorsSpanningOthersAreLeftOut) {
   }
 }
 
-TEST(MonitorsTest, ThePointerPicksTheMonitorElseTheFirst) {
-  MonitorLayout layout{{0, 0, 1600, 600}, {{0, 0, 800, 600}, {800, 0, 800, 600}}};
-  EXPECT_EQ(MonitorAt(layout, 0, 0), 0u);
-  EXPECT_EQ(MonitorAt(layout, 799, 599), 0u);
-  EXPECT_EQ(MonitorAt(layout, 800, 0), 1u);
-  EXPECT_EQ(MonitorAt(layout, 1599, 599), 1u);
-  EXPECT_EQ(MonitorAt(layout, 1600, 0), 0u);  // off every monitor
+// Off every monitor (in the gap below a smaller one, past the screen's
+// edge) the nearest monitor counts, not the first.
+TEST(MonitorsTest, ThePointerPicksTheMonitorElseTheNearest) {
+  MonitorLayout layout{{0, 0, 1600, 900}, {{0, 0, 800, 600}, {800, 0, 800, 900}}};
+  struct Case {
+    int x, y;
+    size_t monitor;
+  };
+  const Case cases[] = {
+      {0, 0, 0},    {799, 599, 0}, {800, 0, 1},   {1599, 899, 1},
+      {1600, 0, 1}, {700, 890, 1}, {100, 620, 0}, {799, 899, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MonitorAt(layout, c.x, c.y), c.monitor) << c.x << "," << c.y;
+  }
 }
 
 }  // namespace

@@ -1,31 +1,17 @@
 #include "hosts/headless/dumps.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 
+#include "common/text.h"
 #include "hosts/headless/png/png_file.h"
 #include "hosts/picture/indexed_picture.h"
+#include "hosts/services/output_file.h"
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 #include "machine/random.h"
 #include "machine/screen.h"
 
 namespace glw::platform {
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-bool Failed(const std::string& path, std::string& error) {
-  error = "cannot write " + path + ": " + std::strerror(errno);
-  return false;
-}
-
-}  // namespace
 
 std::string DumpTimeText(int64_t micros) {
   int64_t centis = micros / 10'000;
@@ -61,12 +47,7 @@ bool WriteCellDump(const std::string& path, int64_t micros, std::string& error) 
     }
     out += '\n';
   }
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file || std::fwrite(out.data(), 1, out.size(), file.get()) != out.size()) {
-    return Failed(path, error);
-  }
-  if (std::fclose(file.release()) != 0) return Failed(path, error);
-  return true;
+  return WriteOutput(path, kDumpOutput, false, out, error);
 }
 
 bool WritePixelDump(const std::string& path, std::string& error) {
@@ -75,26 +56,19 @@ bool WritePixelDump(const std::string& path, std::string& error) {
   std::string header = "P5\n# palette";
   for (uint32_t value : s.palette) header += " " + std::to_string(value);
   header += "\n640 480\n15\n";
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file || std::fwrite(header.data(), 1, header.size(), file.get()) != header.size() ||
-      std::fwrite(s.pixels.data(), 1, s.pixels.size(), file.get()) != s.pixels.size()) {
-    return Failed(path, error);
-  }
-  if (std::fclose(file.release()) != 0) return Failed(path, error);
-  return true;
+  header.append(reinterpret_cast<const char*>(s.pixels.data()), s.pixels.size());
+  return WriteOutput(path, kDumpOutput, false, header, error);
 }
 
-bool WriteSnapshot(const std::string& path, std::string& error) {
+bool WriteSnapshot(const std::string& path, bool force, std::string& error) {
   picture::IndexedPicture shown;
   picture::RenderIndexedPicture(g_screen, shown);
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return Failed(path, error);
-  if (!WritePng(file.get(), shown)) {
-    error = "cannot write " + path;
+  std::string encoded, why;
+  if (!EncodePng(shown, encoded, why)) {
+    error = "cannot write " + ShortForMessage(path) + ": " + why;
     return false;
   }
-  if (std::fclose(file.release()) != 0) return Failed(path, error);
-  return true;
+  return WriteOutput(path, kPngOutput, force, encoded, error);
 }
 
 }  // namespace glw::platform

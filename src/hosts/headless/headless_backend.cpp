@@ -89,7 +89,7 @@ void HeadlessBackend::WriteDumps() {
   bool ok = (options_.dump_cells.empty() ||
              WriteCellDump(options_.dump_cells, TimeOfDayMicros(), error)) &&
             (options_.dump_pixels.empty() || WritePixelDump(options_.dump_pixels, error)) &&
-            (options_.snapshot.empty() || WriteSnapshot(options_.snapshot, error));
+            (options_.snapshot.empty() || WriteSnapshot(options_.snapshot, options_.force, error));
   if (!ok) {
     WriteErrorLine(error);
     // Out through the normal way, so that whatever wraps this backend (a

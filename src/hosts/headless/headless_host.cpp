@@ -3,13 +3,25 @@
 #include "hosts/headless/headless_options.h"
 #include "hosts/headless/headless_resident.h"
 #include "hosts/registry.h"
+#include "hosts/services/output_file.h"
 
 namespace glw::platform {
 namespace {
 
-std::unique_ptr<Backend> MakeHeadlessBackend(const PlatformOptions& options, std::string&) {
+// The dumps are written when the run ends or the script asks: a name that
+// would be refused then is refused now, before anything is drawn.
+std::unique_ptr<Backend> MakeHeadlessBackend(const PlatformOptions& options, std::string& error) {
   HeadlessOptions headless = g_headless_options;
   headless.pace = options.pace;
+  headless.force = options.force;
+  const std::pair<const std::string&, const OutputKind&> outputs[] = {
+      {headless.dump_cells, kDumpOutput},
+      {headless.dump_pixels, kDumpOutput},
+      {headless.snapshot, kPngOutput},
+  };
+  for (const auto& [path, kind] : outputs) {
+    if (!path.empty() && !CheckOutputName(path, kind, options.force, error)) return nullptr;
+  }
   return std::make_unique<HeadlessBackend>(headless);
 }
 

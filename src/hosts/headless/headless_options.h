@@ -15,7 +15,8 @@
 namespace glw::platform {
 
 struct HeadlessOptions {
-  int pace = 250;  // run-loop turns a second (the shared --pace)
+  int pace = 250;      // run-loop turns a second (the shared --pace)
+  bool force = false;  // the snapshot may replace a file that is not a PNG (the shared --force)
   int64_t start_time_micros = 12LL * 3600 * 1'000'000;
   CalendarDate date;
   std::vector<ScriptItem> key_script;  // --keys, parsed
@@ -24,8 +25,8 @@ struct HeadlessOptions {
   std::string dump_cells, dump_pixels, snapshot;
 };
 
-// What the command line gave (the shared --pace is copied in when the
-// backend is made).
+// What the command line gave (the shared --pace and --force are copied in
+// when the backend is made).
 extern HeadlessOptions g_headless_options;
 extern const std::span<const OptionSpec> kHeadlessOptionSpecs;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/text.h"
 #include "hosts/services/pc_keyboard.h"
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
@@ -47,7 +48,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
       double seconds = number.empty() ? -1 : std::strtod(number.c_str(), &end);
       if (number.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
           seconds > 1e9 || !std::isdigit(static_cast<unsigned char>(number[0]))) {
-        error = "bad time in --keys: " + token;
+        error = "bad time in --keys: " + ShortForMessage(token);
         return false;
       }
       due = std::llround(seconds * 1e6);
@@ -57,7 +58,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
     } else if (auto key = NamedKey(token)) {
       items.push_back({ScriptItem::Kind::kKey, due, *key});
     } else {
-      error = "unknown key in --keys: " + token;
+      error = "unknown key in --keys: " + ShortForMessage(token);
       return false;
     }
   }

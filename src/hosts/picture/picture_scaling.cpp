@@ -22,7 +22,8 @@ PictureLayout FitPicture(int out_w, int out_h, int width, int height) {
   PixelRect& target = layout.target;
   target.w = out_w;
   target.h = out_h;
-  layout.scale = std::min(out_w / width, out_h / height);
+  layout.scale = std::min(std::min(out_w, kLargestPictureSide) / width,
+                          std::min(out_h, kLargestPictureSide) / height);
   if (layout.scale >= 1) {
     target.w = width * layout.scale;
     target.h = height * layout.scale;

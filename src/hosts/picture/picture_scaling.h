@@ -21,7 +21,15 @@ struct PictureLayout {
   PixelRect target;  // where the picture lands in the window
 };
 
-// Where a picture of width x height pixels goes in a window of out_w x out_h.
+// The picture grows no larger than this a side (an 8K display's width),
+// however large the window: beyond it a scale costs memory and server time
+// (a 16000-pixel window's buffer alone is a gigabyte) and shows nothing
+// more; the rest of the window is black.
+inline constexpr int kLargestPictureSide = 7680;
+
+// Where a picture of width x height pixels goes in a window of out_w x out_h:
+// at the largest whole scale that fits the window and kLargestPictureSide,
+// centred; shrunk to fit a window smaller than the picture.
 PictureLayout FitPicture(int out_w, int out_h, int width, int height);
 
 // Writes the changed part of the picture (rows of frame_width pixels; the

@@ -1,7 +1,5 @@
 #include "hosts/recording/gif_stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,9 +42,9 @@ struct Rect {
 
 }  // namespace
 
+// A stream that was not closed is no complete recording.
 GifStream::~GifStream() {
-  std::string ignored;
-  Close(ignored);
+  Discard();
 }
 
 bool GifStream::Failed(const std::string& what, std::string& error) {
@@ -54,24 +52,10 @@ bool GifStream::Failed(const std::string& what, std::string& error) {
   return false;
 }
 
-// The file is emptied only when the first frame is written, so that a run
-// that never starts leaves the path as it was. A pipe cannot hold the GIF
-// (its header is mended as the screen grows), and one without a reader
-// would wait forever: both are refused here.
-bool GifStream::Open(const std::string& path, std::string& error) {
+bool GifStream::Open(const std::string& path, bool force, std::string& error) {
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
-  created_ = fd_ >= 0;
-  if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) return Failed(std::strerror(errno), error);
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || ::lseek(fd_, 0, SEEK_CUR) < 0 ||
-      ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
-    const int open_error = errno;
-    Discard();
-    return Failed(std::strerror(open_error), error);
-  }
-  regular_ = S_ISREG(info.st_mode);
+  if (!file_.Open(path, kGifOutput, force, error)) return false;
+  fd_ = file_.Descriptor();
   return true;
 }
 
@@ -82,9 +66,8 @@ void GifStream::Discard() {
     EGifCloseFile(gif_, &ignored);
     gif_ = nullptr;
   }
-  ::close(fd_);
+  file_.Abandon();
   fd_ = -1;
-  if (created_) ::unlink(path_.c_str());
 }
 
 int GifStream::Output(GifFileType* gif, const GifByteType* bytes, int length) {
@@ -96,8 +79,6 @@ int GifStream::Output(GifFileType* gif, const GifByteType* bytes, int length) {
 // The header, the logical screen with the first picture's colours, and the
 // extension that makes viewers loop the animation.
 bool GifStream::Start(const picture::IndexedPicture& picture, std::string& error) {
-  // What an earlier file held goes now.
-  if (regular_ && ::ftruncate(fd_, 0) != 0) return Failed(std::strerror(errno), error);
   int status = 0;
   gif_ = EGifOpen(this, Output, &status);
   if (gif_ == nullptr) return Failed(GifErrorString(status), error);
@@ -243,9 +224,12 @@ bool GifStream::Close(std::string& error) {
     gif_ = nullptr;
     pending_.clear();
   }
-  if (::close(fd_) != 0 && ok) ok = Failed(std::strerror(errno), error);
   fd_ = -1;
-  return ok;
+  if (!ok) {
+    file_.Abandon();
+    return false;
+  }
+  return file_.Commit(error);
 }
 
 }  // namespace glw::platform

@@ -2,8 +2,10 @@
 // the rectangle whose colours changed since the frame before (disposal:
 // keep), indexed in the picture's 16 colours: the first frame's palette is
 // the global colour table, a frame with other colours has a local one. The
-// file ends with the GIF trailer after every frame, so whatever stops the
-// process, what is on disk is a complete GIF.
+// frames go to a new file next to the one named, which takes its place when
+// the stream closes (hosts/services/output_file.h); until then the old file
+// stays. The new file ends with the GIF trailer after every frame, so
+// whatever stops the process, what it holds is a complete GIF.
 #pragma once
 
 #include <gif_lib.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "hosts/picture/indexed_picture.h"
+#include "hosts/services/output_file.h"
 
 namespace glw::platform {
 
@@ -23,16 +26,17 @@ class GifStream {
   GifStream& operator=(const GifStream&) = delete;
   ~GifStream();
 
-  // Opens the file, making it if there is none; false with a message naming
-  // it. An earlier file's bytes stay until the first frame is written.
-  bool Open(const std::string& path, std::string& error);
+  // Makes the new file; false with a message naming the path. An existing
+  // file that is not a GIF is refused unless forced.
+  bool Open(const std::string& path, bool force, std::string& error);
   // Adds a frame of the picture, shown for the centiseconds. The canvas is as
   // tall as the tallest picture so far; rows below a shorter one show its
   // colour 0.
   bool Add(const picture::IndexedPicture& picture, int delay_centis, std::string& error);
-  // Writes the trailer and closes the file.
+  // Writes the trailer, closes the file and puts it in the named one's place.
   bool Close(std::string& error);
-  // Closes the file and removes it if Open made it (a run that never started).
+  // Closes the file and removes it: the named one stays as it was (a run
+  // that never started, a recording that failed).
   void Discard();
 
   // What the frames so far cost, for the benchmark.
@@ -46,9 +50,8 @@ class GifStream {
   bool Failed(const std::string& what, std::string& error);
 
   std::string path_;
+  OutputFile file_;
   int fd_ = -1;
-  bool created_ = false;  // Open made the file
-  bool regular_ = false;  // a regular file, emptied at the first frame
   GifFileType* gif_ = nullptr;
   int64_t offset_ = 0;            // where the trailer of the frames so far stands
   std::vector<uint8_t> pending_;  // giflib's output since the last commit

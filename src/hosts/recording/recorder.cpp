@@ -18,8 +18,8 @@ Recorder::~Recorder() {
   StopThread();
 }
 
-bool Recorder::Open(const std::string& path, std::string& error) {
-  return stream_.Open(path, error);
+bool Recorder::Open(const std::string& path, bool force, std::string& error) {
+  return stream_.Open(path, force, error);
 }
 
 void Recorder::Discard() {
@@ -43,10 +43,17 @@ bool Recorder::Capture(const ScreenState& screen, int64_t period, bool may_wait)
 
 void Recorder::Finish(const ScreenState& screen, int64_t period) {
   StopThread();
-  if (failed_) return;
+  if (failed_) {
+    stream_.Discard();
+    return;
+  }
   Shot last{std::make_unique<ScreenState>(screen), period};
   Take(last);
   WritePending(pending_period_ + 1);
+  if (failed_) {
+    stream_.Discard();
+    return;
+  }
   std::string error;
   if (!stream_.Close(error)) {
     WriteErrorLine(error);

@@ -28,7 +28,7 @@ class Recorder {
   ~Recorder();
 
   // Creates the file; false with a one-line message.
-  bool Open(const std::string& path, std::string& error);
+  bool Open(const std::string& path, bool force, std::string& error);
   // Removes the file of a run that could not start.
   void Discard();
 
@@ -37,7 +37,8 @@ class Recorder {
   // false at once without the frame.
   bool Capture(const ScreenState& screen, int64_t period, bool may_wait);
   // The screen at the end of the run, in the period it ends in: the last
-  // frame. The file is complete and closed on return.
+  // frame. The file is complete, closed and in place on return; after a
+  // failed write the named file is left as it was.
   void Finish(const ScreenState& screen, int64_t period);
   // Whether a write failed (the message is out): the recording is incomplete.
   bool Failed() const { return failed_; }

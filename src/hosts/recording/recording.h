@@ -24,8 +24,9 @@ class Recording {
 };
 
 // Creates the recording's file; null with a one-line message when it cannot
-// be written, or when this build cannot record.
+// be written (or, without force, would replace a file that is not a GIF),
+// or when this build cannot record.
 std::unique_ptr<Recording> StartRecording(const std::string& path, int frames_per_second,
-                                          std::string& error);
+                                          bool force, std::string& error);
 
 }  // namespace glw::platform

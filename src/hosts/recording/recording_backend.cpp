@@ -18,7 +18,9 @@ class GifRecording final : public Recording {
  public:
   explicit GifRecording(int frames_per_second)
       : recorder_(std::make_unique<Recorder>(frames_per_second)), fps_(frames_per_second) {}
-  bool Open(const std::string& path, std::string& error) { return recorder_->Open(path, error); }
+  bool Open(const std::string& path, bool force, std::string& error) {
+    return recorder_->Open(path, force, error);
+  }
   void Discard() override { recorder_->Discard(); }
   std::unique_ptr<Backend> Record(std::unique_ptr<Backend> host_backend,
                                   bool virtual_clock) override {
@@ -34,9 +36,9 @@ class GifRecording final : public Recording {
 }  // namespace
 
 std::unique_ptr<Recording> StartRecording(const std::string& path, int frames_per_second,
-                                          std::string& error) {
+                                          bool force, std::string& error) {
   auto recording = std::make_unique<GifRecording>(frames_per_second);
-  if (!recording->Open(path, error)) return nullptr;
+  if (!recording->Open(path, force, error)) return nullptr;
   return recording;
 }
 

@@ -27,6 +27,7 @@ class RecordingBackend : public Backend {
   void VideoModeChanged() override { inner_->VideoModeChanged(); }
   int64_t TimeOfDayMicros() override { return inner_->TimeOfDayMicros(); }
   CalendarDate Today() override { return inner_->Today(); }
+  uint32_t SeedVariation() override { return inner_->SeedVariation(); }
   bool PollKeyText(KeyText& key) override;
   void Wait(int64_t micros) override { inner_->Wait(micros); }
   void ToneOn(int hz, int ticks) override { inner_->ToneOn(hz, ticks); }

@@ -13,6 +13,14 @@ void InstallQuitSignals();
 // Puts the handlers found at installation back.
 void RestoreQuitSignals();
 bool QuitSignalArrived();
+// The first quit signal that arrived since the installation; 0: none.
+int QuitSignalNumber();
+// For hack mode, whose callers (xscreensaver, xsecurelock) wait for it to
+// die by the signal they sent, as their own hacks do: once a quit signal
+// has arrived, the process's exit, after the host's clean-up, raises that
+// signal again with its default action instead of returning a status.
+// Applies to every later exit of the process; may be called again.
+void EndByQuitSignalAtExit();
 // Readable once a quit signal has arrived; -1 while no handlers are
 // installed. A forked copy gets a descriptor of its own.
 int QuitSignalFd();
@@ -23,6 +31,13 @@ int QuitSignalFd();
 void SetQuitSignalLastWords(void (*last_words)());
 // Says them; for the other ways of ending at once. Async-signal-safe.
 void SayLastWords();
+
+// For a process whose way out talks to a display server, which may be
+// stopped or hung (hack mode, a resident copy): from the first quit signal
+// on, the process ends within half a second whatever that way out waits
+// on, after the last words, with the status given. Call in the process
+// that is to end (a timer does not survive a fork).
+void EndSoonAfterQuitSignal(int exit_status);
 
 // For hosts that talk to a display server: a write to a connection the
 // server has closed (it was killed, or it killed our client) then fails

@@ -32,6 +32,16 @@ struct Watches {
 };
 Watches g_watches;
 
+// Serves the watched descriptors that are readable now, without waiting: a
+// loop that never sleeps (no pacing) still answers them once a look.
+void ServeWatchesNow() {
+  for (const Watch& watch : g_watches.list) {
+    if (watch.fd < 0) continue;
+    pollfd fd{watch.fd, POLLIN, 0};
+    if (::poll(&fd, 1, 0) == 1 && watch.ready != nullptr) watch.ready(watch.context);
+  }
+}
+
 void Spin(int64_t until_us) {
   while (MonotonicMicros() < until_us) {
   }
@@ -133,7 +143,10 @@ bool RealTimeBackend::PresentIfDue(int64_t now_us) {
 void RealTimeBackend::SleepUntil(int64_t deadline_us, int64_t key_from_us) {
   bool look = true;
   for (;;) {
-    if (look) TakeEvents();
+    if (look) {
+      TakeEvents();
+      ServeWatchesNow();
+    }
     // Talking to the host's display may have read its next events: take them too.
     if (PresentIfDue(MonotonicMicros())) TakeEvents();
     const int64_t now = MonotonicMicros();

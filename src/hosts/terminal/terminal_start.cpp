@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/text.h"
 #include "hosts/registry.h"
 #include "hosts/terminal/terminal_backend.h"
 
@@ -98,7 +99,7 @@ std::unique_ptr<Backend> MakeTerminalBackend(const PlatformOptions& options, std
   }
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-    error = std::string("the terminal type \"") + term + "\" is not known here";
+    error = "the terminal type \"" + ShortForMessage(term) + "\" is not known here";
     return nullptr;
   }
   // Without cursor addressing every screen would smear onto one line.

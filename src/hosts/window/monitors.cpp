@@ -48,11 +48,21 @@ MonitorLayout SdlDisplayLayout() {
 }
 
 size_t MonitorAt(const MonitorLayout& layout, int x, int y) {
-  SDL_Point point{x, y};
+  // A point in a gap between monitors of different sizes belongs to the
+  // nearest (distances squared; 0 inside).
+  size_t nearest = 0;
+  int64_t best = -1;
   for (size_t i = 0; i < layout.monitors.size(); ++i) {
-    if (SDL_PointInRect(&point, &layout.monitors[i])) return i;
+    const SDL_Rect& m = layout.monitors[i];
+    const int64_t dx = x < m.x ? m.x - x : (x >= m.x + m.w ? x - (m.x + m.w - 1) : 0);
+    const int64_t dy = y < m.y ? m.y - y : (y >= m.y + m.h ? y - (m.y + m.h - 1) : 0);
+    const int64_t distance = dx * dx + dy * dy;
+    if (best < 0 || distance < best) {
+      best = distance;
+      nearest = i;
+    }
   }
-  return 0;
+  return nearest;
 }
 
 bool SameLayout(const MonitorLayout& a, const MonitorLayout& b) {

@@ -11,6 +11,7 @@
 #include "hosts/services/host_clock.h"
 #include "hosts/services/quit_signals.h"
 #include "hosts/window/key_mapping.h"
+#include "hosts/window/monitors.h"
 #include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
 #include "machine/video.h"
@@ -69,6 +70,15 @@ bool StartVideoDriver(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (std::string_view(driver) == "x11") KeepComposeTableCached();
     if (reachable && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (std::string_view(driver) == "x11") {
+      // A server that answers but has nothing to show a window on.
+      const std::string why = DisplayWithoutMonitors();
+      if (!why.empty()) {
+        error = std::string("cannot open a window on the display DISPLAY=") +
+                std::getenv(variable) + ": " + why;
+        return false;
+      }
+    }
     asked += std::string(asked.empty() ? "" : " or ") + variable + "=" + std::getenv(variable);
   }
   error = asked.empty()
@@ -105,6 +115,7 @@ bool WindowBackend::StartVideo(std::string& error) {
   // starting it is most of the time to the first picture.
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !StartVideoDriver(error)) return false;
   EndRunWhenDisplayIsLost(resident_copy_);
+  PassDesktopEvents();
   video_ = true;
   return true;
 }
@@ -152,6 +163,7 @@ void WindowBackend::Present(int64_t /*now_us*/) {
 
 void WindowBackend::AddDescriptors(WaitSet& set) {
   if (video_) set.Add(ConnectionFd());
+  if (video_ && presenter_.PopUp()) set.Add(MonitorChangeFd());
 }
 
 // A desktop whose connection cannot be waited on is looked at once a frame.
@@ -193,6 +205,20 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
           presenter_.NeedsRender();  // the whole window again, letterbox and all
           break;
         default:
+          break;
+      }
+      break;
+    case SDL_SYSWMEVENT:
+      switch (ReadDesktopEvent(*event.syswm.msg, Window())) {
+        case DesktopEvent::kWindowDestroyed:
+          closed_ = true;  // as good as closed: nothing of the run can be seen
+          break;
+        case DesktopEvent::kWindowMapped:
+          // A notification or another program's window must not stay above
+          // the pop-up.
+          if (presenter_.PopUp()) RaiseWindow(Window());
+          break;
+        case DesktopEvent::kOther:
           break;
       }
       break;
@@ -264,6 +290,7 @@ void WindowBackend::ResidentPopUp() {
   Keys().Clear();
   key_down_taken_ = false;
   quitting_ = false;
+  WatchWindowsMappedOver(Window());
   PresentNow();
 }
 

@@ -18,7 +18,6 @@ using picture::PixelRect;
 namespace {
 
 constexpr const char* kWindowTitle = "GLIMWEFT(tm)";
-constexpr int64_t kMonitorLookMicros = 1'000'000;
 // The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
 constexpr int64_t kBlinkHalfMicros = 16 * 1'000'000 / 70;
 
@@ -67,7 +66,7 @@ bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
   if (pop_up) {
     monitors_ = ReadMonitors();
     place = monitors_.screen;
-    next_monitor_look_us_ = MonotonicMicros() + kMonitorLookMicros;
+    MonitorsMayHaveChanged(MonotonicMicros());  // what came before is in the layout
   } else {
     // Made where the graphics screen, which a run shows first, goes: showing
     // it then needs no move and no resize, each of which costs several round
@@ -97,7 +96,14 @@ void WindowPresenter::CloseWindow() {
   scaled_by_server_.Close();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  void* display = nullptr;
+  unsigned long id = 0;
+  const bool on_x11 = window_ != nullptr && X11WindowOf(window_, display, id);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  // A window another client destroyed makes the destruction fail: its error
+  // must come while this program's handler, which lets it pass, is still in
+  // place, not after SDL has put Xlib's back, which ends the process.
+  if (on_x11) FinishRequests(display);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -113,7 +119,7 @@ void WindowPresenter::CloseWindow() {
 // user is looking at.
 void WindowPresenter::PlacePicture() {
   int x = 0, y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
+  PointerPosition(x, y);
   const SDL_Rect& monitor = monitors_.monitors[MonitorAt(monitors_, x, y)];
   picture_area_ = {monitor.x - monitors_.screen.x, monitor.y - monitors_.screen.y, monitor.w,
                    monitor.h};
@@ -121,8 +127,7 @@ void WindowPresenter::PlacePicture() {
 }
 
 void WindowPresenter::FollowMonitors(int64_t now_us) {
-  if (!pop_up_ || now_us < next_monitor_look_us_) return;
-  next_monitor_look_us_ = now_us + kMonitorLookMicros;
+  if (!pop_up_ || !MonitorsMayHaveChanged(now_us)) return;
   MonitorLayout now_read = ReadMonitors();
   if (SameLayout(now_read, monitors_)) return;
   monitors_ = now_read;
@@ -167,29 +172,56 @@ void WindowPresenter::ToggleFullScreen() {
   needs_render_ = true;
 }
 
-// Full screen is asked of the window manager; without one nobody would
-// grant it, so the window covers its screen by its own size and loses its
-// border, as the resident pop-up does.
+// Full screen covers every monitor, the picture on the one under the
+// pointer. It is asked of the window manager, to span the monitors where it
+// can; without one nobody would grant it, so the window covers the screen
+// by its own size and loses its border, as the resident pop-up does.
 void WindowPresenter::ApplyFullScreen() {
-  if (full_screen_ && !WindowManagerRunning(window_)) {
-    // The monitor the window is on (the one holding its centre).
-    int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &w, &h);
+  spanning_ = false;
+  if (full_screen_) {
     const MonitorLayout monitors = ReadMonitors();
-    const SDL_Rect screen = monitors.monitors[MonitorAt(monitors, x + w / 2, y + h / 2)];
-    SDL_SetWindowBordered(window_, SDL_FALSE);
-    SDL_SetWindowSize(window_, screen.w, screen.h);
-    SDL_SetWindowPosition(window_, screen.x, screen.y);
-    covering_ = true;
-  } else if (full_screen_) {
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    full_screen_monitor_ = monitors.monitors[MonitorAt(monitors, x, y)];
+    if (!WindowManagerRunning(window_)) {
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowSize(window_, monitors.screen.w, monitors.screen.h);
+      SDL_SetWindowPosition(window_, monitors.screen.x, monitors.screen.y);
+      covering_ = true;
+    } else {
+      spanning_ = monitors.monitors.size() > 1 && WindowManagerSpansMonitors(window_) &&
+                  EdgeMonitors(edge_monitors_);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (spanning_) SpanFullScreenOver(window_, edge_monitors_);
+    }
   } else if (covering_) {
     covering_ = false;
     SDL_SetWindowBordered(window_, SDL_TRUE);
     FitWindow(picture_.Height());
   } else {
     SDL_SetWindowFullscreen(window_, 0);
+  }
+  needs_render_ = true;
+}
+
+// The full-screen picture goes where its monitor lies in the window, which
+// may cover that monitor alone (a manager that spans nothing): then, and
+// out of full screen, the picture has the whole window.
+void WindowPresenter::PlaceFullScreenPicture() {
+  SDL_Rect area{0, 0, 0, 0};
+  if (full_screen_) {
+    SDL_Rect window{0, 0, 0, 0}, on{0, 0, 0, 0};
+    SDL_GetWindowPosition(window_, &window.x, &window.y);
+    SDL_GetWindowSize(window_, &window.w, &window.h);
+    if (SDL_IntersectRect(&full_screen_monitor_, &window, &on) == SDL_TRUE &&
+        (on.w != window.w || on.h != window.h)) {
+      area = {on.x - window.x, on.y - window.y, on.w, on.h};
+    }
+  }
+  if (area.x != picture_area_.x || area.y != picture_area_.y || area.w != picture_area_.w ||
+      area.h != picture_area_.h) {
+    picture_area_ = area;
+    needs_render_ = true;
   }
 }
 
@@ -218,6 +250,7 @@ void WindowPresenter::PresentNow() {
 }
 
 void WindowPresenter::Present(int64_t now_us) {
+  if (!pop_up_) PlaceFullScreenPicture();
   if (picture_.ShapeChanged()) {
     // The picture lands elsewhere: what showed around the old one goes.
     needs_render_ = true;
@@ -306,6 +339,9 @@ bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
   }
   picture_.SetPartCost(scaled_by_server_.PartCost());
   painted_by_server_ = true;
+  // A surface painted before (at a size the server could not scale to) is
+  // made again at the window's size now: its buffer follows the window down.
+  if (painted_ != nullptr) SDL_GetWindowSurface(window_);
   painted_ = nullptr;  // the surface, if it is used again, is painted whole
   painted_w_ = w;
   painted_h_ = h;
@@ -362,6 +398,8 @@ void WindowPresenter::ShowWindow(int height) {
     if (full_screen_) ApplyFullScreen();
   }
   SDL_ShowWindow(window_);
+  // A manager that reads the span only from a window it manages already.
+  if (spanning_) SpanFullScreenOver(window_, edge_monitors_);
   if (pop_up_) {
     SDL_RaiseWindow(window_);
     // Without a window manager nobody else gives the window the focus.

@@ -7,8 +7,11 @@
 // scales. A frame goes out at most sixty times a second, when
 // something changed or the cursor blinked. The resident pop-up is one
 // window over the whole screen, which the window manager leaves alone: the
-// picture on the monitor under the pointer, black on the others; it looks
-// at the monitors again every second while it is up.
+// picture on the monitor under the pointer (or the nearest), black on the
+// others; it follows the screen's size and monitors while it is up. The
+// full-screen window covers every monitor too, with the picture on the one
+// the pointer was on: by its own size without a window manager, spanned by
+// a manager that can span (else the manager's one monitor).
 #pragma once
 
 #include <SDL.h>
@@ -54,8 +57,8 @@ class WindowPresenter {
   int64_t FrameWantedAt(int64_t now_us) const;
   // Presents now, due or not.
   void PresentNow();
-  // Monitors added, removed or moved while the pop-up is up, looked at once
-  // a second.
+  // Monitors added, removed or moved, or the screen's new size, while the
+  // pop-up is up (monitors.h says when to look).
   void FollowMonitors(int64_t now_us);
 
   const std::vector<uint32_t>& Frame() const { return picture_.Frame(); }
@@ -72,6 +75,7 @@ class WindowPresenter {
   void ShowWindow(int height);
   void FitWindow(int height);
   void ApplyFullScreen();
+  void PlaceFullScreenPicture();
   void PlacePicture();
 
   SDL_Window* window_ = nullptr;
@@ -84,11 +88,13 @@ class WindowPresenter {
   bool shown_ = false;
   bool pop_up_ = false;
   bool full_screen_ = false;
-  bool covering_ = false;              // full screen by the window's own size (no window manager)
-  bool needs_render_ = false;          // the window needs the texture shown again
-  MonitorLayout monitors_;             // the pop-up's, as last read
-  SDL_Rect picture_area_{0, 0, 0, 0};  // in the window; empty: all of it
-  int64_t next_monitor_look_us_ = 0;
+  bool covering_ = false;  // full screen by the window's own size (no window manager)
+  bool spanning_ = false;  // the window manager was asked to span the monitors
+  long edge_monitors_[4] = {0, 0, 0, 0};
+  SDL_Rect full_screen_monitor_{0, 0, 0, 0};  // the full-screen picture's, on the screen
+  bool needs_render_ = false;                 // the window needs the texture shown again
+  MonitorLayout monitors_;                    // the pop-up's, as last read
+  SDL_Rect picture_area_{0, 0, 0, 0};         // in the window; empty: all of it
 
   picture::ScreenPicture picture_;
   X11ScaledPicture scaled_by_server_;  // where the X server can scale the picture

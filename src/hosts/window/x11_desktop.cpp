@@ -76,6 +76,10 @@ void EndRunWhenDisplayIsLost(bool resident_copy) {
   XSetErrorHandler(IgnoreRequestError);
 }
 
+void FinishRequests(void* display) {
+  XSync(static_cast<Display*>(display), False);
+}
+
 bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -86,6 +90,46 @@ bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id) {
   display = info.info.x11.display;
   id = info.info.x11.window;
   return true;
+}
+
+void PassDesktopEvents() {
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+DesktopEvent ReadDesktopEvent(const SDL_SysWMmsg& message, SDL_Window* window) {
+  void* display = nullptr;
+  unsigned long id = 0;
+  if (message.subsystem != SDL_SYSWM_X11 || !X11WindowOf(window, display, id)) {
+    return DesktopEvent::kOther;
+  }
+  const XEvent& event = message.msg.x11.event;
+  if (event.type == DestroyNotify && event.xdestroywindow.window == id) {
+    return DesktopEvent::kWindowDestroyed;
+  }
+  if (event.type == MapNotify && event.xmap.event != id && event.xmap.window != id) {
+    return DesktopEvent::kWindowMapped;
+  }
+  return DesktopEvent::kOther;
+}
+
+void WatchWindowsMappedOver(SDL_Window* window) {
+  void* connection = nullptr;
+  unsigned long id = 0;
+  if (!X11WindowOf(window, connection, id)) return;
+  // The root's event mask is this connection's own: what SDL chose is kept.
+  Display* display = static_cast<Display*>(connection);
+  XWindowAttributes root{};
+  if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) == 0) return;
+  XSelectInput(display, DefaultRootWindow(display), root.your_event_mask | SubstructureNotifyMask);
+  XFlush(display);
+}
+
+void RaiseWindow(SDL_Window* window) {
+  void* display = nullptr;
+  unsigned long id = 0;
+  if (!X11WindowOf(window, display, id)) return;
+  XRaiseWindow(static_cast<Display*>(display), id);
+  XFlush(static_cast<Display*>(display));
 }
 
 bool WindowManagerRunning(SDL_Window* window) {
@@ -110,6 +154,49 @@ bool WindowManagerRunning(SDL_Window* window) {
       type == XA_WINDOW && count == 1;
   if (value != nullptr) XFree(value);
   return named;
+}
+
+bool WindowManagerSpansMonitors(SDL_Window* window) {
+  void* connection = nullptr;
+  unsigned long id = 0;
+  if (!X11WindowOf(window, connection, id)) return false;
+  Display* display = static_cast<Display*>(connection);
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+  const Atom spans = XInternAtom(display, "_NET_WM_FULLSCREEN_MONITORS", True);
+  if (supported == None || spans == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* value = nullptr;
+  bool listed = false;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM,
+                         &type, &format, &count, &left, &value) == Success &&
+      type == XA_ATOM && format == 32) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(value);
+    for (unsigned long i = 0; i < count && !listed; ++i) listed = atoms[i] == spans;
+  }
+  if (value != nullptr) XFree(value);
+  return listed;
+}
+
+void SpanFullScreenOver(SDL_Window* window, const long (&top_bottom_left_right)[4]) {
+  void* connection = nullptr;
+  unsigned long id = 0;
+  if (!X11WindowOf(window, connection, id)) return;
+  Display* display = static_cast<Display*>(connection);
+  const Atom spans = XInternAtom(display, "_NET_WM_FULLSCREEN_MONITORS", False);
+  XChangeProperty(display, id, spans, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(top_bottom_left_right), 4);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = id;
+  event.xclient.message_type = spans;
+  event.xclient.format = 32;
+  for (int i = 0; i < 4; ++i) event.xclient.data.l[i] = top_bottom_left_right[i];
+  event.xclient.data.l[4] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
 }
 
 }  // namespace glw::platform::window

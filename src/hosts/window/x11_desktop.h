@@ -10,6 +10,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace glw::platform::window {
 
@@ -35,7 +36,33 @@ bool WindowManagerRunning(SDL_Window* window);
 // reads the copy. Root is left alone: libX11 keeps no copy for root.
 void KeepComposeTableCached();
 
+// Whether the window manager stretches a full-screen window over several
+// monitors on request (it lists _NET_WM_FULLSCREEN_MONITORS as supported).
+bool WindowManagerSpansMonitors(SDL_Window* window);
+// Asks it to stretch the full-screen window from the monitor at the top to
+// the one at the bottom and from the leftmost to the rightmost (Xinerama's
+// numbers): set on the window for a manager that reads it when it maps the
+// window, and sent to the manager for one that maps it already.
+void SpanFullScreenOver(SDL_Window* window, const long (&top_bottom_left_right)[4]);
+
 // The window's X11 connection (a Display*) and id; false off X11.
 bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id);
+// Waits until the server has handled every request sent on the connection,
+// so that their errors reach this program's handler.
+void FinishRequests(void* display);
+
+// What the window host makes of one of the desktop's own events, which SDL
+// passes on as SDL_SYSWMEVENT (PassDesktopEvents): the window destroyed by
+// another client (xdotool windowclose), which SDL itself leaves unsaid, or
+// another window mapped on the screen while the window is to stay above
+// all (WatchWindowsMappedOver).
+enum class DesktopEvent { kOther, kWindowDestroyed, kWindowMapped };
+void PassDesktopEvents();
+DesktopEvent ReadDesktopEvent(const SDL_SysWMmsg& message, SDL_Window* window);
+// Has the window told of every window mapped on its screen (a notification,
+// another program's menu), to raise itself above them (RaiseWindow), as a
+// screen saver's window does.
+void WatchWindowsMappedOver(SDL_Window* window);
+void RaiseWindow(SDL_Window* window);
 
 }  // namespace glw::platform::window

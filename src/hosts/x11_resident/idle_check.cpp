@@ -18,12 +18,29 @@ namespace {
 // Our raw key events reach us a little after the server noted them.
 constexpr int64_t kSameKeySlackUs = 100'000;
 
+// How often an inhibition that nobody announces the end of (the server's
+// saver switched off or held off, logind's block) is looked at again.
+constexpr int64_t kUnannouncedLookUs = 1'000'000;
+// Past the server's own time-out by this much, a saver still off is held off.
+constexpr unsigned long kHeldOffSlackMs = 1'000;
+
+// The X server's saver is switched off (xset s off), or held off by a
+// client (XScreenSaverSuspend, as SDL and mpv do). A hold shows only once
+// the server's own time-out has passed: the idle time is beyond it and the
+// saver still off.
 bool ServerSaverDisabled(X11Watch& watch) {
   if (!watch.server_saver) return false;
   XScreenSaverInfo* info = XScreenSaverAllocInfo();
   if (!info) return false;
-  bool disabled = XScreenSaverQueryInfo(watch.display, DefaultRootWindow(watch.display), info) &&
-                  info->state == ScreenSaverDisabled;
+  bool disabled = false;
+  if (XScreenSaverQueryInfo(watch.display, DefaultRootWindow(watch.display), info)) {
+    int timeout_s = 0, interval = 0, blanking = 0, exposures = 0;
+    XGetScreenSaver(watch.display, &timeout_s, &interval, &blanking, &exposures);
+    const bool held_off =
+        info->state == ScreenSaverOff && timeout_s > 0 &&
+        info->idle >= static_cast<unsigned long>(timeout_s) * 1000 + kHeldOffSlackMs;
+    disabled = info->state == ScreenSaverDisabled || held_off;
+  }
   XFree(info);
   return disabled;
 }
@@ -83,7 +100,9 @@ IdleStep NextIdleStep(X11Watch& watch, uint16_t timeout_ticks) {
   if (now < deadline) return {.wake_us = deadline};
 
   if (ServerSaverDisabled(watch) || LogindBlocksIdle()) {
-    watch.next_idle_check_us = TickDeadline(now, timeout_ticks);
+    // Looked at again soon, so that the pop-up follows the end of the
+    // inhibition as closely as it does a D-Bus inhibitor's.
+    watch.next_idle_check_us = std::min(TickDeadline(now, timeout_ticks), now + kUnannouncedLookUs);
     return {.wake_us = watch.next_idle_check_us};
   }
   int64_t keyboard_idle_us = KeyboardIdleUs(watch);

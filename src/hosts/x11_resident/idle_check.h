@@ -3,8 +3,10 @@
 // falls; at the deadline the others who know better are asked:
 //   - inhibitors held with us on D-Bus, or another saver owning the
 //     org.freedesktop.ScreenSaver name: no deadline at all;
-//   - logind blocking idle, or the X server's saver switched off
-//     (xset s off): no pop-up, asked again one time-out later;
+//   - logind blocking idle, or the X server's saver switched off (xset s
+//     off) or held off by a client (XScreenSaverSuspend; seen once the
+//     server's own time-out has passed): no pop-up, asked again every
+//     second, so that the pop-up comes soon after the block ends;
 //   - the X server's idle time of the keyboard (the SYNC extension's
 //     DEVICEIDLETIME counter of the master keyboard) shorter than ours: as
 //     we count every key, only a reset of the server's idle time (xset s

@@ -7,16 +7,20 @@
 // made in the waiting copy itself, after the fork.
 #include "hosts/x11_resident/x11_resident.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "hosts/registry.h"
 #include "hosts/services/quit_signals.h"
+#include "hosts/services/real_time_backend.h"
 #include "hosts/x11_resident/resident_socket.h"
 #include "hosts/x11_resident/screensaver_bus.h"
 #include "hosts/x11_resident/x11_watch.h"
@@ -40,13 +44,58 @@ std::string DisplayName() {
   return display ? display : "";
 }
 
+// The descriptors beyond the standard three that the program was started
+// with: a caller's pipe (`x=$(glimweft /T)`), a shell's or a supervisor's
+// spare ones. Read before main, when nothing of ours is open yet.
+std::vector<int> OpenDescriptors() {
+  std::vector<int> found;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return found;
+  const int own = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd > 2 && fd != own) found.push_back(fd);
+  }
+  ::closedir(dir);
+  return found;
+}
+const std::vector<int> g_inherited_fds = OpenDescriptors();
+
 // The standard streams go to /dev/null: the terminal is the shell's now.
+// The inherited descriptors are closed, as a daemon closes them: whoever
+// waits for their other end to close (a shell reading the command's output)
+// would otherwise wait as long as the copy stays resident.
 void LeaveTerminal() {
   ::setsid();
+  for (int fd : g_inherited_fds) ::close(fd);
   int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null < 0) return;
   for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
   if (null > 2) ::close(null);
+}
+
+// While popped up, the copy's own wait does not run: the window host's
+// sleep serves the buses, so that a call (a player's Inhibit as the next
+// film starts) is answered at once, not carried out unanswered at the
+// pop-down.
+std::array<int, 2> g_bus_fds_watched = {-1, -1};
+void ServeBusWhilePoppedUp(bool on);
+void OnBusReady(void*) {
+  ProcessScreenSaverBus();
+  ServeBusWhilePoppedUp(true);  // a bus that went away is no longer watched
+}
+void ServeBusWhilePoppedUp(bool on) {
+  for (int& fd : g_bus_fds_watched) {
+    if (fd >= 0) platform::StopWatching(fd);
+    fd = -1;
+  }
+  if (!on) return;
+  pollfd fds[2];
+  const int count = ScreenSaverBusPollFds(fds, 2);
+  for (int i = 0; i < count; ++i) {
+    g_bus_fds_watched[static_cast<size_t>(i)] = fds[i].fd;
+    platform::WatchWhileWaiting(fds[i].fd, OnBusReady, nullptr);
+  }
 }
 
 class X11ResidentLayer : public ResidentLayer {
@@ -65,6 +114,15 @@ class X11ResidentLayer : public ResidentLayer {
   int16_t Install(int number, int16_t scan, int16_t mask) override {
     if (DisplayName().empty()) return kCannotInstall;
     int16_t status = OpenX11Watch(watch_, scan, mask);
+    if (status == kHotKeyTaken) {
+      return Refuse(status,
+                    "resident mode refused: another program already holds Alt-T, "
+                    "the hot key");
+    }
+    if (status == kCannotInstall) {
+      return Refuse(status, "resident mode needs an X11 display with XInput2, and DISPLAY=" +
+                                DisplayName() + " is none");
+    }
     if (status != 0) return status;
     std::string path, reason;
     int error = 0;
@@ -91,6 +149,9 @@ class X11ResidentLayer : public ResidentLayer {
     // on using.
     if (child > 0) ::_exit(0);
     LeaveTerminal();
+    // Its way out talks to the X server, which must not keep a signal from
+    // ending it (a server stopped or hung).
+    platform::EndSoonAfterQuitSignal(0);
     OpenScreenSaverBus();
     watch_.answer =
         g_resident.id + " " + std::to_string(number) + " " + std::to_string(::getpid()) + "\n";
@@ -101,7 +162,10 @@ class X11ResidentLayer : public ResidentLayer {
     int16_t reason = WaitForTrigger(watch_, timeout_ticks, mouse_counts);
     if (reason == kTriggerEndRequested) End();
     RememberDesktopFocus(watch_);
+    StartFocusKeeper(watch_);
     AnnounceScreenSaverActive(true);
+    ServeBusWhilePoppedUp(true);
+    HoldServerSaver(watch_, true);
     platform::TheBackend().ResidentPopUp();
     return reason;
   }
@@ -109,15 +173,20 @@ class X11ResidentLayer : public ResidentLayer {
   void PopDown() override {
     platform::TheBackend().ResidentPopDown();
     RestoreDesktopFocus(watch_);
+    StopFocusKeeper(watch_);
+    ServeBusWhilePoppedUp(false);
+    HoldServerSaver(watch_, false);
     AnnounceScreenSaverActive(false);
   }
 
   int16_t Unload() override { End(); }
 
+  std::string RefusalReason() const override { return refusal_; }
+
  private:
-  // The reason goes to the shell, before the flow reports the status.
-  static int16_t Refuse(int16_t status, const std::string& reason) {
-    std::fprintf(stderr, "GLIMWEFT(tm): %s\n", reason.c_str());
+  // The flow tells the shell the reason instead of the bare status.
+  int16_t Refuse(int16_t status, const std::string& reason) {
+    refusal_ = reason;
     return status;
   }
 
@@ -131,6 +200,7 @@ class X11ResidentLayer : public ResidentLayer {
   }
 
   X11Watch watch_;
+  std::string refusal_;
 };
 
 }  // namespace

@@ -11,13 +11,20 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/dpms.h>
+#include <X11/extensions/scrnsaver.h>
 #include <X11/keysym.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 
 #include "hosts/services/host_clock.h"
 #include "hosts/services/pc_keyboard.h"
@@ -292,7 +299,112 @@ void RestoreDesktopFocus(X11Watch& watch) {
   XSetErrorHandler(previous);
 }
 
+namespace {
+
+// Every descriptor but the one given: the keeper holds nothing of the copy's.
+void CloseAllBut(int kept) {
+  std::array<int, 256> open{};
+  size_t count = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    const int own = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+      const int fd = std::atoi(entry->d_name);
+      if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9' && fd > 2 && fd != kept && fd != own &&
+          count < open.size()) {
+        open[count++] = fd;
+      }
+    }
+    ::closedir(dir);
+  }
+  for (size_t i = 0; i < count; ++i) ::close(open[i]);
+}
+
+// The keeper's life: waits until the copy ends (its end of the pipe closes)
+// or stops it. Once the copy's window is gone the focus has reverted to
+// nothing; the keeper then puts it back on the window that had it (or on
+// the pointer's window, should that one be gone too). A focus that someone
+// else chose meanwhile (a window manager) is left alone.
+[[noreturn]] void KeepFocus(int copy_alive, unsigned long focus, int revert) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal_number, SIG_DFL);
+  CloseAllBut(copy_alive);
+  Display* display = XOpenDisplay(nullptr);
+  char byte = 0;
+  ssize_t got = 0;
+  do got = ::read(copy_alive, &byte, 1);
+  while (got < 0 && errno == EINTR);
+  if (got != 0 || display == nullptr) ::_exit(0);
+  XSetErrorHandler(IgnoreError);
+  constexpr int kLooks = 200;  // 2 s, 10 ms apart: the server has seen the copy go
+  for (int look = 0; look < kLooks; ++look) {
+    Window now = PointerRoot;
+    int now_revert = 0;
+    XGetInputFocus(display, &now, &now_revert);
+    if (now == None) {
+      XSetInputFocus(display, focus, revert, CurrentTime);
+      XSync(display, False);
+      XGetInputFocus(display, &now, &now_revert);
+      if (now == None) XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+      XSync(display, False);
+      break;
+    }
+    ::usleep(10'000);
+  }
+  ::_exit(0);
+}
+
+}  // namespace
+
+void StartFocusKeeper(X11Watch& watch) {
+  StopFocusKeeper(watch);
+  if (watch.desktop_focus == None || watch.desktop_focus == PointerRoot) return;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  const pid_t keeper = ::fork();
+  if (keeper == 0) KeepFocus(fds[0], watch.desktop_focus, watch.desktop_revert);
+  ::close(fds[0]);
+  // The copy's end stays open as long as the copy lives.
+  watch.focus_keeper = keeper > 0 ? keeper : 0;
+  watch.focus_keeper_fd = fds[1];
+  if (keeper < 0) {
+    ::close(fds[1]);
+    watch.focus_keeper_fd = -1;
+  }
+}
+
+void StopFocusKeeper(X11Watch& watch) {
+  if (watch.focus_keeper > 0) {
+    ::kill(watch.focus_keeper, SIGKILL);
+    while (::waitpid(watch.focus_keeper, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (watch.focus_keeper_fd >= 0) ::close(watch.focus_keeper_fd);
+  watch.focus_keeper = 0;
+  watch.focus_keeper_fd = -1;
+}
+
+void HoldServerSaver(X11Watch& watch, bool hold) {
+  if (!watch.display || !watch.server_saver) return;
+  XScreenSaverSuspend(watch.display, hold ? True : False);
+  if (hold) {
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (info && XScreenSaverQueryInfo(watch.display, DefaultRootWindow(watch.display), info) &&
+        info->state == ScreenSaverOn) {
+      XForceScreenSaver(watch.display, ScreenSaverReset);
+    }
+    if (info) XFree(info);
+    int event_base = 0, error_base = 0;
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    if (DPMSQueryExtension(watch.display, &event_base, &error_base) && DPMSCapable(watch.display) &&
+        DPMSInfo(watch.display, &level, &enabled) && enabled && level != DPMSModeOn) {
+      DPMSForceLevel(watch.display, DPMSModeOn);
+    }
+  }
+  XFlush(watch.display);
+}
+
 void CloseX11Watch(X11Watch& watch) {
+  StopFocusKeeper(watch);
   if (watch.display) {
     if (watch.hot_keycode != 0) {
       Window root = DefaultRootWindow(watch.display);

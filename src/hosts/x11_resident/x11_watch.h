@@ -27,6 +27,8 @@ struct X11Watch {
   unsigned long keyboard_idle_counter = 0;  // SYNC's idle time of the keyboard, 0: none
   unsigned long desktop_focus = 0;          // the input focus a pop-up interrupted
   int desktop_revert = 0;                   // and what it reverts to
+  int focus_keeper = 0;                     // the process that keeps it (0: none)
+  int focus_keeper_fd = -1;                 // closed when the copy ends
 };
 
 // Opens the display and grabs the hot key (scan code and PC modifier mask:
@@ -51,6 +53,18 @@ void RememberDesktopFocus(X11Watch& watch);
 // manager nobody else would: the focus would stay on nothing, and no key
 // (the hot key included) would reach any program.
 void RestoreDesktopFocus(X11Watch& watch);
+// A pop-up that ends without popping down (SIGKILL, its connection killed
+// by xdotool windowkill) leaves the focus where X's revert rule for its
+// window puts it, on nothing: no key would reach any program. The keeper is
+// a child process that lives as long as the pop-up and, should the copy end
+// meanwhile, gives the focus back to the window that had it. Start it after
+// RememberDesktopFocus, stop it at the pop-down.
+void StartFocusKeeper(X11Watch& watch);
+void StopFocusKeeper(X11Watch& watch);
+// While popped up, the X server's own saver and its power saving (DPMS)
+// would blank the pattern after their time-outs: suspended at the pop-up
+// (and woken, when they were on already), given back at the pop-down.
+void HoldServerSaver(X11Watch& watch, bool hold);
 // Releases the grabs and closes the display and the query socket.
 void CloseX11Watch(X11Watch& watch);
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/text.h"
 #include "hosts/services/quit_signals.h"
 
 namespace glw::platform::x11_saver {
@@ -64,8 +65,8 @@ bool ForeignWindow::Open(uint64_t window_id, std::string& error) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     const char* name = std::getenv("DISPLAY");
-    error =
-        std::string("cannot open the display ") + (name != nullptr ? name : "(DISPLAY is not set)");
+    error = "cannot open the display " +
+            (name != nullptr ? ShortForMessage(name) : "(DISPLAY is not set)");
     return false;
   }
   display_ = display;

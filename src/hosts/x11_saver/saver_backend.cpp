@@ -4,6 +4,7 @@
 #include "hosts/services/host_clock.h"
 #include "hosts/services/pc_keyboard.h"
 #include "hosts/services/quit_signals.h"
+#include "hosts/services/seed_variation.h"
 #include "hosts/x11_saver/fresh_start_signal.h"
 #include "machine/screen.h"
 
@@ -23,11 +24,17 @@ SaverBackend::~SaverBackend() {
   Shutdown();
 }
 
+// The caller may signal us as soon as we run: the handlers come before
+// anything that takes time (the connection to a server that may be slow to
+// answer, or not answer at all), and no wait on it keeps a signal from
+// ending the run.
 bool SaverBackend::Open(std::string& error) {
+  InstallQuitSignals();
+  EndByQuitSignalAtExit();
+  InstallFreshStartSignal();
+  EndSoonAfterQuitSignal(0);
   if (!window_.Open(options_.window_id, error)) return false;
   scaled_by_server_.Open(window_.Connection(), window_.Id());
-  InstallQuitSignals();
-  InstallFreshStartSignal();
   return true;
 }
 
@@ -44,6 +51,11 @@ int64_t SaverBackend::FrameWantedAt(int64_t now_us) {
                       window_.Width() != painted_w_ || window_.Height() != painted_h_ ||
                       picture_.Outdated({});
   return wanted ? now_us : kNever;
+}
+
+// The caller gives each monitor a window of its own.
+uint32_t SaverBackend::SeedVariation() {
+  return CopySeedVariation(window_.Id());
 }
 
 // The graphics screen has no text cursor, and the text screen's is not

@@ -35,6 +35,7 @@ class SaverBackend final : public RealTimeBackend {
   int TextRows() override { return 25; }
   int TextVideoMode() override { return 3; }
   void VideoModeChanged() override { picture_.RedrawAll(); }
+  uint32_t SeedVariation() override;
   void Shutdown() override;
 
  private:

@@ -100,7 +100,7 @@ void SetUpDisplay() {
 
 void StartUp() {
   SetUpDisplay();
-  LoadSettings();
+  if (LoadSettings() == SettingsLoad::kFormNeeded) SettingsForm();
   if (g_shared.QuitRequested) return;
   if (g_shared.SetupMode) {
     OptionsMenu();
@@ -147,6 +147,7 @@ int RunProgram(std::string_view command_tail) {
 
 int RunInForeignWindow() {
   SeedRandom(ClockSeconds());
+  g_random.RandomSeed ^= platform::TheBackend().SeedVariation() & 0xFFFFFFu;
   g_shared.QuitRequested = 0;
   SetUpDisplay();
   LoadSettingsQuietly();
@@ -158,6 +159,7 @@ int RunInForeignWindow() {
 void ResetProgramState() {
   g_shared = SharedState{};
   g_settings = SettingsRecord{};
+  g_kept_settings = KeptSettings{};
   g_settings_place = SettingsPlace{};
   g_random = RandomState{};
   g_colors = ColorState{};

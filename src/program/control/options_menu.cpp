@@ -12,7 +12,6 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "machine/speaker.h"
-#include "program/control/run_loop.h"
 #include "program/control/settings.h"
 #include "program/display/catalogue.h"
 #include "program/display/drawing_state.h"
@@ -88,6 +87,26 @@ void ActOnEntry(const std::string& entry) {
 }
 
 }  // namespace
+
+void ShowShortCuts() {
+  SettingsRecord& s = g_settings;
+  ChooseColors(4, s.MenuForeground, s.MenuBackground);
+  std::string message = "         GLIMWEFT(tm) -- SHORT CUT LIST";
+  message += "|" + std::string(53, '-');
+  message += "|F2 = Change Your Character (" + CharacterString() + ")";
+  message += std::string("|F3 = Tale Fade") + (s.TaleFade ? " (on)" : " (off)");
+  if (g_shared.ColorDisplay) {
+    message += std::string("|F4 = Rainbow Scent") + (s.ColorRange == 15 ? " (on)" : " (off)");
+  }
+  message += "|F7 = Wipe Out";
+  message += "|F8 = Pick Your Pattern";
+  message +=
+      "||Slowdown constant is (" + std::to_string(s.Slowdown < 0 ? -s.Slowdown : s.Slowdown) + ")";
+  message += "|+ = Speed Up";
+  message += "|- = Slow Down";
+  int answer = 0;
+  AskYesNo(message, 1, answer);
+}
 
 void OptionsMenu() {
   while (true) {

@@ -1,5 +1,5 @@
-// The options menu (F1, and setup mode) and the one-field settings form for
-// the resident time-out.
+// The options menu (F1, and setup mode) with its short-cut list, and the
+// one-field settings form for the resident time-out.
 #pragma once
 
 namespace glw {
@@ -10,6 +10,8 @@ extern const char* const kTimeoutLabel;
 
 // Shows the options menu until Esc; saves the settings unless resident.
 void OptionsMenu();
+// The framed list of the short-cut keys ("Short Cuts" in the menu).
+void ShowShortCuts();
 // Asks for TsrTimeout; a declined retry after a missing value sets QuitRequested.
 void SettingsForm();
 

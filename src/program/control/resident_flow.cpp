@@ -35,6 +35,25 @@ std::string StatusLine(const char* prefix, int16_t status) {
   return prefix + SignedText(status) + " ";
 }
 
+// An operation that could not install: its status line on the screen, and
+// for the shell one line that names the cause where the layer knows it
+// (resident mode refused here), else the status line. Returns the exit
+// status.
+int ReportInstallFailure(const char* prefix, int16_t status) {
+  std::string reason = ResidentRefusalReason();
+  if (reason.empty() && status == kNoDisplayForResident) {
+    reason = "GLIMWEFT(tm) resident mode needs an X11 display.";
+  }
+  const std::string line = StatusLine(prefix, status);
+  platform::WriteText(line, true);
+  if (reason.empty()) {
+    platform::TheBackend().ShellLine(line);
+    return kResidentFailed;
+  }
+  platform::WriteErrorLine(reason);
+  return kResidentRefused;
+}
+
 constexpr int kYes = 1, kNo = 2;
 
 int Ask(const std::string& message, int mode) {
@@ -69,10 +88,7 @@ int RunResident() {
     ReportLine("*** GLIMWEFT(tm) already installed.");
     return 0;
   }
-  if (status != 0) {
-    ReportLine(StatusLine("*** SrSetId Error ", status));
-    return kResidentFailed;
-  }
+  if (status != 0) return ReportInstallFailure("*** SrSetId Error ", status);
   SrSetSwapFile("", status);
   SrEnableMouse();
   if (g_shared.ConfirmResident && Ask(GoResidentQuestion(g_settings.TsrTimeout), 2) != kYes) {
@@ -90,13 +106,7 @@ int RunResident() {
     SrPopDown(scan, mask, status);
     // A later pop-up with a non-zero status was forced while the machine was
     // busy; the screen saver runs all the same.
-    if (status != 0 && !installed) {
-      if (status == kNoDisplayForResident) {
-        ReportLine("GLIMWEFT(tm) resident mode needs an X11 display.");
-      }
-      ReportLine(StatusLine("*** SrPopDown Error ", status));
-      return status == kNoDisplayForResident ? kResidentRefused : kResidentFailed;
-    }
+    if (status != 0 && !installed) return ReportInstallFailure("*** SrPopDown Error ", status);
     installed = true;
     SwitchVideoMode(g_shared.PatternVideoMode);
     RunScreenSaver();

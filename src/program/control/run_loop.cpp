@@ -1,18 +1,15 @@
 #include "program/control/run_loop.h"
 
-#include <string>
-
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/screen.h"
 #include "program/control/options_menu.h"
-#include "program/control/settings.h"
 #include "program/display/catalogue.h"
 #include "program/display/drawing_state.h"
+#include "program/state/settings_record.h"
 #include "program/state/shared_state.h"
 #include "program/ui/colors.h"
 #include "program/ui/keys.h"
-#include "program/ui/message_box.h"
 
 namespace glw {
 
@@ -85,26 +82,6 @@ void RunLoopTurn() {
   PatternStep();
   g_shared.RestartPattern = 0;
   if (platform::TheBackend().QuitSignalled()) g_shared.QuitRequested = -1;
-}
-
-void ShowShortCuts() {
-  SettingsRecord& s = g_settings;
-  ChooseColors(4, s.MenuForeground, s.MenuBackground);
-  std::string message = "         GLIMWEFT(tm) -- SHORT CUT LIST";
-  message += "|" + std::string(53, '-');
-  message += "|F2 = Change Your Character (" + CharacterString() + ")";
-  message += std::string("|F3 = Tale Fade") + (s.TaleFade ? " (on)" : " (off)");
-  if (g_shared.ColorDisplay) {
-    message += std::string("|F4 = Rainbow Scent") + (s.ColorRange == 15 ? " (on)" : " (off)");
-  }
-  message += "|F7 = Wipe Out";
-  message += "|F8 = Pick Your Pattern";
-  message +=
-      "||Slowdown constant is (" + std::to_string(s.Slowdown < 0 ? -s.Slowdown : s.Slowdown) + ")";
-  message += "|+ = Speed Up";
-  message += "|- = Slow Down";
-  int answer = 0;
-  AskYesNo(message, 1, answer);
 }
 
 }  // namespace glw

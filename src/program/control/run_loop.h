@@ -14,6 +14,5 @@ extern RunLoopState g_run_loop;
 void RunScreenSaver();
 // One turn: poll a key and act on a short-cut, wipe when due, one pattern step.
 void RunLoopTurn();
-void ShowShortCuts();
 
 }  // namespace glw

@@ -3,185 +3,58 @@
 // flushed to the disk, and is renamed over GLWSETUP.BIN, so that a crash or
 // a full disk leaves either the old record or the new one. What the user
 // set up is respected: a symbolic link is followed (the rename happens next
-// to its target), a file the user may not write is an error, and the new
-// file keeps the old one's mode.
+// to its target) unless a stranger may have planted it, a file the user may
+// not write is an error, and the new file keeps the old one's mode.
 #include "program/control/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
+#include "common/text.h"
+#include "common/user_files.h"
 #include "machine/backend.h"
-#include "program/control/options_menu.h"
 #include "program/state/shared_state.h"
 #include "program/ui/colors.h"
 
 namespace glw {
 
-SettingsRecord g_settings;
 SettingsPlace g_settings_place;
 
-namespace {
-
-std::string SettingsPath() {
+std::string SettingsFilePath() {
   if (g_settings_place.directory.empty()) return kSettingsFileName;
   return g_settings_place.directory + "/" + kSettingsFileName;
 }
 
-std::filesystem::path DirectoryOf(const std::filesystem::path& file) {
-  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+namespace {
+
+[[noreturn]] void FileFailure(const char* action, const std::string& reason) {
+  platform::FatalError(std::string("cannot ") + action + " " + ShortForMessage(SettingsFilePath()) +
+                       ": " + reason);
 }
-
-[[noreturn]] void FileFailure(const char* action, const std::string& reason);
-
-// In a directory that everyone may write in and only owners may delete
-// from (sticky, like /tmp) anyone can plant a link; following a stranger's
-// link would let them have us delete or replace any file of ours. As the
-// kernel's protected_symlinks has it, a link there is followed only when
-// this user or the directory's owner made it.
-void RefuseStrangersLink(const std::filesystem::path& link) {
-  struct stat link_info {
-  }, directory_info{};
-  if (::lstat(link.c_str(), &link_info) != 0 ||
-      ::stat(DirectoryOf(link).c_str(), &directory_info) != 0) {
-    return;  // nothing there to follow: the open reports it
-  }
-  const bool shared =
-      (directory_info.st_mode & S_ISVTX) != 0 && (directory_info.st_mode & S_IWOTH) != 0;
-  if (shared && link_info.st_uid != ::geteuid() && link_info.st_uid != directory_info.st_uid) {
-    FileFailure("open", "another user's link in a shared directory");
-  }
+[[noreturn]] void FileFailure(const char* action, int error) {
+  FileFailure(action, std::strerror(error));
 }
 
 // Where the record really lives: the settings file itself, or the file that
 // its chain of symbolic links ends at (which need not exist yet). A user
 // who links the file elsewhere keeps the link: loading, deleting and saving
 // all act on the target, and the save's rename happens next to it.
-std::filesystem::path SettingsTarget() {
-  std::filesystem::path path = SettingsPath();
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error)) return path;
-    RefuseStrangersLink(path);
-    std::filesystem::path link = std::filesystem::read_symlink(path, error);
-    if (error) return path;
-    path = link.is_absolute() ? link : path.parent_path() / link;
-  }
-  return path;  // a loop of links: the open reports it
+std::string SettingsTarget() {
+  std::string target, reason;
+  if (!FollowTrustedLinks(SettingsFilePath(), target, reason)) FileFailure("open", reason);
+  return target;
 }
-
-// The fields in record order, for encoding and decoding.
-template <typename Record, typename Visit>
-void ForEachField(Record& r, Visit visit) {
-  for (auto* field : {&r.PatternNumber, &r.CharacterIndex, &r.GreetingIndex, &r.LedgeShape,
-                      &r.LedgeSize, &r.LedgeFilled, &r.LineColor, &r.SpareWord, &r.TaleFade,
-                      &r.Slowdown, &r.SlowdownStep, &r.ColorRange, &r.Foreground, &r.Background,
-                      &r.MenuForeground, &r.MenuBackground, &r.ResidentMode, &r.TsrTimeout}) {
-    visit(*field);
-  }
-}
-
-[[noreturn]] void FileFailure(const char* action, const std::string& reason) {
-  platform::FatalError(std::string("cannot ") + action + " " + SettingsPath() + ": " + reason);
-}
-[[noreturn]] void FileFailure(const char* action, int error) {
-  FileFailure(action, std::strerror(error));
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// A save writes the new record to a file of this name (the X's made unique
-// by mkstemp), hidden and marked so that no user picks it for a file of
-// their own.
-constexpr const char* kTemporaryPrefix = ".GLWSETUP.BIN.tmp-";
-constexpr size_t kTemporaryUniqueLength = 6;
-
-bool IsTemporaryName(const std::string& name) {
-  const std::string_view prefix = kTemporaryPrefix;
-  if (name.size() != prefix.size() + kTemporaryUniqueLength || !name.starts_with(prefix)) {
-    return false;
-  }
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-// A save cut short (the process killed between writing the new record and
-// renaming it) leaves its temporary file behind. Old ones are removed at the
-// next start; a recent one may belong to another copy saving right now.
-// Only what a save of ours can have left is touched: a regular file (not a
-// link, not a directory) of exactly the temporary name, owned by this user.
-void RemoveStaleTemporaryFiles(const std::filesystem::path& directory) {
-  std::error_code error;
-  const time_t now = ::time(nullptr);
-  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-    if (!IsTemporaryName(entry.path().filename().string())) continue;
-    struct stat info {};
-    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid() || now - info.st_mtime <= 60) {
-      continue;
-    }
-    ::unlink(entry.path().c_str());
-  }
-}
-
-}  // namespace
-
-SettingsBytes EncodeSettings(const SettingsRecord& record) {
-  SettingsBytes bytes{};
-  size_t at = 0;
-  ForEachField(record, [&](const int16_t& v) {
-    uint16_t u = static_cast<uint16_t>(v);
-    bytes[at++] = static_cast<uint8_t>(u & 0xFF);
-    bytes[at++] = static_cast<uint8_t>(u >> 8);
-  });
-  for (uint8_t b : record.ReservedA) bytes[at++] = b;
-  for (uint8_t b : record.ReservedB) bytes[at++] = b;
-  return bytes;
-}
-
-SettingsRecord DecodeSettings(const SettingsBytes& bytes) {
-  SettingsRecord record;
-  size_t at = 0;
-  ForEachField(record, [&](int16_t& v) {
-    v = static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
-    at += 2;
-  });
-  for (uint8_t& b : record.ReservedA) b = bytes[at++];
-  for (uint8_t& b : record.ReservedB) b = bytes[at++];
-  return record;
-}
-
-void DefaultSettings() {
-  g_settings = SettingsRecord{};
-  g_settings.MenuBackground = g_shared.ColorDisplay ? 1 : 0;
-}
-
-namespace {
 
 // Reads a valid record into bytes; false when the file is absent or not
-// exactly one record long (present tells the two apart).
-bool ReadSettingsFile(SettingsBytes& bytes, bool& present) {
-  const std::string path = SettingsTarget().string();
+// exactly one record long (present tells the two apart, size gives the
+// length found).
+bool ReadSettingsFile(const std::string& path, SettingsBytes& bytes, bool& present, off_t& size) {
   // A FIFO, socket, device or directory under the name is refused before it
   // is opened for reading (a FIFO would block, a device may act on being
   // opened) and is never deleted; the open does not block either, in case
@@ -197,6 +70,7 @@ bool ReadSettingsFile(SettingsBytes& bytes, bool& present) {
   bool valid = false;
   if (::fstat(fd, &info) != 0) FileFailure("read", errno);
   if (!S_ISREG(info.st_mode)) FileFailure("read", "not a regular file");
+  size = info.st_size;
   if (info.st_size == static_cast<off_t>(kSettingsRecordSize)) {
     size_t got = 0;
     while (got < bytes.size()) {
@@ -212,6 +86,23 @@ bool ReadSettingsFile(SettingsBytes& bytes, bool& present) {
   return valid;
 }
 
+// A file of the wrong size is deleted only when it is the program's own
+// to delete: the user's plain file, which the user may write. Behind a
+// link, protected or someone else's, it is a file the user keeps for other
+// reasons (or a stranger's bait); empty when it is ours.
+std::string WhyNotOursToDelete(const std::string& target) {
+  struct stat named {
+  }, info{};
+  if (::lstat(SettingsFilePath().c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+    return "a symbolic link";
+  }
+  if (::stat(target.c_str(), &info) == 0 && info.st_uid != ::geteuid()) {
+    return "another user's file";
+  }
+  if (ReplaceRefusal(target) != 0) return "a write-protected file";
+  return "";
+}
+
 void AdjustLoadedRecord(const SettingsBytes& bytes) {
   g_settings = DecodeSettings(bytes);
   if (!g_shared.ColorDisplay) {
@@ -221,34 +112,66 @@ void AdjustLoadedRecord(const SettingsBytes& bytes) {
     g_settings.Background = 0;
   }
   g_settings.Background = 0;
-  if (g_settings.PatternNumber > 5 && !g_shared.VgaGraphics) g_settings.PatternNumber = 1;
+  g_kept_settings = KeptSettings{};
+  if (g_settings.PatternNumber > 5 && !g_shared.VgaGraphics) {
+    g_kept_settings.PatternNumber = g_settings.PatternNumber;
+    g_settings.PatternNumber = 1;
+  }
   ChooseColors(0, g_settings.Foreground, g_settings.Background);
+}
+
+// The record as the file is to hold it.
+SettingsRecord RecordToStore() {
+  SettingsRecord record = g_settings;
+  if (g_kept_settings.PatternNumber != 0) record.PatternNumber = g_kept_settings.PatternNumber;
+  return record;
+}
+
+// A named directory (the user's configuration folder) may not exist yet.
+void MakeSettingsDirectory() {
+  if (g_settings_place.directory.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(g_settings_place.directory, error);
+  if (error && !std::filesystem::is_directory(g_settings_place.directory)) {
+    FileFailure("write", "cannot create the directory " + g_settings_place.directory + ": " +
+                             std::strerror(error.value()));
+  }
 }
 
 }  // namespace
 
-void LoadSettings() {
-  const std::filesystem::path target = SettingsTarget();
-  RemoveStaleTemporaryFiles(DirectoryOf(target));
+SettingsLoad LoadSettings() {
+  g_kept_settings = KeptSettings{};
+  const std::string target = SettingsTarget();
+  RemoveStaleReplacements(target);
   SettingsBytes bytes{};
   bool present = false;
-  bool valid = ReadSettingsFile(bytes, present);
-  if (present && !valid && ::unlink(target.c_str()) != 0 && errno != ENOENT) {
-    FileFailure("delete", errno);
+  off_t size = 0;
+  const bool valid = ReadSettingsFile(target, bytes, present, size);
+  if (present && !valid) {
+    const std::string why_not = WhyNotOursToDelete(target);
+    if (!why_not.empty()) {
+      FileFailure("use", "not a settings record (" + std::to_string(size) +
+                             (size == 1 ? " byte" : " bytes") + ", not " +
+                             std::to_string(kSettingsRecordSize) + "), and " + why_not +
+                             " is left as it is");
+    }
+    if (::unlink(target.c_str()) != 0 && errno != ENOENT) FileFailure("delete", errno);
   }
   if (!valid) {
     DefaultSettings();
-    SettingsForm();
-    return;
+    return SettingsLoad::kFormNeeded;
   }
   AdjustLoadedRecord(bytes);
-  if (g_shared.SetupMode || g_settings.TsrTimeout == 0) SettingsForm();
+  const bool form = g_shared.SetupMode || g_settings.TsrTimeout == 0;
+  return form ? SettingsLoad::kFormNeeded : SettingsLoad::kReady;
 }
 
 void LoadSettingsQuietly() {
   SettingsBytes bytes{};
   bool present = false;
-  if (ReadSettingsFile(bytes, present)) {
+  off_t size = 0;
+  if (ReadSettingsFile(SettingsTarget(), bytes, present, size)) {
     AdjustLoadedRecord(bytes);
   } else {
     DefaultSettings();
@@ -258,58 +181,25 @@ void LoadSettingsQuietly() {
 
 void SaveSettings() {
   if (g_settings_place.read_only) return;
-  if (!g_settings_place.directory.empty()) {
-    // A named directory (the user's configuration folder) may not exist yet.
-    std::error_code ignored;
-    std::filesystem::create_directories(g_settings_place.directory, ignored);
-  }
-  SettingsBytes bytes = EncodeSettings(g_settings);
-  const std::filesystem::path target = SettingsTarget();
-  const std::filesystem::path directory = DirectoryOf(target);
+  MakeSettingsDirectory();
+  const SettingsBytes bytes = EncodeSettings(RecordToStore());
+  const std::string target = SettingsTarget();
   // The replace would ignore the old file's own protection, so it is asked
   // first: a file the user may not write stays as it is.
   struct stat old_file {};
-  const bool replacing = ::stat(target.c_str(), &old_file) == 0;
-  mode_t mode = 0;
-  if (replacing) {
+  if (::stat(target.c_str(), &old_file) == 0) {
     if (!S_ISREG(old_file.st_mode)) FileFailure("write", "not a regular file");
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      FileFailure("write", errno);
-    }
-    mode = old_file.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    if (const int refusal = ReplaceRefusal(target)) FileFailure("write", refusal);
   }
-  std::string temporary =
-      (directory / kTemporaryPrefix).string() + std::string(kTemporaryUniqueLength, 'X');
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    FileFailure("write", "cannot create a file in the directory " +
-                             std::filesystem::absolute(directory).lexically_normal().string() +
-                             ": " + std::strerror(errno));
-  }
-  // The new file takes the old one's place with its owner and mode (the
-  // owner only where the system lets us; the mode after it, as a change of
-  // owner clears the set-id bits).
-  if (replacing) (void)::fchown(fd, old_file.st_uid, old_file.st_gid);
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  int error = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) {
-    ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
+  ReplacementFile file;
+  std::string reason;
+  if (!file.Create(target, reason)) FileFailure("write", reason);
+  if (!WriteAll(file.Descriptor(), bytes.data(), bytes.size())) {
+    const int error = errno;
+    file.Abandon();
     FileFailure("write", error);
   }
-  int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd >= 0) {
-    ::fsync(directory_fd);
-    ::close(directory_fd);
-  }
+  if (!file.Commit(reason)) FileFailure("write", reason);
 }
 
 }  // namespace glw

@@ -5,10 +5,10 @@
 
 #include "machine/backend.h"
 #include "machine/screen.h"
-#include "program/cards/greeting_cards.h"
-#include "program/control/settings.h"
 #include "program/display/drawing_state.h"
+#include "program/display/greeting_cards.h"
 #include "program/display/patterns.h"
+#include "program/state/settings_record.h"
 #include "program/state/shared_state.h"
 #include "program/ui/colors.h"
 #include "program/ui/menu.h"
@@ -70,6 +70,8 @@ void PickPattern() {
       if (items[static_cast<size_t>(choice)] != kPatterns[static_cast<size_t>(number - 1)].name) {
         continue;
       }
+      // The user's choice is what the file is to hold from now on.
+      g_kept_settings.PatternNumber = 0;
       if (number == 4) {
         s.PatternNumber = 4;
         ChooseGreeting();

@@ -8,7 +8,7 @@
 #include "machine/random.h"
 #include "machine/screen.h"
 #include "machine/speaker.h"
-#include "program/control/settings.h"
+#include "program/state/settings_record.h"
 #include "program/state/shared_state.h"
 #include "program/ui/boxes.h"
 #include "program/ui/colors.h"

@@ -7,9 +7,9 @@
 #include "common/numbers.h"
 #include "machine/random.h"
 #include "machine/screen.h"
-#include "program/control/settings.h"
 #include "program/display/drawing_state.h"
 #include "program/display/patterns.h"
+#include "program/state/settings_record.h"
 #include "program/state/shared_state.h"
 
 namespace glw {

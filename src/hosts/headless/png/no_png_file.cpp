@@ -1,4 +1,4 @@
-// A build without libpng (the web page): --snapshot cannot be written.
+// A build without libpng (the web page): --snapshot is refused.
 #include "hosts/headless/png/png_file.h"
 
 namespace glw::platform {
@@ -7,7 +7,8 @@ bool PngWritable() {
   return false;
 }
 
-bool WritePng(std::FILE*, const picture::IndexedPicture&) {
+bool EncodePng(const picture::IndexedPicture&, std::string&, std::string& why) {
+  why = "this build writes no PNG";
   return false;
 }
 

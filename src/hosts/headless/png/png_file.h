@@ -2,7 +2,7 @@
 // libpng (the web page) still has every other dump.
 #pragma once
 
-#include <cstdio>
+#include <string>
 
 #include "hosts/picture/indexed_picture.h"
 
@@ -10,7 +10,8 @@ namespace glw::platform {
 
 // Whether this build writes PNG files.
 bool PngWritable();
-// Writes the picture as an RGB PNG to the open file; false when that fails.
-bool WritePng(std::FILE* file, const picture::IndexedPicture& shown);
+// The picture as the bytes of an RGB PNG; false with the reason when it
+// cannot be encoded.
+bool EncodePng(const picture::IndexedPicture& shown, std::string& encoded, std::string& why);
 
 }  // namespace glw::platform

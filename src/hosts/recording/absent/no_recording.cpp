@@ -4,7 +4,7 @@
 
 namespace glw::platform {
 
-std::unique_ptr<Recording> StartRecording(const std::string&, int, std::string& error) {
+std::unique_ptr<Recording> StartRecording(const std::string&, int, bool, std::string& error) {
   error = "this build cannot record (--record)";
   return nullptr;
 }

@@ -4,7 +4,7 @@
 // one per clock tick. Every screen action here is safe on its own: a cursor
 // position off the screen leaves the cursor where it stands, so a square
 // whose column lies beyond the screen is written wherever the cursor is.
-#include "program/cards/greeting_cards.h"
+#include "program/display/greeting_cards.h"
 
 #include <array>
 #include <cmath>
@@ -15,8 +15,8 @@
 #include "machine/clock.h"
 #include "machine/random.h"
 #include "machine/screen.h"
-#include "program/control/settings.h"
 #include "program/display/drawing_state.h"
+#include "program/state/settings_record.h"
 #include "program/state/shared_state.h"
 #include "program/ui/boxes.h"
 #include "program/ui/menu.h"
