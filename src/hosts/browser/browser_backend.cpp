@@ -1,7 +1,5 @@
 #include "hosts/browser/browser_backend.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -64,10 +62,6 @@ void Canvas::Show() {
 
 BrowserBackend::BrowserBackend(const PlatformOptions& options)
     : RealTimeBackend(options.pace, kSixtiethMicros) {
-  // Emscripten's C library starts with a umask of 0777, under which the
-  // settings file would be saved with no permissions at all, and could be
-  // neither read back by the page nor saved over again.
-  ::umask(022);
   ResetScreen(TextRows(), TextVideoMode());
 }
 
