@@ -52,7 +52,6 @@ describe('the page live', { concurrency: 3 }, () => {
     assert.equal(await storedRecord(page), null, 'settings were kept before the program saved any');
     const form = await canvasPixels(page);
     await press(page, ['Enter']);
-    await page.waitForFunction(() => window.glimweft.tones !== undefined);
     await pause(500);
     assert.ok(!(await canvasPixels(page)).rgb.equals(form.rgb), 'Enter did not start the run');
     await press(page, ['Escape']);
