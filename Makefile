@@ -4,13 +4,15 @@
 # make install PREFIX=...: a Release build of the program alone, installed
 #   with its man page and its entries; make uninstall removes what it put.
 # make deb: the Debian package glimweft_VERSION_ARCH.deb, here.
+# make web: the web page in build-web/ (python3 -m http.server -d build-web).
 BUILD ?= build
 RELEASE_BUILD ?= build-release
+WEB ?= build-web
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CTEST_FLAGS ?=
 
-.PHONY: setup build run test test-package install uninstall deb clean
+.PHONY: setup build run test test-package install uninstall deb web clean
 
 # Every group of packages: the program's, the tests', the bench's, the package's.
 setup:
@@ -52,5 +54,13 @@ deb:
 	@tools/setup.sh package
 	@tools/make_deb.sh
 
+# Emscripten's JavaScript optimizer needs the acorn module, which Debian
+# keeps in /usr/share/nodejs; the CMake tree lives beside the page.
+web:
+	@tools/setup.sh build web
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DGLW_WEB_PAGE_DIR=$(abspath $(WEB)) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/cmake -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) build-deb
+	rm -rf $(BUILD) $(RELEASE_BUILD) build-deb $(WEB)

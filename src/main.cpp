@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hosts/options.h"
-#include "hosts/recording/recording_backend.h"
+#include "hosts/recording/recording.h"
 #include "hosts/registry.h"
 #include "hosts/services/output_file.h"
 #include "hosts/services/user_folders.h"
@@ -54,10 +54,10 @@ int main(int argc, char** argv) {
   platform::KeepFromOutputs(glw::SettingsFilePath());
   // The recording's file is made first: a path that cannot be written ends
   // the run before anything is drawn.
-  std::unique_ptr<platform::Recorder> recorder;
+  std::unique_ptr<platform::Recording> recording;
   if (!options.record.empty()) {
-    recorder = platform::StartRecording(options.record, options.record_fps, options.force, error);
-    if (!recorder) {
+    recording = platform::StartRecording(options.record, options.record_fps, options.force, error);
+    if (!recording) {
       platform::WriteErrorLine(error);
       return 2;
     }
@@ -88,14 +88,11 @@ int main(int argc, char** argv) {
     backend = host->make(options, error);
   }
   if (!backend) {
-    if (recorder) recorder->Discard();
+    if (recording) recording->Discard();
     platform::WriteErrorLine(error);
     return 2;
   }
-  if (recorder) {
-    backend = std::make_unique<platform::RecordingBackend>(std::move(backend), std::move(recorder),
-                                                           options.record_fps, host->virtual_clock);
-  }
+  if (recording) backend = recording->Record(std::move(backend), host->virtual_clock);
   platform::InstallBackend(std::move(backend));
   if (host->draws_into_foreign_window) {
     glw::g_settings_place.read_only = true;

@@ -2,13 +2,15 @@
 // driven through a host of pipes: the turns of a frame run back to back with
 // one look at the host a frame, an event on the host's descriptor wakes a
 // sleep at once, and a descriptor a resident layer asked to have served is
-// served during a wait.
+// served during a wait. A host without descriptors (the web page) sleeps
+// its own way, and what arrives in its sleep is taken at once.
 #include "hosts/services/real_time_backend.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 #include "hosts/services/host_clock.h"
 #include "machine/screen.h"
@@ -118,6 +120,74 @@ TEST(RealTimeBackendTest, AWatchedDescriptorIsServedDuringAWait) {
   EXPECT_EQ(served.calls, 1);
   ::close(bus[0]);
   ::close(bus[1]);
+}
+
+// A host without descriptors that sleeps its own way, as a web page does:
+// a key arrives during its n-th sleep, which the sleep reports.
+class OwnSleepHost final : public RealTimeBackend {
+ public:
+  OwnSleepHost() : RealTimeBackend(250, kSixtiethMicros) {}
+  int DetectMonitor() override { return 7; }
+  int TextRows() override { return 25; }
+  int TextVideoMode() override { return 3; }
+  using RealTimeBackend::Drawing;
+
+  std::vector<int64_t> sleeps_us;
+  size_t key_in_sleep = 0;  // 1 for the first; 0: none
+
+ private:
+  void TakeEvents() override {
+    if (arrived_) Keys().Push(KeyText::Char('p'));
+    arrived_ = false;
+  }
+  int64_t FrameWantedAt(int64_t /*now_us*/) override { return kNever; }
+  void Present(int64_t /*now_us*/) override {}
+  bool WaitForEvents(int64_t span_us) override {
+    sleeps_us.push_back(span_us);
+    if (sleeps_us.size() == key_in_sleep) {
+      arrived_ = true;  // woken early
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(span_us));
+    }
+    return true;
+  }
+
+  bool arrived_ = false;
+};
+
+TEST(RealTimeBackendTest, AHostThatSleepsItsOwnWayIsWokenByWhatArrivesAndItIsTaken) {
+  ResetScreen(25, 3);
+  OwnSleepHost host;
+  host.key_in_sleep = 1;
+  KeyText key;
+  int polls = 1;
+  while (!host.PollKeyText(key) && polls < 100) ++polls;
+  EXPECT_EQ(key, KeyText::Char('p'));
+  ASSERT_FALSE(host.sleeps_us.empty()) << "the loop never slept through the host";
+  // The key came in the first sleep, and the poll that slept took it.
+  EXPECT_EQ(host.sleeps_us.size(), 1u);
+  EXPECT_LE(polls, 2);
+  EXPECT_LE(host.sleeps_us[0], kSixtiethMicros + 1000) << "a sleep longer than a frame";
+
+  // A wait sleeps through the host for as long as it lasts.
+  host.sleeps_us.clear();
+  const int64_t start = MonotonicMicros();
+  host.Wait(50'000);
+  EXPECT_GE(MonotonicMicros() - start, 50'000);
+  int64_t slept = 0;
+  for (int64_t span : host.sleeps_us) slept += span;
+  EXPECT_GE(slept, 40'000);
+}
+
+TEST(RealTimeBackendTest, DrawingTellsAPatternRunFromAWaitingMenu) {
+  ResetScreen(25, 3);
+  OwnSleepHost host;
+  KeyText key;
+  host.PatternStepDone();
+  host.PollKeyText(key);
+  EXPECT_TRUE(host.Drawing());
+  host.PollKeyText(key);
+  EXPECT_FALSE(host.Drawing()) << "no step ran between the last two polls";
 }
 
 }  // namespace

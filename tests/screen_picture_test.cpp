@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -209,6 +210,42 @@ TEST(ScreenPictureTest, PaintsIntoATargetOfAnySize) {
     for (int x : {10, 11}) EXPECT_EQ(target[static_cast<size_t>(y) * w + x], red) << x << "," << y;
   }
   EXPECT_EQ(target[static_cast<size_t>(h - 1) * w + w - 1], kBlack);
+}
+
+// The canvas order holds the very colours of the desktops' words, as red,
+// green, blue and alpha bytes in memory: blue and red cells, and a palette
+// entry changed to an orange, would show a swap.
+TEST(ScreenPictureTest, TheCanvasOrderHoldsTheSameColoursAsRedGreenBlueAlphaBytes) {
+  auto expect_same_colours = [](const char* screen) {
+    SCOPED_TRACE(screen);
+    ScreenPicture words;
+    words.Update({});
+    ScreenPicture canvas(PixelOrder::kRgbaBytes);
+    canvas.Update({});
+    ASSERT_EQ(words.Height(), canvas.Height());
+    int checked = 0;
+    for (size_t i = 0; i < static_cast<size_t>(kFrameWidth) * words.Height(); ++i) {
+      const uint32_t argb = words.Frame()[i];
+      uint8_t bytes[4];
+      std::memcpy(bytes, &canvas.Frame()[i], 4);
+      ASSERT_EQ(bytes[0], (argb >> 16) & 0xFF) << "red of pixel " << i;
+      ASSERT_EQ(bytes[1], (argb >> 8) & 0xFF) << "green of pixel " << i;
+      ASSERT_EQ(bytes[2], argb & 0xFF) << "blue of pixel " << i;
+      ASSERT_EQ(bytes[3], 0xFF) << "alpha of pixel " << i;
+      if (((argb >> 16) & 0xFF) != (argb & 0xFF)) ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no pixel told red from blue";
+  };
+  ResetScreen(25, 3);
+  SetCursor(3, 10);
+  SetColor(4, 1);
+  WriteText("red on blue");
+  expect_same_colours("text");
+  EnterGraphicsScreen();
+  FillRect(10, 10, 200, 100, 1);
+  FillRect(300, 200, 400, 300, 4);
+  SetPaletteEntry(4, 0x00'05'20'3F);
+  expect_same_colours("graphics");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 # Renders the gallery: every pattern headless from one fixed start time and
 # date, as a 640 x 480 PNG after 30 seconds and an animated GIF of its first
 # seconds, into DIR (docs/gallery by default). Prints the README's table of
-# them; with --readme it also puts the table into README.md between its
-# gallery marks. The same program gives byte-identical files on every run.
+# them, each with a link to the pattern live in the web page as the README
+# serves it (make web, then python3 -m http.server -d build-web); with
+# --readme it also puts the table into README.md between its gallery marks.
+# The same program gives byte-identical files on every run.
 #
 #   tools/gallery.sh [--readme] [BINARY [DIR]]
 set -eu
@@ -26,6 +28,7 @@ names=("Blew Pie" "Random Spots" "Dizzy" "Greeting Cards" "Potpourri" "Tree" "Me
 clock=(--start-time 20:00:00.00 --date 06-15-2000)
 picture_seconds=30
 limit=$((1024 * 1024))
+live=http://localhost:8000/  # python3 -m http.server's own address
 
 # GLWSETUP.BIN: the default settings (no settings form) with the pattern.
 write_settings() {
@@ -50,7 +53,7 @@ for number in $(seq 1 20); do
     [ "$size" -lt "$limit" ] || { echo "gallery: $file is $size bytes, over 1 MB" >&2; exit 1; }
   done
   ((number % 4 == 1)) && table+=$'\n'"<tr>"
-  table+=$'\n'"<td><a href=\"docs/gallery/$slug.gif\"><img src=\"docs/gallery/$slug.png\" width=\"160\" alt=\"$name\"></a><br>$number $name</td>"
+  table+=$'\n'"<td><a href=\"docs/gallery/$slug.gif\"><img src=\"docs/gallery/$slug.png\" width=\"160\" alt=\"$name\"></a><br>$number $name (<a href=\"$live?pattern=$number\">live</a>)</td>"
   ((number % 4 == 0)) && table+=$'\n'"</tr>"
 done
 table+=$'\n'"</table>"

@@ -1,7 +1,6 @@
 #include "machine/random.h"
 
-#include <bit>
-
+#include "common/bits.h"
 #include "common/numbers.h"
 
 namespace glw {
@@ -9,7 +8,7 @@ namespace glw {
 RandomState g_random;
 
 void SeedRandom(double x) {
-  uint64_t bits = std::bit_cast<uint64_t>(x);
+  uint64_t bits = BitCast<uint64_t>(x);
   uint32_t word3 = static_cast<uint32_t>(bits >> 48) & 0xFFFF;
   uint32_t word2 = static_cast<uint32_t>(bits >> 32) & 0xFFFF;
   g_random.RandomSeed = (g_random.RandomSeed & 0xFF) | ((word3 ^ word2) << 8);

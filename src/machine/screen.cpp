@@ -4,10 +4,10 @@
 #include "machine/screen.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/bits.h"
 #include "machine/font.h"
 #include "machine/screen_marks.h"
 
@@ -43,7 +43,7 @@ constexpr std::array<uint64_t, 256> kRowMasks = [] {
   for (int bits = 0; bits < 256; ++bits) {
     std::array<uint8_t, 8> row{};
     for (int c = 0; c < 8; ++c) row[c] = (bits & (0x80 >> c)) ? 0xFF : 0x00;
-    masks[bits] = std::bit_cast<uint64_t>(row);
+    masks[bits] = BitCast<uint64_t>(row);
   }
   return masks;
 }();

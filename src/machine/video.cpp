@@ -17,6 +17,10 @@ void ResetDetectedMonitor() {
   detected_monitor = 0;
 }
 
+bool ColorMonitorType(int t) {
+  return t == 3 || t == 5 || t == 7 || t == 9 || t == 10;
+}
+
 void GetVMode(int& mode, int& rows) {
   mode = platform::g_screen.video_mode;
   rows = platform::g_screen.rows;

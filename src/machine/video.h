@@ -8,6 +8,8 @@ namespace glw {
 // screen, 3 colour text only, 1 monochrome text). Asks the backend once.
 int DetectMonitor();
 void ResetDetectedMonitor();
+// Whether a MonitorType is a colour display: 3, 5, 7, 9 or 10.
+bool ColorMonitorType(int monitor_type);
 // The current video mode and text rows: 18 and 30 on the graphics screen.
 void GetVMode(int& mode, int& rows);
 

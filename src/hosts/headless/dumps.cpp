@@ -1,11 +1,9 @@
 #include "hosts/headless/dumps.h"
 
-#include <png.h>
-
 #include <cstdio>
-#include <vector>
 
 #include "common/text.h"
+#include "hosts/headless/png/png_file.h"
 #include "hosts/picture/indexed_picture.h"
 #include "hosts/services/output_file.h"
 #include "hosts/services/utf8.h"
@@ -14,15 +12,6 @@
 #include "machine/screen.h"
 
 namespace glw::platform {
-namespace {
-
-// libpng's output, gathered in memory for WriteOutput.
-void AppendPng(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))
-      ->append(reinterpret_cast<const char*>(data), length);
-}
-
-}  // namespace
 
 std::string DumpTimeText(int64_t micros) {
   int64_t centis = micros / 10'000;
@@ -74,37 +63,11 @@ bool WritePixelDump(const std::string& path, std::string& error) {
 bool WriteSnapshot(const std::string& path, bool force, std::string& error) {
   picture::IndexedPicture shown;
   picture::RenderIndexedPicture(g_screen, shown);
-  const int width = shown.width, height = shown.height;
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  std::string encoded;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot write " + ShortForMessage(path) + ": out of memory";
+  std::string encoded, why;
+  if (!EncodePng(shown, encoded, why)) {
+    error = "cannot write " + ShortForMessage(path) + ": " + why;
     return false;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot write " + ShortForMessage(path) + ": the picture cannot be encoded";
-    return false;
-  }
-  png_set_write_fn(png, &encoded, AppendPng, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb c = shown.ColorAt(x, y);
-      row[x * 3] = c.r;
-      row[x * 3 + 1] = c.g;
-      row[x * 3 + 2] = c.b;
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
   return WriteOutput(path, kPngOutput, force, encoded, error);
 }
 

@@ -1,5 +1,6 @@
 #include "hosts/headless/headless_options.h"
 
+#include "hosts/headless/png/png_file.h"
 #include "hosts/services/option_values.h"
 
 namespace glw::platform {
@@ -46,7 +47,11 @@ const OptionSpec kSpecs[] = {
     {"--dump-pixels", "FILE", "write the graphics screen's attributes (PGM)",
      File<&HeadlessOptions::dump_pixels>},
     {"--snapshot", "FILE", "write a PNG of what a person would see",
-     File<&HeadlessOptions::snapshot>},
+     [](Options& options, const std::string& v, std::string& error) {
+       if (PngWritable()) return File<&HeadlessOptions::snapshot>(options, v, error);
+       error = "--snapshot: this build writes no PNG";
+       return false;
+     }},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "hosts/picture/frame_conversion.h"
 
+#include <cstring>
+
 #include "machine/font.h"
 
 namespace glw::platform::picture {
@@ -26,6 +28,17 @@ ColorTable TextColors(bool monochrome) {
 ColorTable GraphicsColors(const std::array<uint32_t, 16>& palette) {
   ColorTable table{};
   for (int i = 0; i < 16; ++i) table[i] = Argb(PaletteRgb(palette[i]));
+  return table;
+}
+
+ColorTable InRgbaByteOrder(const ColorTable& argb) {
+  ColorTable table{};
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t c = argb[i];
+    const uint8_t bytes[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                              static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)};
+    std::memcpy(&table[i], bytes, sizeof bytes);
+  }
   return table;
 }
 

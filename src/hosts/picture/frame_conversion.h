@@ -22,6 +22,9 @@ using ColorTable = std::array<uint32_t, 16>;
 ColorTable TextColors(bool monochrome);
 // The graphics screen's attributes through a palette of PaletteValues.
 ColorTable GraphicsColors(const std::array<uint32_t, 16>& palette);
+// The same colours as words whose bytes in memory are red, green, blue and
+// alpha: the order of a web page's canvas pixels.
+ColorTable InRgbaByteOrder(const ColorTable& argb);
 
 // The scan lines of a cell that the blinking cursor covers, as the PC draws
 // it in its 8 x 16 text mode.

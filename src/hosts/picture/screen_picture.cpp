@@ -23,14 +23,19 @@ int PictureHeight(const ScreenState& s) {
   return s.graphics ? kGraphicsHeight : std::clamp(s.rows, 1, kMaxRows) * kCellHeight;
 }
 
-ScreenPicture::ScreenPicture()
-    : frame_(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0xFF000000u),
-      text_colors_(TextColors(false)),
-      graphics_colors_(GraphicsColors(kDefaultPalette)),
+ScreenPicture::ScreenPicture(PixelOrder order)
+    : order_(order),
+      frame_(static_cast<size_t>(kFrameWidth) * kFrameHeight, InOrder(TextColors(false))[0]),
+      text_colors_(InOrder(TextColors(false))),
+      graphics_colors_(InOrder(GraphicsColors(kDefaultPalette))),
       converted_pixels_(static_cast<size_t>(kGraphicsWidth) * kGraphicsHeight, 0) {}
 
+ColorTable ScreenPicture::InOrder(const ColorTable& argb) const {
+  return order_ == PixelOrder::kRgbaBytes ? InRgbaByteOrder(argb) : argb;
+}
+
 void ScreenPicture::SetMonochrome(bool monochrome) {
-  text_colors_ = TextColors(monochrome);
+  text_colors_ = InOrder(TextColors(monochrome));
   full_redraw_ = true;
 }
 
@@ -49,7 +54,7 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
   FrameParts parts;
   if (s.graphics) {
     if (full || changes.palette) {
-      graphics_colors_ = GraphicsColors(s.palette);
+      graphics_colors_ = InOrder(GraphicsColors(s.palette));
       ConvertPixels(s, 0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1, graphics_colors_,
                     frame_.data());
       std::copy(s.pixels.begin(), s.pixels.end(), converted_pixels_.begin());

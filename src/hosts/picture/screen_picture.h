@@ -37,9 +37,14 @@ CursorMark VisibleCursor(const ScreenState& screen, bool blink_on);
 // a text row, or the graphics screen's 480.
 int PictureHeight(const ScreenState& screen);
 
+// How the frame's words hold a colour: 0xAARRGGBB, as the desktops take
+// pixels, or red, green, blue and alpha bytes in memory, as a web page's
+// canvas takes them.
+enum class PixelOrder { kArgbWords, kRgbaBytes };
+
 class ScreenPicture {
  public:
-  ScreenPicture();
+  explicit ScreenPicture(PixelOrder order = PixelOrder::kArgbWords);
 
   // The text screen's colours as a monochrome or a colour display shows them.
   void SetMonochrome(bool monochrome);
@@ -82,6 +87,10 @@ class ScreenPicture {
   PartJoiner joiner_;
   int part_cost_ = PartCost(1, kPartAloneCost);
 
+  // A table in the frame's order.
+  ColorTable InOrder(const ColorTable& argb) const;
+
+  PixelOrder order_;
   std::vector<uint32_t> frame_;
   ColorTable text_colors_;
   ColorTable graphics_colors_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "hosts/recording/recording.h"
 #include "hosts/services/quit_signals.h"
 #include "machine/screen.h"
 
@@ -12,13 +13,33 @@ namespace {
 // A clock that went back (a real one set back) moves no frame.
 constexpr int64_t kLongestStep = kMicrosPerDay / 2;
 
+// The GIF's file, made, waiting for the host's backend.
+class GifRecording final : public Recording {
+ public:
+  explicit GifRecording(int frames_per_second)
+      : recorder_(std::make_unique<Recorder>(frames_per_second)), fps_(frames_per_second) {}
+  bool Open(const std::string& path, bool force, std::string& error) {
+    return recorder_->Open(path, force, error);
+  }
+  void Discard() override { recorder_->Discard(); }
+  std::unique_ptr<Backend> Record(std::unique_ptr<Backend> host_backend,
+                                  bool virtual_clock) override {
+    return std::make_unique<RecordingBackend>(std::move(host_backend), std::move(recorder_), fps_,
+                                              virtual_clock);
+  }
+
+ private:
+  std::unique_ptr<Recorder> recorder_;
+  const int fps_;
+};
+
 }  // namespace
 
-std::unique_ptr<Recorder> StartRecording(const std::string& path, int frames_per_second, bool force,
-                                         std::string& error) {
-  auto recorder = std::make_unique<Recorder>(frames_per_second);
-  if (!recorder->Open(path, force, error)) return nullptr;
-  return recorder;
+std::unique_ptr<Recording> StartRecording(const std::string& path, int frames_per_second,
+                                          bool force, std::string& error) {
+  auto recording = std::make_unique<GifRecording>(frames_per_second);
+  if (!recording->Open(path, force, error)) return nullptr;
+  return recording;
 }
 
 RecordingBackend::RecordingBackend(std::unique_ptr<Backend> inner,

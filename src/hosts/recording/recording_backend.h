@@ -55,9 +55,4 @@ class RecordingBackend : public Backend {
   bool finished_ = false;
 };
 
-// Creates the recording's file; null with a one-line message when it cannot
-// be written (or, without force, would replace a file that is not a GIF).
-std::unique_ptr<Recorder> StartRecording(const std::string& path, int frames_per_second, bool force,
-                                         std::string& error);
-
 }  // namespace glw::platform

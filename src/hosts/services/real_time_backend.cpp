@@ -95,6 +95,7 @@ bool RealTimeBackend::WaitingInAMenu(int64_t now_us) {
     last_change_us_ = now_us;
   }
   const bool waiting = !stepped_ && keys_.Empty() && now_us - last_change_us_ >= kIdleAfterMicros;
+  drawing_ = stepped_;
   stepped_ = false;
   return waiting;
 }
@@ -171,13 +172,17 @@ bool RealTimeBackend::Sleep(int64_t now_us, int64_t wake_us) {
     Spin(now_us + span);
     return true;
   }
+  return WaitForEvents(span);
+}
+
+bool RealTimeBackend::WaitForEvents(int64_t span_us) {
   WaitSet set;
   AddDescriptors(set);
   const int host_count = set.count;
   const bool all_watched = LongestSleepMicros() == kNever;
   set.Add(QuitSignalFd());
   for (const Watch& watch : g_watches.list) set.Add(watch.fd);
-  const timespec timeout = Timeout(span);
+  const timespec timeout = Timeout(span_us);
   if (set.count == 0) {
     nanosleep(&timeout, nullptr);
     return true;

@@ -15,7 +15,8 @@
 // key or a signal wakes it at once.
 //
 // A host derives from RealTimeBackend and supplies the hooks below: take
-// its events, say when it wants a frame, present one, name its descriptors.
+// its events, say when it wants a frame, present one, name its descriptors
+// (or, where its events do not come through descriptors, sleep its own way).
 #pragma once
 
 #include <poll.h>
@@ -75,6 +76,17 @@ class RealTimeBackend : public Backend {
   virtual int64_t LongestSleepMicros() { return kNever; }
   // The host has ended the run (its window closed or gone, its input lost).
   virtual bool Ended() { return false; }
+  // One sleep of up to span_us that ends early when the host has events to
+  // take; returns whether it may have some (false: its descriptors, all
+  // watched, stayed silent). By default one ppoll over the host's
+  // descriptors, the quit-signal descriptor and the watched ones; a host
+  // whose events reach it some other way (a web page's event loop) sleeps
+  // its own way.
+  virtual bool WaitForEvents(int64_t span_us);
+
+  // Whether the program drew a pattern step between the last two key polls,
+  // rather than waiting in a menu or a dialog.
+  bool Drawing() const { return drawing_; }
 
  private:
   void SleepUntil(int64_t deadline_us, int64_t key_from_us = kNever);
@@ -90,6 +102,7 @@ class RealTimeBackend : public Backend {
   int64_t last_change_us_ = 0;  // the screen model last changed, or a key was taken
   uint64_t seen_version_ = 0;
   bool stepped_ = false;  // a pattern step ran since the last key poll
+  bool drawing_ = false;  // one had, at the last key poll
 };
 
 // Serves a descriptor while a real-time host sleeps (a resident copy's bus

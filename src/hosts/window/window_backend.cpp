@@ -14,6 +14,7 @@
 #include "hosts/window/monitors.h"
 #include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
+#include "machine/video.h"
 
 namespace glw::platform {
 
@@ -23,11 +24,6 @@ namespace {
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
-}
-
-bool IsColorType(int monitor_type) {
-  return monitor_type == 3 || monitor_type == 5 || monitor_type == 7 || monitor_type == 9 ||
-         monitor_type == 10;
 }
 
 void PrepareSdl() {
@@ -141,7 +137,7 @@ void WindowBackend::StopVideo() {
 }
 
 void WindowBackend::MonitorTypeChosen(int monitor_type) {
-  const bool monochrome = !IsColorType(monitor_type);
+  const bool monochrome = !ColorMonitorType(monitor_type);
   presenter_.SetMonochrome(monochrome);
   // A monochrome adapter's text mode is mode 7.
   if (monochrome && !g_screen.graphics) g_screen.video_mode = 7;

@@ -77,7 +77,7 @@ void SetUpDisplay() {
     s.MonitorType = static_cast<int16_t>(DetectMonitor());
   }
   int t = s.MonitorType;
-  s.ColorDisplay = (t == 3 || t == 5 || t == 7 || t == 9 || t == 10) ? -1 : 0;
+  s.ColorDisplay = ColorMonitorType(t) ? -1 : 0;
   platform::TheBackend().MonitorTypeChosen(t);
   int mode = 0, rows = 0;
   GetVMode(mode, rows);

@@ -1,0 +1,176 @@
+#include "hosts/browser/browser_backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "hosts/browser/browser_keys.h"
+#include "hosts/browser/browser_page.h"
+#include "hosts/services/host_clock.h"
+#include "machine/clock.h"
+#include "machine/screen.h"
+#include "machine/video.h"
+
+namespace glw::platform::browser {
+namespace {
+
+static_assert(sizeof(picture::PixelRect) == 4 * sizeof(int), "the page reads four ints a part");
+
+// A move of the pointer over the pattern ends it as a key would: one that
+// is no short-cut, so the run loop ends and the saver gives the page back.
+constexpr KeyText kPointerMovedKey = KeyText::Char(' ');
+
+double TicksInSeconds(uint16_t ticks) {
+  return static_cast<double>(TickBoundaryMicros(ticks)) / 1e6;
+}
+
+}  // namespace
+
+// ---- the canvas -------------------------------------------------------------
+
+bool Canvas::Outdated() const {
+  return picture_.Outdated(picture::VisibleCursor(g_screen, true));
+}
+
+void Canvas::FollowScreenArea() {
+  if (glw_page_screen_area(&area_w_, &area_h_) != 0 && height_ != 0) Place();
+}
+
+void Canvas::Place() {
+  const picture::PictureLayout layout =
+      picture::FitPicture(area_w_, area_h_, picture::kFrameWidth, height_);
+  glw_page_place_picture(layout.target.x, layout.target.y, layout.target.w, layout.target.h);
+}
+
+void Canvas::Show() {
+  const int height = picture::PictureHeight(g_screen);
+  if (height != height_) {
+    // A new height clears the canvas; the update below is then everything.
+    height_ = height;
+    glw_page_picture_height(height);
+    picture_.RedrawAll();
+    glw_page_screen_area(&area_w_, &area_h_);
+    Place();
+  }
+  const picture::FrameParts parts = picture_.Update(picture::VisibleCursor(g_screen, true));
+  if (parts.Empty()) return;
+  glw_page_put_parts(picture_.Frame().data(), picture::kFrameHeight, &parts.rects[0].x,
+                     parts.count);
+}
+
+// ---- the backend ----------------------------------------------------------
+
+BrowserBackend::BrowserBackend(const PlatformOptions& options)
+    : RealTimeBackend(options.pace, kSixtiethMicros) {
+  ResetScreen(TextRows(), TextVideoMode());
+}
+
+void BrowserBackend::MonitorTypeChosen(int monitor_type) {
+  const bool monochrome = !ColorMonitorType(monitor_type);
+  canvas_.SetMonochrome(monochrome);
+  // A monochrome adapter's text mode is mode 7.
+  if (monochrome && !g_screen.graphics) g_screen.video_mode = 7;
+}
+
+void BrowserBackend::TakeEvents() {
+  char key[64], code[64];
+  int modifiers = 0;
+  while (glw_page_next_key(key, sizeof key, code, sizeof code, &modifiers) != 0) {
+    const PageKeyMeaning meaning = MapPageKey(key, code, modifiers);
+    if (meaning.kind == PageKeyMeaning::Kind::kToggleFullScreen) {
+      glw_page_toggle_full_screen();
+    } else if (meaning.kind == PageKeyMeaning::Kind::kKey && Shown()) {
+      Keys().Push(meaning.key);  // a full queue drops the key, as the PC's does
+    }
+  }
+  // Over a menu the pointer means nothing: a key would choose in it.
+  if (popped_up_ && glw_page_pointer_moved() != 0 && Drawing() && Keys().Empty()) {
+    Keys().Push(kPointerMovedKey);
+  }
+  canvas_.FollowScreenArea();
+}
+
+int64_t BrowserBackend::FrameWantedAt(int64_t now_us) {
+  return Shown() && canvas_.Outdated() ? now_us : kNever;
+}
+
+void BrowserBackend::Present(int64_t /*now_us*/) {
+  canvas_.Show();
+}
+
+bool BrowserBackend::WaitForEvents(int64_t span_us) {
+  glw_page_wait(static_cast<double>(span_us) / 1000.0);
+  return true;  // looking at the page's queue costs nothing
+}
+
+void BrowserBackend::ToneOn(int hz, int /*ticks*/) {
+  glw_page_tone(hz);
+}
+
+void BrowserBackend::ToneOff() {
+  glw_page_tone(0);
+}
+
+// ---- the saver ------------------------------------------------------------
+
+void BrowserBackend::ResidentDetach() {
+  resident_ = true;
+  popped_up_ = false;
+  idle_from_us_ = MonotonicMicros();
+  Keys().Clear();
+}
+
+void BrowserBackend::ResidentPopUp() {
+  popped_up_ = true;
+  Keys().Clear();
+  glw_page_pointer_moved();  // what the pointer did before counts for nothing
+  canvas_.RedrawAll();
+  glw_page_saver(2, TicksInSeconds(idle_ticks_));
+}
+
+void BrowserBackend::ResidentPopDown() {
+  popped_up_ = false;
+  glw_page_tone(0);
+  Keys().Clear();
+  idle_from_us_ = MonotonicMicros();
+}
+
+void BrowserBackend::WaitUntilIdle(uint16_t ticks) {
+  idle_ticks_ = ticks;
+  glw_page_saver(1, TicksInSeconds(ticks));
+  for (;;) {
+    const int64_t now = MonotonicMicros();
+    const int64_t input = std::llround(glw_page_last_input_ms() * 1000.0);
+    const int64_t idle_from = std::min(std::max(input, idle_from_us_), now);
+    // The idle count counts the PC clock's ticks, which belong to the time
+    // of day: the deadline is the ticks-th boundary after the last input.
+    int64_t time_of_day = (WallTimeOfDayMicros() - (now - idle_from)) % kMicrosPerDay;
+    if (time_of_day < 0) time_of_day += kMicrosPerDay;
+    const int64_t deadline = idle_from + MicrosUntilTick(time_of_day, ticks);
+    if (now >= deadline || QuitSignalled()) return;
+    Wait(deadline - now);
+  }
+}
+
+// ---- the rest -------------------------------------------------------------
+
+void BrowserBackend::ShellLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void BrowserBackend::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  glw_page_tone(0);
+  std::fflush(stdout);
+  glw_page_ended();
+}
+
+BrowserBackend* TheBrowserBackend() {
+  Backend* backend = &TheBackend();
+  while (backend->Wrapped() != nullptr) backend = backend->Wrapped();
+  return dynamic_cast<BrowserBackend*>(backend);
+}
+
+}  // namespace glw::platform::browser

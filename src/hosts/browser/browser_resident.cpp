@@ -1,0 +1,55 @@
+// The saver of the web page: "/T" on the browser host. Installing forks
+// nothing; the page stays the page while the layer waits for it to be idle
+// for the time-out, then the pattern covers it until any key, or a move of
+// the pointer over the pattern, gives it back. The page has no hot key:
+// Alt-T is a key like the others there.
+#include "hosts/browser/browser_resident.h"
+
+#include "hosts/browser/browser_backend.h"
+#include "hosts/registry.h"
+#include "machine/backend.h"
+#include "machine/resident.h"
+
+namespace glw {
+namespace {
+
+using platform::browser::BrowserBackend;
+using platform::browser::TheBrowserBackend;
+
+class BrowserResidentLayer : public ResidentLayer {
+ public:
+  // One page is one copy: another tab runs a program of its own.
+  int16_t FindResidentCopy(int /*number*/) override { return 0; }
+
+  int16_t Install(int /*number*/, int16_t /*scan*/, int16_t /*mask*/) override {
+    BrowserBackend* backend = TheBrowserBackend();
+    if (backend == nullptr) return kCannotInstall;
+    backend->ResidentDetach();
+    return 0;
+  }
+
+  int16_t WaitForPopUp(uint16_t timeout_ticks, bool /*mouse_counts*/) override {
+    BrowserBackend& backend = *TheBrowserBackend();
+    // Without a time-out nothing could ever pop the program up: the run is over.
+    if (timeout_ticks == 0) platform::ExitProgram(0);
+    backend.WaitUntilIdle(timeout_ticks);
+    if (backend.QuitSignalled()) platform::ExitProgram(0);
+    backend.ResidentPopUp();
+    return kPopUpIdle;
+  }
+
+  void PopDown() override { TheBrowserBackend()->ResidentPopDown(); }
+
+  int16_t Unload() override { platform::ExitProgram(0); }
+};
+
+}  // namespace
+}  // namespace glw
+
+namespace glw::platform::browser {
+
+std::unique_ptr<ResidentLayer> MakeBrowserResidentLayer() {
+  return std::make_unique<BrowserResidentLayer>();
+}
+
+}  // namespace glw::platform::browser

@@ -1,0 +1,15 @@
+// A build without libpng (the web page): --snapshot is refused.
+#include "hosts/headless/png/png_file.h"
+
+namespace glw::platform {
+
+bool PngWritable() {
+  return false;
+}
+
+bool EncodePng(const picture::IndexedPicture&, std::string&, std::string& why) {
+  why = "this build writes no PNG";
+  return false;
+}
+
+}  // namespace glw::platform
