@@ -33,6 +33,8 @@ class PipeHost final : public RealTimeBackend {
   int TextVideoMode() override { return 3; }
 
   void Send(char key) { ASSERT_EQ(::write(events_[1], &key, 1), 1); }
+  using RealTimeBackend::Drawing;
+  void Type(char key) { Keys().Push(KeyText::Char(static_cast<uint8_t>(key))); }
   int looks = 0;
   int frames = 0;
 
@@ -188,6 +190,41 @@ TEST(RealTimeBackendTest, DrawingTellsAPatternRunFromAWaitingMenu) {
   EXPECT_TRUE(host.Drawing());
   host.PollKeyText(key);
   EXPECT_FALSE(host.Drawing()) << "no step ran between the last two polls";
+}
+
+// The run loop polls, then steps; a menu only polls. A poll reports a
+// pattern when a step ran since the poll before, and that poll took no key:
+// a short-cut key pauses the pattern for the turn that took it.
+TEST(RealTimeBackendTest, APatternIsDrawnWhileTurnsStepWithoutKeys) {
+  ResetScreen(25, 3);
+  PipeHost host(1000);
+  struct Poll {
+    char typed;    // a key typed before the poll (0: none)
+    bool drawing;  // what the poll reports
+    bool step;     // a pattern step follows it
+  };
+  const Poll polls[] = {
+      {0, false, false},   // start-up: nothing stepped yet
+      {0, false, true},    // the run loop's first poll comes before its first step
+      {0, true, true},     // a pattern is drawn
+      {'k', true, true},   // this poll takes a key ...
+      {0, false, true},    // ... so the next reports no pattern
+      {0, true, true},     //
+      {'m', true, false},  // the key that opens a menu
+      {0, false, false},   // the menu's polls step nothing
+      {'e', false, true},  // the key that leaves it, then the loop steps again
+      {0, false, true},    //
+      {0, true, true},     // drawing again
+  };
+  int number = 0;
+  for (const Poll& poll : polls) {
+    if (poll.typed != 0) host.Type(poll.typed);
+    KeyText key;
+    EXPECT_EQ(host.PollKeyText(key), poll.typed != 0) << "poll " << number;
+    EXPECT_EQ(host.Drawing(), poll.drawing) << "poll " << number;
+    if (poll.step) host.PatternStepDone();
+    ++number;
+  }
 }
 
 }  // namespace

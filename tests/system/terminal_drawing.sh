@@ -1,8 +1,8 @@
 #!/bin/bash
 # The terminal display draws the text screen: the start-up banner and a text
 # pattern's cells with their characters and colours, on 25 rows and on a
-# taller terminal, which gets 40 rows drawn at the top left, and on a
-# terminal of 8 colours, where bright foregrounds are bold.
+# taller, wider terminal, which gets 40 rows centred between black columns,
+# and on a terminal of 8 colours, where bright foregrounds are bold.
 source "$(dirname "$0")/terminal_lib.bash"
 glw_write_settings
 
@@ -29,12 +29,9 @@ glw_start_shell 100 40
 glw_run --terminal
 glw_wait_for "GLIMWEFT(tm) 2.1c" || fail "no banner on 40 rows"
 glw_cells text 38 | grep -qF "GLIMWEFT(tm) 2.1c" || fail "banner not on row 38"
-ok=0
-for i in $(seq 100); do
-  glw_cells pattern 1 37 "▒" 4 >/dev/null 2>&1 && ok=1 && break
-  sleep 0.1
-done
-[ $ok = 1 ] || fail "pattern cells on 40 rows: $(glw_cells pattern 1 37 "▒" 4 2>&1)"
+[ "$(glw_cells text 38 | grep -bo "GLIMWEFT" | cut -d: -f1)" = $((10 + col - 1)) ] ||
+  fail "banner not centred: $(glw_cells text 38)"
+glw_cells_soon pattern 1 37 "▒" 4 10 || fail "pattern cells on 40 rows"
 # Ctrl-C is a key like any other: it ends the run.
 tmx send-keys C-c
 glw_expect_shell_back 0

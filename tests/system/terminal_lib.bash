@@ -2,6 +2,7 @@
 # tmux server and reads back what the pane shows. Sourced, not run.
 
 GLW_BIN=$(realpath "$1")
+GLW_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # A missing tool skips the test: exit status 77.
 glw_skip() {
@@ -66,6 +67,22 @@ open(sys.argv[1], 'wb').write(record)
 EOF
 }
 
+# The recipe the README gives after the line that names FILE ("in
+# `~/.tmux.conf`"): the indented lines of the block that follows it.
+glw_readme_recipe() {
+  python3 - "$GLW_SOURCE/README.md" "$1" <<'EOF'
+import sys
+lines = open(sys.argv[1]).read().split("\n")
+at = next(i for i, line in enumerate(lines) if line.rstrip().endswith("in `%s`" % sys.argv[2]))
+at += 1
+while not lines[at].strip():
+    at += 1
+while at < len(lines) and lines[at].startswith("      "):
+    print(lines[at].strip())
+    at += 1
+EOF
+}
+
 # A shell in a new pane of the given size, on a tmux server of its own.
 glw_start_shell() {
   GLW_SOCKET="glw-$$-$RANDOM-${#GLW_SOCKETS[@]}"
@@ -76,7 +93,7 @@ glw_start_shell() {
 }
 
 glw_capture() {
-  tmx capture-pane -p -e
+  tmx capture-pane -p -e -N
 }
 
 # Waits up to 20 s for the text to appear in the pane.
@@ -152,15 +169,28 @@ glw_cells() {
   glw_capture | python3 -c "$GLW_PANE_CELLS" "$@"
 }
 
-# Reads `capture-pane -p -e` into cells of (character, fg, bg, bold), colours as
+# Retries a glw_cells check for up to 10 s; prints why the last one failed.
+glw_cells_soon() {
+  local i
+  for i in $(seq 100); do
+    glw_cells "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  glw_cells "$@" 2>&1
+  return 1
+}
+
+# Reads `capture-pane -p -e -N` into cells of (character, fg, bg, bold), colours as
 # terminal colour numbers (-1 for the default), and answers:
 #   text ROW                  the row's characters
 #   color ROW COL             "FG BG " of one cell, "FG BG bold" when bold
-#   pattern FIRST LAST CHARS BG
-#       rows FIRST to LAST hold only blanks and CHARS within columns 1 to
-#       80, on background BG, with CHARS in at least 20 cells, and nothing
-#       right of column 80 (trailing blanks, which the pane leaves out,
-#       are not checked)
+#   pattern FIRST LAST CHARS BG [LEFT]
+#       rows FIRST to LAST hold only blanks and CHARS within the screen's
+#       80 columns, on background BG, with CHARS in at least 20 cells, and
+#       nothing right of them (trailing blanks, which the pane leaves out,
+#       are not checked); the screen starts at column LEFT + 1 (LEFT 0 by
+#       default), and left of it every cell is a blank on black
+#   black FIRST LAST          rows FIRST to LAST are blanks on black
 GLW_PANE_CELLS=$(
   cat <<'EOF'
 import re, sys
@@ -203,19 +233,31 @@ elif what == 'color':
     print(f, b, 'bold' if bright else '')
 elif what == 'pattern':
     first, last, chars, want_bg = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
+    left = int(sys.argv[6]) if len(sys.argv) > 6 else 0
     drawn = 0
     for r in range(first, last + 1):
-        for c in range(1, 81):
+        for c in range(1, left + 1):
+            ch, f, b, _ = cell(r, c)
+            if ch != ' ' or b != 0:
+                sys.exit('row %d col %d: %r bg %d left of the screen' % (r, c, ch, b))
+        for c in range(left + 1, left + 81):
             if r - 1 >= len(rows) or c - 1 >= len(rows[r - 1]):
                 break  # the pane leaves out trailing blanks
             ch, f, b, _ = cell(r, c)
             if ch not in chars + ' ' or b != want_bg:
                 sys.exit('row %d col %d: %r fg %d bg %d' % (r, c, ch, f, b))
             drawn += ch in chars
-        for c in range(81, len(rows[r - 1]) + 1 if r - 1 < len(rows) else 0):
+        for c in range(left + 81, len(rows[r - 1]) + 1 if r - 1 < len(rows) else 0):
             if cell(r, c)[0] != ' ':
-                sys.exit('row %d col %d: drawn beyond column 80' % (r, c))
+                sys.exit('row %d col %d: drawn right of the screen' % (r, c))
     if drawn < 20:
         sys.exit('only %d cells drawn' % drawn)
+elif what == 'black':
+    for r in range(int(sys.argv[2]), int(sys.argv[3]) + 1):
+        if r - 1 >= len(rows) or not rows[r - 1]:
+            sys.exit('row %d: not in the pane' % r)
+        for c, (ch, f, b, _) in enumerate(rows[r - 1], 1):
+            if ch != ' ' or b != 0:
+                sys.exit('row %d col %d: %r bg %d, not black' % (r, c, ch, b))
 EOF
 )

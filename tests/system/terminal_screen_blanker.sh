@@ -1,22 +1,27 @@
 #!/bin/bash
-# GNU screen's blanker with glimweft as its blankerprg: after the idle time
-# the blanker draws; the first key ends it (screen sends SIGHUP and reads
-# the key itself), no copy is left, and the window is shown as it was. A
-# copy that has lost its terminal ends quietly instead of spinning.
+# GNU screen's blanker with glimweft as its blankerprg, configured as the
+# README says (its lines read from the README, the idle time made short), in
+# the usual 80 x 24 terminal: after the idle time the blanker draws the
+# pattern; the first key ends it (screen sends SIGHUP and reads the key
+# itself), no copy is left, and the window is shown as it was. A copy that
+# has lost its terminal ends quietly instead of spinning.
 for tool in tmux screen python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 source "$(dirname "$0")/terminal_lib.bash"
 glw_write_settings
 
-cat >"$GLW_DIR/screenrc" <<EOF
-startup_message off
-hardstatus off
-blankerprg $GLW_BIN --terminal --settings-dir $GLW_DIR
-idle 2 blanker
-EOF
+recipe=$(glw_readme_recipe "~/.screenrc")
+[[ $recipe == *blankerprg* && $recipe == *"idle "* ]] ||
+  fail "the README's screen recipe is not there: $recipe"
+{
+  echo "startup_message off"
+  echo "hardstatus off"
+  sed -e "s|^blankerprg glimweft |blankerprg $GLW_BIN |" -e "s|\$HOME/.config/glimweft|$GLW_DIR|" \
+    -e "s|^idle [0-9]*|idle 2|" <<<"$recipe"
+} >"$GLW_DIR/screenrc"
 copies() { pgrep -f "^$GLW_BIN --terminal --settings-dir $GLW_DIR" | sort; }
-glw_start_shell 80 25
+glw_start_shell 80 24
 tmx send-keys "SCREENDIR=$GLW_DIR/screens screen -S glw-$$ -c $GLW_DIR/screenrc env PS1='in-screen\$ ' bash --norc --noprofile" Enter
 glw_wait_for 'in-screen$' || fail "screen does not start"
 tmx send-keys "echo window-text-\$((6*7))" Enter
@@ -24,6 +29,7 @@ glw_wait_for window-text-42 || fail "the window does not answer"
 
 for round in 1 2; do
   glw_wait_for "GLIMWEFT(tm) 2.1c" || fail "round $round: the blanker shows no banner"
+  glw_cells_soon pattern 1 21 "▒" 4 || fail "round $round: the blanker shows no pattern"
   pid=$(copies)
   [[ -n $pid ]] || fail "round $round: no blanker copy runs"
   tmx send-keys a

@@ -95,7 +95,7 @@ bool RealTimeBackend::WaitingInAMenu(int64_t now_us) {
     last_change_us_ = now_us;
   }
   const bool waiting = !stepped_ && keys_.Empty() && now_us - last_change_us_ >= kIdleAfterMicros;
-  drawing_ = stepped_;
+  drawing_ = stepped_ && !took_key_;
   stepped_ = false;
   return waiting;
 }
@@ -123,6 +123,7 @@ bool RealTimeBackend::PollKeyText(KeyText& key) {
   }
   const bool took = keys_.Pop(key);
   if (took) last_change_us_ = MonotonicMicros();
+  took_key_ = took;
   return took;
 }
 

@@ -84,8 +84,12 @@ class RealTimeBackend : public Backend {
   // its own way.
   virtual bool WaitForEvents(int64_t span_us);
 
-  // Whether the program drew a pattern step between the last two key polls,
-  // rather than waiting in a menu or a dialog.
+  // Whether the program is drawing a pattern: a pattern step ran between
+  // the last two key polls, and the first of them took no key (rather than
+  // waiting in a menu or a dialog, or wiping the screen at the end after the
+  // key that ended the run; a short-cut key pauses the pattern for one
+  // turn). What a host does only while a pattern runs (hiding the text
+  // cursor, ending the run on the pointer) follows it.
   bool Drawing() const { return drawing_; }
 
  private:
@@ -101,8 +105,9 @@ class RealTimeBackend : public Backend {
   int64_t last_present_us_ = 0;
   int64_t last_change_us_ = 0;  // the screen model last changed, or a key was taken
   uint64_t seen_version_ = 0;
-  bool stepped_ = false;  // a pattern step ran since the last key poll
-  bool drawing_ = false;  // one had, at the last key poll
+  bool stepped_ = false;   // a pattern step ran since the last key poll
+  bool took_key_ = false;  // the last key poll took a key
+  bool drawing_ = false;   // Drawing(), as of the last key poll
 };
 
 // Serves a descriptor while a real-time host sleeps (a resident copy's bus

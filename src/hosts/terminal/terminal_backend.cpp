@@ -117,6 +117,9 @@ void TerminalBackend::Take() {
       init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
     }
   }
+  // What the text screen leaves of the terminal is black.
+  const TerminalLook black = LookOfCell(0, 0, depth_);
+  bkgdset(' ' | (depth_ != ColorDepth::kNone ? COLOR_PAIR(black.pair) : A_NORMAL));
   getmaxyx(stdscr, lines_, columns_);
   // Until it has once been suspended and resumed, ncurses sends every cursor
   // movement on its own; suspended before anything is drawn, it sends each
@@ -247,12 +250,18 @@ void TerminalBackend::DrawCell(int row, int col, const Cell& cell) {
   wchar_t text[2] = {static_cast<wchar_t>(look.blank ? U' ' : Cp437ToUnicode(cell.ch)), 0};
   cchar_t shown;
   setcchar(&shown, text, attributes, static_cast<short>(look.pair), nullptr);
-  mvwadd_wch(stdscr, row - 1, col - 1, &shown);
+  mvwadd_wch(stdscr, top_ + row - 1, left_ + col - 1, &shown);
 }
 
 bool TerminalBackend::CursorShown() const {
-  return g_screen.cursor_visible && g_screen.cursor_row <= lines_ &&
-         std::min(g_screen.cursor_col, kColumns) <= columns_;
+  return g_screen.cursor_visible && !Drawing() && top_ + g_screen.cursor_row <= lines_ &&
+         left_ + std::min(g_screen.cursor_col, kColumns) <= columns_;
+}
+
+// Centred in a terminal larger than the screen, at the top left of a smaller.
+void TerminalBackend::PlaceScreen() {
+  top_ = std::max(0, (lines_ - g_screen.rows) / 2);
+  left_ = std::max(0, (columns_ - kColumns) / 2);
 }
 
 void TerminalBackend::Draw() {
@@ -261,11 +270,12 @@ void TerminalBackend::Draw() {
   const ScreenChanges& changes = g_screen.changes;
   bool all = redraw_all_ || changes.mode;
   if (all) {
+    PlaceScreen();
     werase(stdscr);
     clearok(curscr, TRUE);
   }
-  int rows = std::min(g_screen.rows, lines_);
-  int columns = std::min(kColumns, columns_);
+  const int rows = std::min(g_screen.rows, lines_ - top_);
+  const int columns = std::min(kColumns, columns_ - left_);
   for (int row = 1; row <= rows; ++row) {
     if (!all && !(changes.dirty_rows & (uint64_t{1} << (row - 1)))) continue;
     for (int col = 1; col <= columns; ++col) {
@@ -285,7 +295,9 @@ void TerminalBackend::Draw() {
   cursor_shown_ = cursor_shown;
   cursor_row_ = g_screen.cursor_row;
   cursor_col_ = g_screen.cursor_col;
-  if (cursor_shown) wmove(stdscr, cursor_row_ - 1, std::min(cursor_col_, kColumns) - 1);
+  if (cursor_shown) {
+    wmove(stdscr, top_ + cursor_row_ - 1, left_ + std::min(cursor_col_, kColumns) - 1);
+  }
   wnoutrefresh(stdscr);
   doupdate();
 }

@@ -2,6 +2,13 @@
 // terminal's alternate screen, keys read raw from standard input and
 // decoded by key_decoder, a real clock, and a silent speaker.
 //
+// The text screen keeps its own size (25 rows, or as many as a taller
+// terminal has, up to 50; always 80 columns) whatever the terminal's: a
+// larger terminal shows it centred on black, as the window does, a smaller
+// one its top left part. The terminal's cursor shows where the program's
+// does, except while a pattern draws: there it would wander from cell to
+// cell over the picture.
+//
 // The terminal is taken at the first poll or wait, so that a run that only
 // writes for the shell ("/?") or is refused at start-up leaves it untouched.
 // Every way out gives it back: Shutdown (normal end and errors), the quit
@@ -25,6 +32,19 @@
 #include "machine/screen.h"
 
 namespace glw::platform {
+
+// The smallest terminal the text screen is shown in. A smaller terminal than
+// the screen shows its top left part, the last rows and columns cut: at 40 x
+// 12 that still holds where the text patterns start (Dizzy at row 12,
+// column 40; Blew Pie at row 10 or 11) and every entry of the options menu
+// and the pattern picker whole (they stand in columns 3 to 39), with the
+// first eight of them. Smaller, a pattern would mostly run out of sight and
+// a menu could not be read.
+struct TerminalSize {
+  int width = 0;   // columns
+  int height = 0;  // lines
+};
+inline constexpr TerminalSize kSmallestTerminal{40, 12};
 
 // What start-up learnt from the terminal's description.
 struct TerminalDescription {
@@ -62,6 +82,7 @@ class TerminalBackend : public RealTimeBackend {
   void DecodePending();
   void HandleSignals();
   bool CursorShown() const;
+  void PlaceScreen();
   void Draw();
   void DrawCell(int row, int col, const Cell& cell);
 
@@ -75,6 +96,8 @@ class TerminalBackend : public RealTimeBackend {
   bool given_up_ = false;  // after Shutdown or a resident detach: hands off
   termios found_modes_{};
   int lines_ = 25, columns_ = 80;  // the terminal's size now
+  // Where the text screen's top left cell stands in the terminal, 0-based.
+  int top_ = 0, left_ = 0;
 
   std::array<Cell, kColumns * kMaxRows> shown_{};
   bool redraw_all_ = true;

@@ -1,5 +1,5 @@
-// Making the terminal backend: checks that there is a terminal of the
-// needed size and reads its description (colours, the sequences its keys
+// Making the terminal backend: checks that there is a terminal large enough
+// to show something of the text screen and reads its description (colours, the sequences its keys
 // send, how to reset it) without sending it anything.
 #include <curses.h>
 #include <sys/ioctl.h>
@@ -123,8 +123,10 @@ std::unique_ptr<Backend> MakeTerminalBackend(const PlatformOptions& options, std
     description.height = tigetnum("lines");
   }
   del_curterm(cur_term);
-  if (description.width < 80 || description.height < 25) {
-    error = "GLIMWEFT(tm) needs a terminal of at least 80 x 25; this one is " +
+  if (description.width < kSmallestTerminal.width ||
+      description.height < kSmallestTerminal.height) {
+    error = "GLIMWEFT(tm) needs a terminal of at least " + std::to_string(kSmallestTerminal.width) +
+            " x " + std::to_string(kSmallestTerminal.height) + "; this one is " +
             std::to_string(std::max(description.width, 0)) + " x " +
             std::to_string(std::max(description.height, 0)) + ".";
     return nullptr;
