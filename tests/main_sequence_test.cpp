@@ -6,8 +6,10 @@
 
 #include <filesystem>
 
+#include "bounded_backend.h"
 #include "machine/screen.h"
 #include "program/control/settings.h"
+#include "program/display/drawing_state.h"
 #include "program/state/shared_state.h"
 #include "test_support.h"
 
@@ -85,6 +87,32 @@ TEST_F(MainSequenceTest, AForegroundRunSavesThenWipesAndEndsOnRowScreenRowsMinus
   // The closing wipe leaves every cell blank.
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(row), std::string(80, ' ')) << row;
   EXPECT_EQ(platform::g_screen.cursor_row, 24);
+}
+
+// Inside another program's saver window nobody types to us: the banner's
+// second line names no key, where a run of its own names them.
+TEST_F(MainSequenceTest, HackModeBannerNamesNoKey) {
+  test::WriteSettingsFile(kSettingsFileName, SettingsRecord{});
+  for (bool hack_mode : {false, true}) {
+    ResetProgramState();
+    test::BoundedBackend& backend =
+        test::InstallBoundedBackend(platform::HeadlessOptions{}, 2'500, INT64_MAX / 2);
+    std::string second_line;
+    backend.OnStep([&](int64_t) {
+      const int64_t elapsed = backend.ElapsedMicros();
+      if (elapsed > 5'000'000 && elapsed < 7'000'000) second_line = RowText(28);
+    });
+    if (hack_mode) {
+      RunInForeignWindow();
+    } else {
+      RunProgram("");
+    }
+    EXPECT_NE(second_line.find(hack_mode ? kBannerNoKeys : kBannerKeys), std::string::npos)
+        << second_line;
+    if (hack_mode) {
+      EXPECT_EQ(second_line.find("F1"), std::string::npos) << second_line;
+    }
+  }
 }
 
 TEST(WholeRunTest, UsageGoesToTheScreenDumpAndNoFileIsWritten) {

@@ -149,6 +149,7 @@ int RunInForeignWindow() {
   SeedRandom(ClockSeconds());
   g_random.RandomSeed ^= platform::TheBackend().SeedVariation() & 0xFFFFFFu;
   g_shared.QuitRequested = 0;
+  g_drawing.KeysRead = false;
   SetUpDisplay();
   LoadSettingsQuietly();
   ChooseColors(4, g_settings.MenuForeground, g_settings.MenuBackground);

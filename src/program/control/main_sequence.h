@@ -16,7 +16,8 @@ bool CommandTailHas(std::string_view command_tail, std::string_view option);
 int RunProgram(std::string_view command_tail);
 // Hack mode, inside a screen saver or locker that owns the window and the
 // keyboard: the stored pattern until the backend reports a quit, with no
-// settings form, menus, save or closing wipe. Returns the exit status.
+// settings form, menus, save or closing wipe, and no key named in the
+// start-up banner. Returns the exit status.
 int RunInForeignWindow();
 void StartUp();
 void SetUpDisplay();

@@ -172,7 +172,7 @@ void BannerStep() {
       if (!DeadlinePassed(ClockSeconds(), d.BannerDeadline)) break;
       d.BannerStage = 2;
       d.BannerDeadline = ClockSeconds() + 4;
-      ShowBannerLine(kBannerKeys);
+      ShowBannerLine(d.KeysRead ? kBannerKeys : kBannerNoKeys);
       break;
     case 2:
       if (!DeadlinePassed(ClockSeconds(), d.BannerDeadline)) break;
