@@ -3,9 +3,9 @@
 # manager): "/T" returns at once and leaves one resident copy; a second "/T"
 # finds it; Alt-T brings up a full-screen window that draws a pattern, and a
 # key takes it away, giving the desktop back as it was (picture and keyboard
-# focus); the idle time-out brings it up by itself, pointer motion does not
-# hold it off and clicks do; Esc then Y ends the copy and removes its socket;
-# a copy also ends when the X server goes away.
+# focus); the idle time-out brings it up by itself, and pointer motion and
+# clicks hold it off; Esc then Y ends the copy and removes its socket; a
+# copy also ends when the X server goes away.
 source "$(dirname "$0")/resident_common.bash"
 
 start_server
@@ -42,20 +42,23 @@ wait_until "the copy did not end after Esc and Y" ended "$pid"
 wait_until "the keyboard focus did not come back after unloading" focus_is_desktop
 cmp -s "$work/GLWSETUP.BIN" "$work/settings.before" || fail "settings changed while resident"
 
-# The idle time-out of 2 seconds brings the window up by itself, however
-# much the pointer moves meanwhile.
+# The idle time-out of 2 seconds brings the window up by itself; pointer
+# motion counts as activity: while the pointer moves, from before the copy
+# starts waiting, the time-out never comes.
 write_settings 2
 cp "$work/GLWSETUP.BIN" "$work/settings.before"
+(for moved in $(seq 50); do
+  xdotool mousemove $((100 + moved * 7 % 300)) $((100 + moved * 7 % 200))
+  sleep 0.1
+done) &
+mover=$!
+extra_pids="$extra_pids $mover"
 install
 pid=$(resident_pids)
-moved=0
-for _ in $(seq 100); do
-  full_screen_window "$pid" && break
-  xdotool mousemove $((100 + moved % 300)) $((100 + moved % 200))
-  moved=$((moved + 7))
-  sleep 0.1
-done
-full_screen_window "$pid" || fail "pointer motion held off the idle time-out"
+some_window() { ! no_window "$1"; }
+never_within 3 "the window came up while the pointer moved" some_window "$pid"
+wait "$mover"
+wait_until "no window after the pointer stopped" full_screen_window "$pid"
 xdotool key x
 desktop_back "$pid"
 

@@ -26,6 +26,14 @@ bool EnvironmentSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// The pointer may stray this far, in desktop pixels, before it ends the run:
+// a desk knocked, an optical mouse's jitter, do not.
+constexpr int kPointerSlackPixels = 10;
+
+// The key the pointer ends the run with: a blank, which is no short-cut, no
+// Esc (which would ask to unload a resident copy) and no menu's letter.
+constexpr KeyText kPointerKey = KeyText::Char(' ');
+
 void PrepareSdl() {
   // The program's own handlers turn SIGINT and SIGTERM into a quit request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -90,7 +98,9 @@ bool StartVideoDriver(std::string& error) {
 }  // namespace
 
 WindowBackend::WindowBackend(const PlatformOptions& options, const WindowOptions& own)
-    : RealTimeBackend(options.pace, kSixtiethMicros), presenter_(own.fullscreen) {
+    : RealTimeBackend(options.pace, kSixtiethMicros),
+      presenter_(own.fullscreen),
+      keys_only_(own.keys_only) {
   ResetScreen(TextRows(), TextVideoMode());
 }
 
@@ -148,7 +158,13 @@ void WindowBackend::MonitorTypeChosen(int monitor_type) {
 void WindowBackend::TakeEvents() {
   if (!video_) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  bool moved = false, pressed = false;
+  while (SDL_PollEvent(&event)) {
+    moved = moved || event.type == SDL_MOUSEMOTION;
+    pressed = pressed || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEWHEEL;
+    HandleEvent(event);
+  }
+  WatchPointer(moved, pressed);
   if (QuitSignalled()) Quit();
   presenter_.FollowMonitors(MonotonicMicros());
 }
@@ -250,6 +266,29 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+// The pointer's place is read on the desktop, not in the window: the window
+// moving or growing under a pointer that stays put (Alt-Enter) is no motion.
+void WindowBackend::WatchPointer(bool moved, bool pressed) {
+  if (keys_only_ || !Drawing() || Window() == nullptr) {
+    pointer_anchored_ = false;
+    return;
+  }
+  if (!pointer_anchored_) {
+    // The pattern starts (or goes on after a short-cut key or a menu): where
+    // the pointer stands now is where it rests.
+    PointerOnDesktop(Window(), pointer_x_, pointer_y_);
+    pointer_anchored_ = true;
+    moved = false;
+  }
+  if (moved) {
+    int x = 0, y = 0;
+    PointerOnDesktop(Window(), x, y);
+    moved = std::abs(x - pointer_x_) > kPointerSlackPixels ||
+            std::abs(y - pointer_y_) > kPointerSlackPixels;
+  }
+  if ((moved || pressed) && Keys().Empty()) Keys().Push(kPointerKey);
 }
 
 // The program leaves through its normal path; nothing more of it is shown.
@@ -356,6 +395,10 @@ const OptionSpec kWindowOptionSpecs[] = {
     {"--fullscreen", nullptr, "start full screen (Alt-Enter toggles it)",
      [](PlatformOptions&, const std::string&, std::string&) {
        return g_window_options.fullscreen = true;
+     }},
+    {"--keys-only", nullptr, "only a key ends the run, not the pointer moved or a button",
+     [](PlatformOptions&, const std::string&, std::string&) {
+       return g_window_options.keys_only = true;
      }},
 };
 }  // namespace

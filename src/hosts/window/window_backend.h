@@ -6,6 +6,13 @@
 // connection; this backend turns the desktop's events into keys, lets the
 // presenter (window_presenter.h) send a frame when one is wanted, plays
 // tones and gives the window up and takes it again for the resident pop-ups.
+//
+// While a pattern draws, the pointer ends the run as every screen saver's
+// does (unless --keys-only): a button, the wheel, or the pointer moved more
+// than a few pixels from where it stood when the pattern started. It does
+// so as a key that is no short-cut (a blank), so the program ends the run
+// (or pops down) as for any such key. In the menus and dialogs the pointer
+// is left alone: there the keys are the user's answer.
 #pragma once
 
 #include <SDL.h>
@@ -69,6 +76,7 @@ class WindowBackend final : public RealTimeBackend {
   bool Ended() override { return closed_; }
   void Quit();
   int ConnectionFd();
+  void WatchPointer(bool moved, bool pressed);
 
   WindowPresenter presenter_;
   bool video_ = false;
@@ -79,6 +87,11 @@ class WindowBackend final : public RealTimeBackend {
   bool resident_copy_ = false;  // installed as a resident copy
 
   bool key_down_taken_ = false;  // the last key-down made a key: drop its text
+
+  bool keys_only_ = false;
+  // Where the pointer stood on the desktop when the pattern started.
+  bool pointer_anchored_ = false;
+  int pointer_x_ = 0, pointer_y_ = 0;
 
   TonePlayer tones_;
 };

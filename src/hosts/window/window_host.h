@@ -12,6 +12,7 @@ namespace glw::platform {
 // The window host's own options.
 struct WindowOptions {
   bool fullscreen = false;  // --fullscreen: start full screen (Alt-Enter toggles it)
+  bool keys_only = false;   // --keys-only: the pointer never ends the run
 };
 extern WindowOptions g_window_options;
 

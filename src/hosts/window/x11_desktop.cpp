@@ -132,6 +132,21 @@ void RaiseWindow(SDL_Window* window) {
   XFlush(static_cast<Display*>(display));
 }
 
+void PointerOnDesktop(SDL_Window* window, int& x, int& y) {
+  void* connection = nullptr;
+  unsigned long id = 0;
+  if (!X11WindowOf(window, connection, id)) {
+    SDL_GetGlobalMouseState(&x, &y);
+    return;
+  }
+  Display* display = static_cast<Display*>(connection);
+  Window root = None, child = None;
+  int window_x = 0, window_y = 0;
+  unsigned buttons = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &window_x, &window_y,
+                &buttons);
+}
+
 bool WindowManagerRunning(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

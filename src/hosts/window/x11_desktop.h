@@ -45,6 +45,11 @@ bool WindowManagerSpansMonitors(SDL_Window* window);
 // window, and sent to the manager for one that maps it already.
 void SpanFullScreenOver(SDL_Window* window, const long (&top_bottom_left_right)[4]);
 
+// Where the pointer stands on the desktop, asked of the X server itself:
+// SDL's own idea of it follows only the raw motion that real mice send,
+// and misses a tablet's, a remote desktop's or XTEST's. SDL's off X11.
+void PointerOnDesktop(SDL_Window* window, int& x, int& y);
+
 // The window's X11 connection (a Display*) and id; false off X11.
 bool X11WindowOf(SDL_Window* window, void*& display, unsigned long& id);
 // Waits until the server has handled every request sent on the connection,

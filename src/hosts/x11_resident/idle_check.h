@@ -1,6 +1,6 @@
 // The idle count of the waiting copy on a desktop. The copy's own count
-// (keys, and buttons when the mouse counts) decides when the deadline
-// falls; at the deadline the others who know better are asked:
+// (keys, and buttons and pointer motion when the mouse counts) decides when
+// the deadline falls; at the deadline the others who know better are asked:
 //   - inhibitors held with us on D-Bus, or another saver owning the
 //     org.freedesktop.ScreenSaver name: no deadline at all;
 //   - logind blocking idle, or the X server's saver switched off (xset s
@@ -11,9 +11,7 @@
 //     DEVICEIDLETIME counter of the master keyboard) shorter than ours: as
 //     we count every key, only a reset of the server's idle time (xset s
 //     reset, XResetScreenSaver, xdg-screensaver reset), which touches every
-//     device's time, does that; the count goes on from there. The server's
-//     all-device figure would also hold for pointer motion, which does not
-//     count here.
+//     device's time, does that; the count goes on from there.
 // An inhibition that ends leaves the count where the last input put it.
 #pragma once
 

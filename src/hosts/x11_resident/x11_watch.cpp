@@ -1,7 +1,12 @@
 // The X11 side of waiting. Activity is read from XInput2 raw events, which
 // the server sends to root-window listeners whatever the grabs, so the
 // idle count sees every key press and release on the display (and button
-// events when mouse activity counts; pointer motion is never selected).
+// events when mouse activity counts). Pointer motion counts then too: a
+// user who reads, moving the pointer now and then, is not idle. It is read
+// by looking at the pointer once a second rather than from raw motion
+// events, which not every pointing device sends (a tablet's absolute
+// motion, a remote desktop's, XTEST's) and which would wake the wait for
+// every pixel.
 // The hot key is a passive grab, so its keystroke reaches no other program.
 // Between events the process sleeps in poll() on the X connection, the
 // query socket, the D-Bus connections and the quit signals, with the idle
@@ -39,6 +44,11 @@ namespace glw {
 namespace {
 
 bool g_grab_refused = false;
+
+// How often the pointer is looked at while waiting, and how far it may
+// stray between two looks without counting as activity (a desk knocked).
+constexpr int64_t kPointerLookUs = 1'000'000;
+constexpr int kPointerSlackPixels = 10;
 
 // The X keysym of a letter or digit key's PC scan code.
 KeySym KeySymOfScan(int scan_code) {
@@ -113,6 +123,30 @@ bool TakeEvent(X11Watch& watch, const XEvent& event, bool mouse_counts) {
   return false;
 }
 
+// The pointer moved beyond the slack since it was last taken as resting:
+// activity. A pointer on another screen of the display is left as it was.
+void LookAtPointer(X11Watch& watch, int64_t now_us) {
+  watch.next_pointer_look_us = now_us + kPointerLookUs;
+  Window root = None, child = None;
+  int x = 0, y = 0, window_x = 0, window_y = 0;
+  unsigned buttons = 0;
+  if (!XQueryPointer(watch.display, DefaultRootWindow(watch.display), &root, &child, &x, &y,
+                     &window_x, &window_y, &buttons)) {
+    return;
+  }
+  const bool moved = std::abs(x - watch.pointer_x) > kPointerSlackPixels ||
+                     std::abs(y - watch.pointer_y) > kPointerSlackPixels;
+  if (watch.pointer_seen && moved) {
+    watch.last_activity_us = now_us;
+    ++watch.activity_events;
+  }
+  if (!watch.pointer_seen || moved) {
+    watch.pointer_x = x;
+    watch.pointer_y = y;
+  }
+  watch.pointer_seen = true;
+}
+
 }  // namespace
 
 int64_t TickDeadline(int64_t from_us, uint16_t count) {
@@ -177,6 +211,10 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
   TakeX11Events(watch, mouse_counts);
   watch.last_activity_us = platform::MonotonicMicros();
   watch.next_idle_check_us = 0;
+  // Where the pointer rests now; it is looked at while there is a time-out.
+  const bool look_at_pointer = mouse_counts && timeout_ticks > 0;
+  watch.pointer_seen = false;
+  if (look_at_pointer) LookAtPointer(watch, watch.last_activity_us);
   int16_t reason = kTriggerEndRequested;
   for (bool waiting = !platform::QuitSignalArrived(); waiting;) {
     ProcessScreenSaverBus();
@@ -189,12 +227,18 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
       }
     }
     if (!waiting) break;
+    if (look_at_pointer && platform::MonotonicMicros() >= watch.next_pointer_look_us) {
+      LookAtPointer(watch, platform::MonotonicMicros());
+    }
     IdleStep idle = NextIdleStep(watch, timeout_ticks);
     if (idle.pop_up) {
       reason = kPopUpIdle;
       break;
     }
     int64_t wake_us = idle.wake_us;
+    if (look_at_pointer && (wake_us < 0 || watch.next_pointer_look_us < wake_us)) {
+      wake_us = watch.next_pointer_look_us;
+    }
     int64_t bus_us = ScreenSaverBusDeadlineUs();
     if (bus_us >= 0 && (wake_us < 0 || bus_us < wake_us)) wake_us = bus_us;
     int timeout_ms = -1;

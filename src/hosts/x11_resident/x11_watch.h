@@ -1,8 +1,9 @@
 // Watching the X11 desktop while resident: raw key (and, on request, mouse
-// button) events on the root window for the idle count, and a passive grab
-// of the hot key for every state of Caps Lock and Num Lock. The wait sleeps
-// on the X connection, the query socket, the D-Bus connections, the quit
-// signals and one timer; idle_check.h decides when the idle count is up.
+// button) events on the root window and, on request, the pointer's place
+// for the idle count, and a passive grab of the hot key for every state of
+// Caps Lock and Num Lock. The wait sleeps on the X connection, the query
+// socket, the D-Bus connections, the quit signals and one timer;
+// idle_check.h decides when the idle count is up.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,13 @@ struct X11Watch {
   int hot_keycode = 0;  // 0: no hot key
   unsigned hot_modifiers = 0;
   unsigned num_lock_mask = 0;
-  int listen_fd = -1;                       // the installation query socket, when resident
-  std::string answer;                       // what a query is told
-  int64_t last_activity_us = 0;             // monotonic time of the last key or button event
-  int64_t activity_events = 0;              // how many such events were seen
+  int listen_fd = -1;            // the installation query socket, when resident
+  std::string answer;            // what a query is told
+  int64_t last_activity_us = 0;  // monotonic time of the last key or mouse activity
+  int64_t activity_events = 0;   // how many such events were seen
+  bool pointer_seen = false;     // where the pointer rests, while waiting
+  int pointer_x = 0, pointer_y = 0;
+  int64_t next_pointer_look_us = 0;
   int64_t next_idle_check_us = 0;           // an inhibited deadline looks again then
   bool server_saver = false;                // the server has MIT-SCREEN-SAVER
   unsigned long keyboard_idle_counter = 0;  // SYNC's idle time of the keyboard, 0: none
