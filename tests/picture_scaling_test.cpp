@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace glw::platform::picture {
@@ -97,6 +98,55 @@ TEST(PictureScalingTest, ShrunkPictureIsWrittenWholeFromEveryOtherPixel) {
     for (int x = 0; x < 4; ++x) {
       const uint32_t expected = y == 1 || y == 2 ? frame[(y - 1) * 2 * 8 + x * 2] : kUntouched;
       EXPECT_EQ(window[static_cast<size_t>(y) * 4 + x], expected) << x << "," << y;
+    }
+  }
+}
+
+TEST(PictureScalingTest, ShownHeightIsFourToThreeUnlessSquareOrTaller) {
+  EXPECT_EQ(ShownHeight(640, 400, false), 480);  // the text screen
+  EXPECT_EQ(ShownHeight(640, 480, false), 480);  // the graphics screen
+  EXPECT_EQ(ShownHeight(640, 800, false), 800);  // 50 text rows would lose rows
+  EXPECT_EQ(ShownHeight(640, 400, true), 400);
+  // At 4:3 both screens fit a window alike, so it keeps its shape.
+  EXPECT_EQ(FitPicture(1600, 1200, 640, ShownHeight(640, 400, false)).target,
+            (PixelRect{160, 120, 1280, 960}));
+}
+
+// A picture stretched to a taller shape: whole columns, and each line shows
+// the row under its centre, so rows repeat evenly; a changed part lands on
+// the lines of its rows.
+TEST(PictureScalingTest, StretchedPictureRepeatsRowsEvenly) {
+  const std::vector<uint32_t> frame = Picture();  // 8 x 4
+  for (int scale : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    const int out_w = 8 * scale, out_h = 6 * scale;  // shown 8 x 6, as 640 x 400 at 4:3
+    PictureLayout layout = FitPicture(out_w, out_h, 8, 6);
+    ASSERT_EQ(layout.scale, scale);
+    std::vector<uint32_t> window(static_cast<size_t>(out_w) * out_h, kUntouched);
+    PixelRect sent =
+        ScalePicture(frame.data(), 8, 4, PixelRect{0, 0, 8, 4}, layout, window.data(), out_w);
+    EXPECT_EQ(sent, (PixelRect{0, 0, out_w, out_h}));
+    for (int y = 0; y < out_h; ++y) {
+      const int row = static_cast<int>((y + 0.5) * 4 / out_h);
+      for (int x = 0; x < out_w; ++x) {
+        ASSERT_EQ(window[static_cast<size_t>(y) * out_w + x], frame[row * 8 + x / scale])
+            << x << "," << y;
+      }
+    }
+    // Rows 1 and 2 changed: only their lines are written.
+    std::fill(window.begin(), window.end(), kUntouched);
+    sent = ScalePicture(frame.data(), 8, 4, PixelRect{2, 1, 3, 2}, layout, window.data(), out_w);
+    for (int y = 0; y < out_h; ++y) {
+      const int row = static_cast<int>((y + 0.5) * 4 / out_h);
+      for (int x = 0; x < out_w; ++x) {
+        const bool inside = row >= 1 && row <= 2 && x / scale >= 2 && x / scale < 5;
+        ASSERT_EQ(window[static_cast<size_t>(y) * out_w + x],
+                  inside ? frame[row * 8 + x / scale] : kUntouched)
+            << x << "," << y;
+        if (inside) {
+          EXPECT_TRUE(x >= sent.x && x < sent.x + sent.w && y >= sent.y && y < sent.y + sent.h);
+        }
+      }
     }
   }
 }

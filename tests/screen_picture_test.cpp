@@ -192,6 +192,7 @@ TEST(ScreenPictureTest, PaintsIntoATargetOfAnySize) {
   SetColor(15, 4);
   WriteText(" ");
   ScreenPicture picture;
+  picture.SetSquarePixels(true);
   picture.Update({});
   const uint32_t red = picture.Frame()[0];
   ASSERT_NE(red, kBlack);
@@ -246,6 +247,43 @@ TEST(ScreenPictureTest, TheCanvasOrderHoldsTheSameColoursAsRedGreenBlueAlphaByte
   FillRect(300, 200, 400, 300, 4);
   SetPaletteEntry(4, 0x00'05'20'3F);
   expect_same_colours("graphics");
+}
+
+// By default a text screen is shown at 4:3: 640 x 400 fills 640 x 480 at
+// the scale of one, every fifth row shown twice; the graphics screen is 4:3
+// already. The frame keeps the screen's own pixels.
+TEST(ScreenPictureTest, TextScreenIsShownAtFourToThree) {
+  ResetScreen(25, 3);
+  for (int row = 1; row <= 25; ++row) {
+    SetCursor(row, 1);
+    SetColor(15, static_cast<uint8_t>(row % 8));
+    WriteText(" ");
+  }
+  ScreenPicture picture;
+  picture.Update({});
+  EXPECT_EQ(picture.Height(), 400);
+  EXPECT_EQ(picture.ShownHeight(), 480);
+  const int w = 660, h = 500;  // scale 1: 640 x 480 at (10, 10)
+  std::vector<uint32_t> target(static_cast<size_t>(w) * h, 0x12345678u);
+  PixelRect out = picture.Paint({}, true, target.data(), w, h, w).Box();
+  EXPECT_EQ(out, (PixelRect{10, 10, 640, 480}));
+  std::vector<int> lines_of_row(400, 0);
+  for (int line = 0; line < 480; ++line) {
+    const int centre_row = static_cast<int>((line + 0.5) * 400 / 480);  // under its centre
+    ++lines_of_row[static_cast<size_t>(centre_row)];
+    EXPECT_EQ(target[static_cast<size_t>(10 + line) * w + 10],
+              picture.Frame()[static_cast<size_t>(centre_row) * kFrameWidth])
+        << "line " << line;
+  }
+  int doubled = 0;
+  for (int count : lines_of_row) {
+    EXPECT_TRUE(count == 1 || count == 2);
+    doubled += count == 2;
+  }
+  EXPECT_EQ(doubled, 80);
+  EnterGraphicsScreen();
+  picture.Update({});
+  EXPECT_EQ(picture.ShownHeight(), 480);
 }
 
 }  // namespace

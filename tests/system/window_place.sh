@@ -2,7 +2,8 @@
 # The window opens at twice the picture's size where the screen's usable
 # area has room for that, else at the picture's own size, centred on the
 # screen: for the graphics screen a run starts on, and for the text screen
-# of /B.
+# of /B, which at 4:3 takes the graphics screen's size (with
+# --square-pixels its own).
 source "$(dirname "$0")/window_common.bash"
 need Xvfb xdotool xprop
 write_settings
@@ -22,6 +23,7 @@ while read -r screen workarea args position size <&3; do
       fail "$what: cannot set the usable area"
   fi
   [ "$args" = - ] && args=
+  args=${args//_/ }
   # shellcheck disable=SC2086
   start_program $args
   wait_for "$what: the window is at $(place), not $position $size" \
@@ -33,7 +35,8 @@ while read -r screen workarea args position size <&3; do
   echo "$what: $position $size"
 done 3<<'CASES'
 1600x1200x24 - - 160,120 1280x960
-1600x1200x24 - /B 160,200 1280x800
+1600x1200x24 - /B 160,120 1280x960
+1600x1200x24 - /B_--square-pixels 160,200 1280x800
 640x480x24 - - 0,0 640x480
 1600x1200x24 0,0,1600,900 - 480,360 640x480
 CASES

@@ -3,10 +3,12 @@
 # window allows: a still screen (the short-cut list) scaled up from a
 # headless snapshot of it, centred on black. In full screen at three, four
 # and nine times (where the server's fixed-point scaling drifts unless it is
-# set up with care), on the text screen of /B, after another window covered
-# part of it, after the window was shrunk below the picture's size and grown
-# again, and on a 16-bit screen (with a little leeway: the screenshot reads
-# 16-bit colours back a step off).
+# set up with care), on the text screen of /B at 4:3 (each line the
+# snapshot's row under its centre: ImageMagick's -sample) and with square
+# pixels, after another window covered part of it, after the window was
+# shrunk below the picture's size and grown again, and on a 16-bit screen
+# (with a little leeway: the screenshot reads 16-bit colours back a step
+# off).
 source "$(dirname "$0")/window_common.bash"
 need Xvfb xdotool python3 import convert compare
 python3 -c "import tkinter" 2>/dev/null || { echo "note: python3-tk is missing; skipping"; exit 77; }
@@ -38,9 +40,12 @@ shows() {
   geometry=$(xdotool getwindowgeometry "$WINDOW_ID" 2>/dev/null | sed -n 's/.*Geometry: //p')
   width=${geometry%x*} height=${geometry#*x}
   ref_w=$(identify -format %w "$reference") ref_h=$(identify -format %h "$reference")
-  scale=$((width / ref_w < height / ref_h ? width / ref_w : height / ref_h))
+  local shown_h=$ref_h
+  [ "$SQUARE" = 1 ] || [ "$ref_h" -ge $((ref_w * 3 / 4)) ] || shown_h=$((ref_w * 3 / 4))
+  scale=$((width / ref_w < height / shown_h ? width / ref_w : height / shown_h))
   [ "$scale" -ge 1 ] || return 1
   if [ -n "$crop" ]; then
+    [ "$shown_h" = "$ref_h" ] || fail "a crop of a stretched picture is not compared"
     local size=${crop%%+*} at=${crop#*+}
     local crop_w=${size%x*} crop_h=${size#*x} crop_x=${at%+*} crop_y=${at#*+}
     left=$(((width - ref_w * scale) / 2 + crop_x * scale))
@@ -50,7 +55,7 @@ shows() {
     import -window "$WINDOW_ID" -crop "$((crop_w * scale))x$((crop_h * scale))+$left+$top" \
       +repage "$WORK/shot.png" 2>/dev/null || return 1
   else
-    convert "$reference" -filter point -scale "$((scale * 100))%" -background black \
+    convert "$reference" -sample "$((ref_w * scale))x$((shown_h * scale))!" -background black \
       -gravity center -extent "${width}x$height" "$WORK/expected.png" || return 1
     import -window "$WINDOW_ID" "$WORK/shot.png" 2>/dev/null || return 1
   fi
@@ -79,6 +84,8 @@ check() {
   cp "$WORK/GLWSETUP.BIN" "$WORK/$name/"
   local tail=() option
   for option in "$@"; do [ "${option#--}" = "$option" ] && tail+=("$option"); done
+  SQUARE=0
+  [[ " $* " == *" --square-pixels "* ]] && SQUARE=1
   (cd "$WORK/$name" && "$GLW" --headless --keys "@1 F1 @2 $key @3 dump end" \
     --snapshot "$WORK/$name.png" "${tail[@]}") || fail "$name: headless reference failed"
   start_program "$@"
@@ -104,6 +111,8 @@ check three-times 2560x1600x24  H    "cover 300 200 1200 900"                 0 
 check four-times  2600x2000x24  H    ""                                       0    "" -- --fullscreen
 check nine-times  5760x4320x24  H    ""                                       0    "160x120+480+360" -- --fullscreen
 check text-screen 1920x1440x24  F    ""                                       0    "" -- --fullscreen /B
+check text-4-3x2  1600x1200x24  F    "cover 300 200 600 500"                  0    "" -- /B
+check text-square 1920x1440x24  F    ""                                       0    "" -- --fullscreen /B --square-pixels
 check shrunk      1920x1440x24  H    "xdotool windowsize \$WINDOW_ID 500 300; sleep 1; xdotool windowsize \$WINDOW_ID 1300 1000" \
   0 "" --
 check 16-bit      1024x768x16   H    "cover 100 100 500 300"                  5    "" -- --fullscreen

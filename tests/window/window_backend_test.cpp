@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -28,16 +29,24 @@ class WindowBackendTest : public ::testing::Test {
     // so the test sees only this program's own memory.
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    Make(WindowOptions{});
+  }
+  void TearDown() override {
+    if (backend_) backend_->Shutdown();
+    backend_.reset();
+    g_window_options = WindowOptions{};
+  }
+  // A backend with the window's own options.
+  void Make(const WindowOptions& own) {
+    if (backend_) backend_->Shutdown();
+    backend_.reset();
+    g_window_options = own;
     PlatformOptions options;
     options.pace = 0;
     std::string error;
     std::unique_ptr<Backend> made = MakeWindowBackend(options, error);
     ASSERT_NE(made, nullptr) << error;
     backend_.reset(static_cast<WindowBackend*>(made.release()));
-  }
-  void TearDown() override {
-    if (backend_) backend_->Shutdown();
-    backend_.reset();
   }
 
   void KeyDown(SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
@@ -190,50 +199,69 @@ TEST_F(WindowBackendTest, PresentationConvertsOnlyWhatTheMarksName) {
   EXPECT_EQ(FramePixel(20, 20), 0xFFFFFF55u);
 }
 
+// The 25-row text screen (640 x 400) in the window's surface: at 4:3 by
+// default, each window line showing the frame row under its centre (rows
+// repeated evenly, a fifth of them once more at the scale of one); with
+// --square-pixels each frame pixel an s x s square. Centred on black.
 TEST_F(WindowBackendTest, WindowSurfaceShowsTheFrameAtItsScaleOnBlack) {
-  ASSERT_TRUE(backend_->DrawsOnSurface());
-  SetColor(15, 4);
-  SetCursor(1, 1);
-  WriteText("A");
-  ShowCursor(false);
-  backend_->PresentNow();
-  auto check = [&](int x, int y) {
-    SDL_Surface* surface = SDL_GetWindowSurface(backend_->Window());
-    ASSERT_NE(surface, nullptr);
-    PictureLayout layout = FitPicture(surface->w, surface->h, kFrameWidth, 25 * kCellHeight);
-    ASSERT_GE(layout.scale, 1);
-    const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
-    const int pitch = surface->pitch / 4;
-    auto at = [&](int wx, int wy) {
-      return pixels[static_cast<size_t>(wy) * pitch + wx] & 0x00FFFFFFu;
-    };
-    const int s = layout.scale;
-    for (int dy = 0; dy < s; ++dy) {
-      for (int dx = 0; dx < s; ++dx) {
-        ASSERT_EQ(at(layout.target.x + x * s + dx, layout.target.y + y * s + dy),
-                  FramePixel(x, y) & 0x00FFFFFFu)
-            << x << "," << y;
+  for (bool square : {false, true}) {
+    SCOPED_TRACE(square ? "square pixels" : "4:3");
+    WindowOptions own;
+    own.square_pixels = square;
+    Make(own);
+    ASSERT_TRUE(backend_->DrawsOnSurface());
+    SetColor(15, 4);
+    SetCursor(1, 1);
+    WriteText("A");
+    ShowCursor(false);
+    backend_->PresentNow();
+    // Window line `line` of the picture shows frame row (line + 1/2) x 400 / lines.
+    auto check = [&](int x, int y) {
+      SDL_Surface* surface = SDL_GetWindowSurface(backend_->Window());
+      ASSERT_NE(surface, nullptr);
+      const int shown = square ? 400 : 480;
+      const int s = std::min(surface->w / kFrameWidth, surface->h / shown);
+      ASSERT_GE(s, 1);
+      const int lines = shown * s;
+      const int left = (surface->w - kFrameWidth * s) / 2, top = (surface->h - lines) / 2;
+      const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
+      const int pitch = surface->pitch / 4;
+      auto at = [&](int wx, int wy) {
+        return pixels[static_cast<size_t>(wy) * pitch + wx] & 0x00FFFFFFu;
+      };
+      int found = 0;
+      for (int line = 0; line < lines; ++line) {
+        if (static_cast<int>((line + 0.5) * 400 / lines) != y) continue;
+        ++found;
+        for (int dx = 0; dx < s; ++dx) {
+          ASSERT_EQ(at(left + x * s + dx, top + line), FramePixel(x, y) & 0x00FFFFFFu)
+              << x << "," << y << " on line " << line;
+        }
       }
+      EXPECT_GE(found, s) << "row " << y;
+      EXPECT_LE(found, square ? s : s * 6 / 5 + 1) << "row " << y;
+      if (left > 0) {
+        EXPECT_EQ(at(0, top), 0u);
+      }
+      if (top > 0) {
+        EXPECT_EQ(at(left, 0), 0u);
+      }
+    };
+    for (int x = 0; x < 8; ++x) {
+      for (int y = 0; y < 16; ++y) check(x, y);
     }
-    if (layout.target.x > 0) {
-      EXPECT_EQ(at(0, layout.target.y), 0u);
-    }
-    if (layout.target.y > 0) {
-      EXPECT_EQ(at(layout.target.x, 0), 0u);
-    }
-  };
-  for (int x = 0; x < 8; ++x) check(x, 5);
-  EXPECT_EQ(FramePixel(0, 0), TextColors(false)[4]);
-  // A later change reaches the window; so does everything after a resize.
-  SetCursor(25, 80);
-  WriteText("Z");
-  backend_->Wait(20'000);
-  for (int x = 632; x < 640; ++x) check(x, 24 * kCellHeight + 6);
-  SDL_SetWindowSize(backend_->Window(), 700, 500);
-  backend_->Wait(20'000);
-  backend_->PresentNow();
-  check(0, 5);
-  check(639, 399);
+    EXPECT_EQ(FramePixel(0, 0), TextColors(false)[4]);
+    // A later change reaches the window; so does everything after a resize.
+    SetCursor(25, 80);
+    WriteText("Z");
+    backend_->Wait(20'000);
+    for (int x = 632; x < 640; ++x) check(x, 24 * kCellHeight + 6);
+    SDL_SetWindowSize(backend_->Window(), 700, 500);
+    backend_->Wait(20'000);
+    backend_->PresentNow();
+    check(0, 5);
+    check(639, 399);
+  }
 }
 
 TEST_F(WindowBackendTest, ClockIsTheLocalWallClock) {

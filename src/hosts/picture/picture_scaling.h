@@ -2,6 +2,15 @@
 // scale that fits, centred on black; a window smaller than the picture shows
 // it shrunk to fit. Only the part of the picture that changed is written, so
 // a presentation costs in proportion to what changed.
+//
+// The screens were made for 4:3 monitors: a 640 x 400 text screen filled
+// the same monitor as the 640 x 480 graphics screen, its pixels a fifth
+// taller than wide. So a picture is shown at 4:3 unless square pixels are
+// asked for: its columns at the whole scale, its rows repeated evenly to
+// fill the height (nearest neighbour: every line shows the row under its
+// centre, so at the scale of one every fifth row of a text screen shows
+// twice). A picture taller than 4:3 (a text screen of 50 rows) keeps its
+// square pixels: it would lose rows.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +36,22 @@ struct PictureLayout {
 // more; the rest of the window is black.
 inline constexpr int kLargestPictureSide = 7680;
 
-// Where a picture of width x height pixels goes in a window of out_w x out_h:
-// at the largest whole scale that fits the window and kLargestPictureSide,
-// centred; shrunk to fit a window smaller than the picture.
-PictureLayout FitPicture(int out_w, int out_h, int width, int height);
+// The height a picture of width x height pixels is shown at, in the
+// pixels of its width: its own with square pixels, else that of a 4:3
+// picture (or its own, for a taller one).
+int ShownHeight(int width, int height, bool square_pixels);
+
+// Where a picture `width` pixels wide and shown `shown_height` high goes in
+// a window of out_w x out_h: at the largest whole scale that fits the window
+// and kLargestPictureSide, centred; shrunk to fit a window smaller than the
+// picture.
+PictureLayout FitPicture(int out_w, int out_h, int width, int shown_height);
+
+// How the picture's rows land on the target's lines, for a picture of
+// `height` rows shown on `lines` lines: the row a line shows, and the first
+// line that shows a row (or a later one; `lines` for the row past the last).
+int RowOfLine(int line, int height, int lines);
+int FirstLineOfRow(int row, int height, int lines);
 
 // Writes the changed part of the picture (rows of frame_width pixels; the
 // picture is the top `height` lines) into the window's pixels (pitch in

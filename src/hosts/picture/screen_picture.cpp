@@ -183,7 +183,7 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
 
 FrameParts ScreenPicture::Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w,
                                 int out_h, int pitch) {
-  const PictureLayout layout = FitPicture(out_w, out_h, kFrameWidth, drawn_height_);
+  const PictureLayout layout = FitPicture(out_w, out_h, kFrameWidth, ShownHeight());
   part_cost_ = PartCost(layout.scale, kPartAloneCost);
   FrameParts written;
   if (whole) ClearLetterbox(layout, out_w, out_h, pixels, pitch);

@@ -48,6 +48,10 @@ class ScreenPicture {
 
   // The text screen's colours as a monochrome or a colour display shows them.
   void SetMonochrome(bool monochrome);
+  // Paint shows the picture with square pixels instead of at 4:3
+  // (picture_scaling.h); the frame is the screen's own pixels either way.
+  void SetSquarePixels(bool square) { square_pixels_ = square; }
+  bool SquarePixels() const { return square_pixels_; }
   // The next update converts everything (a new video mode, a lost target).
   void RedrawAll() { full_redraw_ = true; }
 
@@ -64,9 +68,14 @@ class ScreenPicture {
   // The frame, kFrameWidth pixels a line; the picture is its top Height().
   const std::vector<uint32_t>& Frame() const { return frame_; }
   int Height() const { return drawn_height_; }
+  // The height it is shown at, in the pixels of its width.
+  int ShownHeight() const {
+    return picture::ShownHeight(kFrameWidth, drawn_height_, square_pixels_);
+  }
 
   // Scales the picture into a target of out_w x out_h pixels (pitch in
-  // pixels), centred at the largest whole scale that fits: the changed parts
+  // pixels), shown at ShownHeight(), centred at the largest whole scale that
+  // fits: the changed parts
   // of the frame, or with `whole` everything, letterbox included. Returns the
   // target rectangles written, one a part (a picture shrunk to fit is
   // written whole, as one).
@@ -96,6 +105,7 @@ class ScreenPicture {
   ColorTable graphics_colors_;
   std::vector<uint8_t> converted_pixels_;  // the graphics pixels the frame shows
   bool full_redraw_ = true;
+  bool square_pixels_ = false;
   bool drawn_graphics_ = false;
   int drawn_height_ = 0;
   CursorMark drawn_cursor_;

@@ -101,6 +101,7 @@ WindowBackend::WindowBackend(const PlatformOptions& options, const WindowOptions
     : RealTimeBackend(options.pace, kSixtiethMicros),
       presenter_(own.fullscreen),
       keys_only_(own.keys_only) {
+  presenter_.SetSquarePixels(own.square_pixels);
   ResetScreen(TextRows(), TextVideoMode());
 }
 
@@ -399,6 +400,10 @@ const OptionSpec kWindowOptionSpecs[] = {
     {"--keys-only", nullptr, "only a key ends the run, not the pointer moved or a button",
      [](PlatformOptions&, const std::string&, std::string&) {
        return g_window_options.keys_only = true;
+     }},
+    {"--square-pixels", nullptr, "show the text screen with square pixels, not at 4:3",
+     [](PlatformOptions&, const std::string&, std::string&) {
+       return g_window_options.square_pixels = true;
      }},
 };
 }  // namespace

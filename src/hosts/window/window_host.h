@@ -11,8 +11,9 @@ namespace glw::platform {
 
 // The window host's own options.
 struct WindowOptions {
-  bool fullscreen = false;  // --fullscreen: start full screen (Alt-Enter toggles it)
-  bool keys_only = false;   // --keys-only: the pointer never ends the run
+  bool fullscreen = false;     // --fullscreen: start full screen (Alt-Enter toggles it)
+  bool keys_only = false;      // --keys-only: the pointer never ends the run
+  bool square_pixels = false;  // --square-pixels: the picture's pixels square, not at 4:3
 };
 extern WindowOptions g_window_options;
 

@@ -197,7 +197,7 @@ void WindowPresenter::ApplyFullScreen() {
   } else if (covering_) {
     covering_ = false;
     SDL_SetWindowBordered(window_, SDL_TRUE);
-    FitWindow(picture_.Height());
+    FitWindow(picture_.ShownHeight());
   } else {
     SDL_SetWindowFullscreen(window_, 0);
   }
@@ -254,10 +254,13 @@ void WindowPresenter::Present(int64_t now_us) {
   if (picture_.ShapeChanged()) {
     // The picture lands elsewhere: what showed around the old one goes.
     needs_render_ = true;
-    if (shown_ && !full_screen_ && !pop_up_) FitWindow(picture::PictureHeight(g_screen));
+    if (shown_ && !full_screen_ && !pop_up_) {
+      FitWindow(picture::ShownHeight(kFrameWidth, picture::PictureHeight(g_screen),
+                                     picture_.SquarePixels()));
+    }
   }
   const FrameParts changed = picture_.Update(CursorAt(now_us));
-  if (!shown_) ShowWindow(picture_.Height());
+  if (!shown_) ShowWindow(picture_.ShownHeight());
   if (on_surface_) {
     PaintSurface(changed);
   } else {
@@ -332,8 +335,8 @@ bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
   }
   const bool whole = needs_render_ || !painted_by_server_ || w != painted_w_ || h != painted_h_;
   if (changed.Empty() && !whole) return true;
-  if (!scaled_by_server_.Present(picture_.Frame(), picture_.Height(), changed, whole,
-                                 PixelRect{area.x, area.y, area.w, area.h}, w, h)) {
+  if (!scaled_by_server_.Present(picture_.Frame(), picture_.Height(), picture_.ShownHeight(),
+                                 changed, whole, PixelRect{area.x, area.y, area.w, area.h}, w, h)) {
     painted_by_server_ = false;
     return false;
   }
@@ -350,7 +353,8 @@ bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
 }
 
 // Streams the changed parts into the texture and shows the frame at the
-// largest whole scale that fits, centred on black.
+// largest whole scale that fits, centred on black (its rows stretched to
+// 4:3 by the renderer's nearest-neighbour sampling).
 void WindowPresenter::Render(const FrameParts& changed) {
   const std::vector<uint32_t>& frame = picture_.Frame();
   for (int i = 0; i < changed.count; ++i) {
@@ -363,9 +367,9 @@ void WindowPresenter::Render(const FrameParts& changed) {
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   SDL_Rect area{0, 0, out_w, out_h};
   if (picture_area_.w > 0) area = picture_area_;
-  const int height = picture_.Height();
-  SDL_Rect source{0, 0, kFrameWidth, height};
-  const picture::PictureLayout layout = picture::FitPicture(area.w, area.h, kFrameWidth, height);
+  SDL_Rect source{0, 0, kFrameWidth, picture_.Height()};
+  const picture::PictureLayout layout =
+      picture::FitPicture(area.w, area.h, kFrameWidth, picture_.ShownHeight());
   SDL_Rect target{area.x + layout.target.x, area.y + layout.target.y, layout.target.w,
                   layout.target.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -51,6 +51,7 @@ class WindowPresenter {
   // The next frame converts everything.
   void RedrawAll() { picture_.RedrawAll(); }
   void SetMonochrome(bool monochrome) { picture_.SetMonochrome(monochrome); }
+  void SetSquarePixels(bool square) { picture_.SetSquarePixels(square); }
 
   // When the next frame is wanted: now_us when something changed, else the
   // cursor's next blink; kNever for none (the caller keeps the rate).

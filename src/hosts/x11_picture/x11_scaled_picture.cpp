@@ -38,21 +38,25 @@ bool LocalServer(Display* display) {
   return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
 }
 
-// Window pixel x should show frame pixel x / s; the server samples the frame
-// at step x (x + 1/2) + offset, in 16.16 fixed point. The step is only near
-// 1/s, so the sample drifts along a line: at nine times and more, truncated,
-// it drifts into the frame pixel before. The step is rounded, the offset
-// centres the drift on the line's `pixels` frame pixels, and every sample
-// is checked to keep clear of its frame pixel's edges (for the server's own
-// rounding). False where no such transform exists (scales near twenty).
-bool ExactSampling(int s, int pixels, int32_t& step, int32_t& offset) {
+// Window pixel x of a line of n should show the frame pixel under its
+// centre, of the line's `pixels` (x / s at a whole scale s); the server
+// samples the frame at step x (x + 1/2) + offset, in 16.16 fixed point. The
+// step is only near pixels / n, so the sample drifts along a line: at nine
+// times and more, truncated, it drifts into the frame pixel before. The
+// step is rounded, the offset centres the drift on the line, and every
+// sample is checked to keep clear of its frame pixel's edges (for the
+// server's own rounding). False where no such transform exists (scales
+// near twenty).
+bool ExactSampling(int pixels, int n, int32_t& step, int32_t& offset) {
   constexpr int64_t kOne = 1 << 16;
   constexpr int64_t kClear = 4;
-  const int64_t n = int64_t{pixels} * s, mid = n / 2;
-  step = static_cast<int32_t>((2 * kOne + s) / (2 * s));
-  offset = static_cast<int32_t>((2 * mid + 1) * kOne / (2 * s) - step * (2 * mid + 1) / 2);
+  const int64_t mid = n / 2;
+  step = static_cast<int32_t>((2 * kOne * pixels + n) / (2 * int64_t{n}));
+  offset = static_cast<int32_t>((2 * mid + 1) * kOne * pixels / (2 * int64_t{n}) -
+                                step * (2 * mid + 1) / 2);
   for (int64_t x = 0; x < n; ++x) {
-    const int64_t at = step * (2 * x + 1) / 2 + offset, edge = x / s * kOne;
+    const int64_t at = step * (2 * x + 1) / 2 + offset;
+    const int64_t edge = picture::RowOfLine(static_cast<int>(x), pixels, n) * kOne;
     if (at < edge + kClear || at > edge + kOne - kClear) return false;
   }
   return true;
@@ -146,23 +150,27 @@ void X11ScaledPicture::Close() {
   window_ = pixmap_ = source_ = target_ = 0;
   pixels_ = nullptr;
   scale_ = 0;
+  transform_height_ = 0;
   unsynced_ = 0;
 }
 
-bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
+bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height, int shown_height,
                                const FrameParts& changed, bool whole, picture::PixelRect area,
                                int window_w, int window_h) {
   if (!IsOpen()) return false;
-  const picture::PictureLayout layout = picture::FitPicture(area.w, area.h, kFrameWidth, height);
+  const picture::PictureLayout layout =
+      picture::FitPicture(area.w, area.h, kFrameWidth, shown_height);
   const int s = layout.scale;
-  if (!ShowsAtScale(s)) return false;
+  if (!ShowsAt(s, height, shown_height)) return false;
   Display* display = Dpy(display_);
-  if (s != scale_) {
+  if (s != scale_ || height != transform_height_) {
     XTransform transform{
-        {{step_, 0, x_offset_}, {0, step_, y_offset_}, {0, 0, XDoubleToFixed(1.0)}}};
+        {{x_step_, 0, x_offset_}, {0, y_step_, y_offset_}, {0, 0, XDoubleToFixed(1.0)}}};
     XRenderSetPictureTransform(display, source_, &transform);
     scale_ = s;
+    transform_height_ = height;
   }
+  const int lines = layout.target.h;
   FrameParts parts = changed;
   if (whole) {
     parts.count = 0;
@@ -179,7 +187,9 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
   std::array<XRectangle, picture::kMostFrameParts> clip;
   for (int i = 0; i < parts.count; ++i) {
     const picture::PixelRect& r = parts.rects[static_cast<size_t>(i)];
-    clip[static_cast<size_t>(i)] = Rectangle(x0 + r.x * s, y0 + r.y * s, r.w * s, r.h * s);
+    const int top = picture::FirstLineOfRow(r.y, height, lines);
+    clip[static_cast<size_t>(i)] = Rectangle(
+        x0 + r.x * s, y0 + top, r.w * s, picture::FirstLineOfRow(r.y + r.h, height, lines) - top);
   }
   XRenderSetPictureClipRectangles(display, target_, 0, 0, clip.data(), parts.count);
   XRenderComposite(display, PictOpSrc, source_, None, target_, 0, 0, 0, 0, x0, y0, layout.target.w,
@@ -213,12 +223,14 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height,
   return true;
 }
 
-bool X11ScaledPicture::ShowsAtScale(int scale) {
+bool X11ScaledPicture::ShowsAt(int scale, int height, int shown_height) {
   if (scale < 1) return false;
-  if (scale != checked_scale_) {
+  if (scale != checked_scale_ || height != checked_height_ || shown_height != checked_shown_) {
     checked_scale_ = scale;
-    exact_ = ExactSampling(scale, kFrameWidth, step_, x_offset_) &&
-             ExactSampling(scale, kFrameHeight, step_, y_offset_);
+    checked_height_ = height;
+    checked_shown_ = shown_height;
+    exact_ = ExactSampling(kFrameWidth, kFrameWidth * scale, x_step_, x_offset_) &&
+             ExactSampling(height, shown_height * scale, y_step_, y_offset_);
   }
   return exact_;
 }

@@ -29,19 +29,22 @@ class X11ScaledPicture {
   void Close();
   bool IsOpen() const { return display_ != nullptr; }
 
-  // Shows the frame (kFrameWidth pixels a line, `height` lines) in `area`
-  // of a window of window_w x window_h pixels, at the largest whole scale
-  // that fits, centred: the changed parts, or with `whole` everything with
-  // black around it, the rest of the window included. False where the
-  // picture must be shrunk to fit, or is too large for the server to scale
-  // exactly (the caller presents it another way).
-  bool Present(const std::vector<uint32_t>& frame, int height, const picture::FrameParts& changed,
-               bool whole, picture::PixelRect area, int window_w, int window_h);
-  // Whether Present shows the picture at `scale` display pixels a side: a
-  // whole scale, short of where the server's fixed-point sampling would
-  // stray (near twenty times). For a caller that must know before it
-  // updates the frame.
-  bool ShowsAtScale(int scale);
+  // Shows the frame (kFrameWidth pixels a line, `height` lines, shown
+  // `shown_height` high: picture_scaling.h) in `area` of a window of
+  // window_w x window_h pixels, at the largest whole scale that fits,
+  // centred: the changed parts, or with `whole` everything with black
+  // around it, the rest of the window included. False where the picture
+  // must be shrunk to fit, or is too large for the server to scale exactly
+  // (the caller presents it another way).
+  bool Present(const std::vector<uint32_t>& frame, int height, int shown_height,
+               const picture::FrameParts& changed, bool whole, picture::PixelRect area,
+               int window_w, int window_h);
+  // Whether Present shows a picture of `height` lines shown `shown_height`
+  // high at the whole `scale`: short of where the server's fixed-point
+  // sampling would stray from the lines picture_scaling.h gives each row
+  // (near twenty times). For a caller that must know before it updates the
+  // frame.
+  bool ShowsAt(int scale, int height, int shown_height);
   // What one more part costs this way, at the scale of the last Present:
   // one more clip rectangle of its one request (for ScreenPicture::SetPartCost).
   int PartCost() const { return picture::PartCost(scale_, picture::kPartInListCost); }
@@ -56,10 +59,11 @@ class X11ScaledPicture {
   void* segment_ = nullptr;  // the shared memory's XShmSegmentInfo
   int scale_ = 0;            // the source's transform
   int unsynced_ = 0;         // frames sent since the last wait for the server
-  // The sampling for the scale last asked about (ShowsAtScale), in 16.16.
-  int checked_scale_ = 0;
+  // The sampling last asked about (ShowsAt), in 16.16.
+  int checked_scale_ = 0, checked_height_ = 0, checked_shown_ = 0;
   bool exact_ = false;
-  int32_t step_ = 0, x_offset_ = 0, y_offset_ = 0;
+  int32_t x_step_ = 0, y_step_ = 0, x_offset_ = 0, y_offset_ = 0;
+  int transform_height_ = 0;  // the source's transform is for this height (and scale_)
 };
 
 }  // namespace glw::platform

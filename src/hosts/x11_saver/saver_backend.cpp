@@ -74,16 +74,18 @@ bool SaverBackend::PresentScaledByServer(bool& sent) {
   if (!scaled_by_server_.IsOpen()) return false;
   const int w = window_.Width(), h = window_.Height();
   const int height = picture::PictureHeight(g_screen);
-  const int scale = picture::FitPicture(w, h, picture::kFrameWidth, height).scale;
+  const int shown_height =
+      picture::ShownHeight(picture::kFrameWidth, height, picture_.SquarePixels());
+  const int scale = picture::FitPicture(w, h, picture::kFrameWidth, shown_height).scale;
   // A picture shrunk to fit (or one too large for the server to scale
   // exactly) goes through the image.
-  if (!scaled_by_server_.ShowsAtScale(scale)) return false;
+  if (!scaled_by_server_.ShowsAt(scale, height, shown_height)) return false;
   const bool whole = window_.TakeWholeRepaint() || picture_.ShapeChanged() || !painted_by_server_ ||
                      w != painted_w_ || h != painted_h_;
   if (!whole && !picture_.Outdated({})) return true;
   const picture::FrameParts changed = picture_.Update({});
-  if (!scaled_by_server_.Present(picture_.Frame(), picture_.Height(), changed, whole,
-                                 PixelRect{0, 0, w, h}, w, h)) {
+  if (!scaled_by_server_.Present(picture_.Frame(), picture_.Height(), picture_.ShownHeight(),
+                                 changed, whole, PixelRect{0, 0, w, h}, w, h)) {
     return false;
   }
   picture_.SetPartCost(scaled_by_server_.PartCost());
