@@ -1,6 +1,8 @@
 # --record in a window, on the real clock: frames at the asked rate while the
 # pattern draws (into the recording's hidden new file), and SIGTERM (ending
-# through the normal path) puts a complete GIF in place.
+# through the normal path) puts a complete GIF in place. The recording keeps
+# the screen's own pixels: the text screen, shown at 4:3 in the window, is
+# recorded at 640 x 400.
 source "$(dirname "$0")/window_common.bash"
 need Xvfb xdotool python3 identify
 start_x
@@ -28,4 +30,14 @@ grep -q "640x480 640x480+0+0" "$WORK/frames.txt" || fail "no full first frame: $
 # Frames of a real clock: each 5 centiseconds, or a multiple where a turn was late.
 delays=$(identify -format "%T\n" "$WORK/r.gif" | sort -n | uniq -c | sort -rn | head -n 1)
 [ "$(awk '{print $2}' <<<"$delays")" = 5 ] || fail "the usual delay is not 5 cs: $delays"
+
+start_program /B --record "$WORK/text.gif"
+sleep 1
+[ "$(xdotool getwindowgeometry "$WINDOW_ID" | sed -n 's/.*Geometry: //p')" = 1280x960 ] ||
+  fail "the text screen's window is not 4:3"
+kill -TERM "$GLW_PID"
+wait_program
+[ "$STATUS" = 0 ] || fail "text screen: exit status $STATUS"
+identify "$WORK/text.gif" | head -n 1 | grep -q "640x400 640x400+0+0" ||
+  fail "the text screen is not recorded at its own size: $(identify "$WORK/text.gif" | head -n 1)"
 echo "PASS"
