@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the screen saver in a window or the terminal when one is there;
-# otherwise renders the default pattern headless and says where the picture is.
+# otherwise renders the pattern headless and says where the picture is.
 set -eu
 bin=$1
 backends=$("$bin" --list-hosts)
@@ -9,6 +9,16 @@ if { [[ " $backends " == *" window "* ]] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:
   exec "$bin"
 fi
 out=${TMPDIR:-/tmp}/glimweft-$(id -u).png
-# Esc leaves the settings form that a first start (no GLWSETUP.BIN) shows.
-"$bin" --headless --keys Esc --steps 5000 --snapshot "$out"
-echo "No window or terminal to draw in; a headless picture of the default pattern is in $out"
+# The stored pattern, or the default one at a first start. A first start
+# (no GLWSETUP.BIN, one of another length than 274 bytes, or one whose idle
+# time-out is 0) shows the settings form first, answered with a time-out of
+# 10 seconds; any other start goes straight to the pattern, which those
+# keys would end.
+settings=${GLIMWEFT_DIR:-.}/GLWSETUP.BIN
+keys=(--keys "1 0 Esc")
+if [ -f "$settings" ] && [ "$(stat -c %s "$settings")" = 274 ] &&
+  [ "$(od -An -tu2 -j34 -N2 "$settings" | tr -d ' ')" != 0 ]; then
+  keys=()
+fi
+"$bin" --headless "${keys[@]}" --steps 5000 --snapshot "$out"
+echo "No window or terminal to draw in; a headless picture of the pattern is in $out"
