@@ -196,12 +196,25 @@ std::vector<std::string> HelpLines() {
     add(OptionSpec{name.c_str(), nullptr, host->help});
     for (const OptionSpec& spec : host->options) add(spec);
   }
-  lines.insert(lines.end(),
-               {"", "Exit status:", "  0  a normal end",
-                "  1  the settings file could not be read or written, resident mode failed with",
-                "     nothing installed, or the display went away during the run",
-                "  2  a usage error, no display or terminal to use, or resident mode refused here",
-                "  3  the headless --limit was reached"});
+  lines.insert(lines.end(), {"", "Exit status:"});
+  for (const ExitStatusMeaning& status : kExitStatuses) {
+    // Cut at blanks to 80 columns, continued under the meaning.
+    std::string line = "  " + std::to_string(status.status) + "  ";
+    const size_t indent = line.size();
+    std::string_view words = status.meaning;
+    while (!words.empty()) {
+      size_t end = words.size();
+      if (line.size() + end > 79) {
+        end = words.rfind(' ', 79 - line.size());
+        if (end == std::string_view::npos || end == 0) end = words.find(' ');
+        if (end == std::string_view::npos) end = words.size();
+      }
+      line += words.substr(0, end);
+      lines.push_back(line);
+      words.remove_prefix(std::min(words.size(), end + 1));
+      line = std::string(indent, ' ');
+    }
+  }
   return lines;
 }
 

@@ -52,6 +52,39 @@ struct OptionSpec {
 bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions& options,
                           std::string& command_tail, std::string& error);
 
+// What each exit status of the program means: the one list, which --help
+// prints and the README and the man page give word for word (a test
+// compares them).
+struct ExitStatusMeaning {
+  int status = 0;
+  const char* meaning = "";
+};
+inline constexpr ExitStatusMeaning kExitStatuses[] = {
+    {0,
+     "a normal end: a key, a quit signal (SIGTERM, SIGINT, SIGHUP), a headless end or "
+     "--steps; also /?, --help, --version, a resident copy installed or found already there, "
+     "the end of a resident copy, and hack mode's end when its window goes (ended by a quit "
+     "signal, hack mode dies of that signal instead, as savers do, and so does any run given "
+     "a second one)"},
+    {1,
+     "a failure during the run: the settings file, a headless dump or snapshot, or the "
+     "recording could not be read or written; the terminal could not be set up for drawing; "
+     "the display went away from a run in the foreground; or resident mode failed with "
+     "nothing installed"},
+    {2,
+     "nothing could be run: a usage error (an unknown option, a bad value, an output file "
+     "that cannot be made or would replace another kind of file without --force, hack mode's "
+     "window missing); no display or terminal to use (none, a terminal smaller than 40 x 12 "
+     "or of an unknown type or one that cannot place the cursor, MonitorType 7 in a "
+     "terminal); or resident mode refused here (no X11 display, a socket directory others "
+     "could have prepared, Alt-T held by another program, or in a terminal: one line says "
+     "which)"},
+    {3,
+     "a headless run reached its --limit (3600 virtual seconds unless given), as one does "
+     "that waits in a dialog for a key its --keys never give: --steps counts only pattern "
+     "steps"},
+};
+
 // The lines --help prints after the usage text: every option of the build,
 // the shared ones first, then each host's, and the exit statuses.
 std::vector<std::string> HelpLines();
