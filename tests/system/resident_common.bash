@@ -150,10 +150,11 @@ never_within() {
   return 0
 }
 
+# Installs a resident copy: "/T" and the arguments given.
 install() {
   local started status
   started=$(date +%s)
-  (cd "$work" && timeout 20 "$glimweft" /T >"$work/out" 2>&1)
+  (cd "$work" && timeout 20 "$glimweft" /T "$@" >"$work/out" 2>&1)
   status=$?
   [ "$status" = 0 ] || fail "/T ended with status $status: $(cat "$work/out")"
   [ $(($(date +%s) - started)) -le 5 ] || fail "/T did not return at once"

@@ -43,9 +43,7 @@ desktop_back "$pid"
 unload
 
 # --keys-only: the pointer moves and clicks; only a key pops it down.
-(cd "$work" && timeout 20 "$glimweft" /T --keys-only >"$work/out" 2>&1) ||
-  fail "/T --keys-only: $(cat "$work/out")"
-wait_until "no socket after /T --keys-only" test -S "$socket"
+install --keys-only
 pid=$(resident_pids)
 pop_up "--keys-only"
 xdotool mousemove 100 100 click 1

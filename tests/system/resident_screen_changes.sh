@@ -33,7 +33,9 @@ xrandr --newmode glw-small 10 800 801 802 803 600 601 602 603 >/dev/null 2>&1
 xrandr --addmode screen glw-small || fail "xrandr could not add a mode"
 xrandr --output screen --mode glw-small || fail "xrandr could not switch to 800 x 600"
 write_settings 600
-install
+# The pointer moves while the pop-up is up: with --keys-only that does not
+# pop it down.
+install --keys-only
 pid=$(resident_pids)
 xdotool mousemove 400 300
 xdotool key alt+t
