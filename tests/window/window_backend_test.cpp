@@ -264,6 +264,51 @@ TEST_F(WindowBackendTest, WindowSurfaceShowsTheFrameAtItsScaleOnBlack) {
   }
 }
 
+// A button or the wheel while a pattern draws ends the run as a blank, a key
+// that is no short-cut; not in a menu (no pattern step between the polls),
+// and never with --keys-only.
+TEST_F(WindowBackendTest, ButtonsEndAPatternAsAKeyThatIsNoShortCut) {
+  auto press = [&](Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEBUTTONDOWN) event.button.button = SDL_BUTTON_LEFT;
+    if (type == SDL_MOUSEWHEEL) event.wheel.y = 1;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  };
+  // Polls as the run loop makes them, a pattern step after each.
+  auto draw = [&](bool step) {
+    KeyText key;
+    for (int turn = 0; turn < 3; ++turn) {
+      backend_->PollKeyText(key);
+      if (step) backend_->PatternStepDone();
+    }
+  };
+  struct Case {
+    bool keys_only;
+    bool drawing;
+    Uint32 event;
+    bool ends;
+  } cases[] = {
+      {false, true, SDL_MOUSEBUTTONDOWN, true},   {false, true, SDL_MOUSEWHEEL, true},
+      {false, false, SDL_MOUSEBUTTONDOWN, false},  // a menu waits for its keys
+      {true, true, SDL_MOUSEBUTTONDOWN, false},   {true, true, SDL_MOUSEWHEEL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "keys only " << c.keys_only << ", drawing " << c.drawing
+                                    << ", event " << c.event);
+    WindowOptions own;
+    own.keys_only = c.keys_only;
+    Make(own);
+    draw(c.drawing);
+    press(c.event);
+    backend_->Wait(20'000);
+    std::vector<KeyText> keys;
+    KeyText key;
+    while (backend_->PollKeyText(key)) keys.push_back(key);
+    EXPECT_EQ(keys, c.ends ? std::vector<KeyText>{KeyText::Char(' ')} : std::vector<KeyText>{});
+  }
+}
+
 TEST_F(WindowBackendTest, ClockIsTheLocalWallClock) {
   time_t now = time(nullptr);
   tm local{};
