@@ -57,7 +57,7 @@ TEST_P(LongRunTest, MillionStepsWithoutGrowth) {
   auto [pattern, tale_fade, text_screen] = GetParam();
   ResetProgramState();
   test::BoundedBackend& backend =
-      test::InstallBoundedBackend(platform::PlatformOptions{}, kSteps, INT64_MAX / 2);
+      test::InstallBoundedBackend(platform::HeadlessOptions{}, kSteps, INT64_MAX / 2);
   size_t settled = 0;
   backend.OnStep([&settled](int64_t steps) {
     if (steps == kSettledStep) settled = HeapInUse();
