@@ -7,6 +7,7 @@
 #include "hosts/browser/browser_keys.h"
 #include "hosts/browser/browser_page.h"
 #include "hosts/services/host_clock.h"
+#include "hosts/services/pc_keyboard.h"
 #include "machine/clock.h"
 #include "machine/screen.h"
 #include "machine/video.h"
@@ -15,10 +16,6 @@ namespace glw::platform::browser {
 namespace {
 
 static_assert(sizeof(picture::PixelRect) == 4 * sizeof(int), "the page reads four ints a part");
-
-// A move of the pointer over the pattern ends it as a key would: one that
-// is no short-cut, so the run loop ends and the saver gives the page back.
-constexpr KeyText kPointerMovedKey = KeyText::Char(' ');
 
 double TicksInSeconds(uint16_t ticks) {
   return static_cast<double>(TickBoundaryMicros(ticks)) / 1e6;
@@ -85,7 +82,7 @@ void BrowserBackend::TakeEvents() {
   }
   // Over a menu the pointer means nothing: a key would choose in it.
   if (popped_up_ && glw_page_pointer_moved() != 0 && Drawing() && Keys().Empty()) {
-    Keys().Push(kPointerMovedKey);
+    Keys().Push(kPointerKey);  // the run loop ends and the saver gives the page back
   }
   canvas_.FollowScreenArea();
 }

@@ -33,6 +33,12 @@ inline constexpr uint8_t kF11 = 133;
 inline constexpr uint8_t kF12 = 134;
 }  // namespace scan
 
+// The key a host ends a run with when the pointer moves over a pattern or
+// a button is pressed, as every screen saver ends: a blank, which is no
+// short-cut, no Esc (which would ask to unload a resident copy) and no
+// menu's letter.
+inline constexpr KeyText kPointerKey = KeyText::Char(' ');
+
 // The scan code of a letter key (either case), 0 for anything else.
 uint8_t LetterScanCode(char letter);
 // The scan code of a digit key of the main keyboard, 0 for anything else.

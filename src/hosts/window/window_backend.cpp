@@ -9,6 +9,7 @@
 
 #include "hosts/registry.h"
 #include "hosts/services/host_clock.h"
+#include "hosts/services/pc_keyboard.h"
 #include "hosts/services/quit_signals.h"
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/monitors.h"
@@ -29,10 +30,6 @@ bool EnvironmentSet(const char* name) {
 // The pointer may stray this far, in desktop pixels, before it ends the run:
 // a desk knocked, an optical mouse's jitter, do not.
 constexpr int kPointerSlackPixels = 10;
-
-// The key the pointer ends the run with: a blank, which is no short-cut, no
-// Esc (which would ask to unload a resident copy) and no menu's letter.
-constexpr KeyText kPointerKey = KeyText::Char(' ');
 
 void PrepareSdl() {
   // The program's own handlers turn SIGINT and SIGTERM into a quit request.
