@@ -13,6 +13,7 @@
 #include "machine/backend.h"
 #include "machine/resident_layer.h"
 #include "program/control/main_sequence.h"
+#include "program/control/resident_flow.h"
 #include "program/control/settings.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     std::printf("GLIMWEFT(tm) %s\n", GLW_VERSION);
     return 0;
   }
+  if (options.pop_up) return platform::PopUpResidentCopy(glw::kResidentIdNumber);
   if (options.help) {
     for (const char* line : glw::kUsageLines) std::printf("%s\n", line);
     for (const std::string& line : platform::HelpLines()) std::printf("%s\n", line.c_str());
@@ -62,13 +64,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  options.resident = !usage && glw::CommandTailHas(tail, "/T");
   const platform::HostEntry* host = platform::ChooseHost(options);
   std::unique_ptr<platform::Backend> backend;
   if (host == nullptr && options.foreign_window) {
     error = "this build cannot draw into another program's window";
   } else if (host == nullptr) {
     error = "no display can be opened here and this build has no terminal backend; try --headless";
-  } else if (!usage && glw::CommandTailHas(tail, "/T") && *host->resident_layer == '\0') {
+  } else if (options.resident && *host->resident_layer == '\0') {
     error = std::string("resident mode (/T) needs a window to pop up in; the ") + host->name +
             " backend has none";
     // Chosen by itself because no window could be had here: say why not.

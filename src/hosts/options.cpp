@@ -60,6 +60,8 @@ const OptionSpec kSharedOptions[] = {
      "hack mode: draw into $XSCREENSAVER_WINDOW, else the root window (also -root)",
      [](PlatformOptions& o, const std::string&, std::string&) { return o.foreign_window = true; }},
     {"--window-id", "ID", "hack mode: draw into the window ID (also -window-id)", WindowId},
+    {"--pop-up", nullptr, "ask the resident copy on this desktop to pop up now, and end",
+     [](PlatformOptions& o, const std::string&, std::string&) { return o.pop_up = true; }},
 };
 constexpr std::string_view kListHostsAlias = "--list-backends";
 
@@ -79,19 +81,40 @@ std::string LongForm(const std::string& arg) {
   return arg;
 }
 
-// Who asked for which host, for the message when two disagree.
+// Who asked for which hosts, for the message when two disagree: each
+// option narrows the hosts that may run (an option of one host to it, one
+// that several declare to those).
 struct HostRequest {
-  const HostEntry* host = nullptr;
-  std::string by;  // the option that asked
-  bool Ask(const HostEntry* wanted, const std::string& option, std::string& error) {
-    if (host != nullptr && host != wanted) {
-      error = by + " and " + option + " ask for different hosts (" + host->name + ", " +
-              wanted->name + "); choose one";
+  std::vector<const HostEntry*> hosts;  // empty: none asked for yet
+  std::string by;                       // the option that first asked
+  bool Ask(const std::vector<const HostEntry*>& wanted, const std::string& option,
+           std::string& error) {
+    if (hosts.empty()) {
+      hosts = wanted;
+      by = option;
+      return true;
+    }
+    std::vector<const HostEntry*> both;
+    for (const HostEntry* host : hosts) {
+      if (std::ranges::find(wanted, host) != wanted.end()) both.push_back(host);
+    }
+    if (both.empty()) {
+      error = by + " and " + option + " ask for different hosts (" + Names(hosts) + ", " +
+              Names(wanted) + "); choose one";
       return false;
     }
-    if (host == nullptr) by = option;
-    host = wanted;
+    hosts = both;
     return true;
+  }
+  bool Ask(const HostEntry* wanted, const std::string& option, std::string& error) {
+    return Ask(std::vector<const HostEntry*>{wanted}, option, error);
+  }
+  const HostEntry* One() const { return hosts.size() == 1 ? hosts.front() : nullptr; }
+  static std::string Names(const std::vector<const HostEntry*>& list) {
+    std::string names;
+    for (const HostEntry* host : list)
+      names += (names.empty() ? "" : " or ") + std::string(host->name);
+    return names;
   }
 };
 
@@ -123,30 +146,36 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       if (!request.Ask(named, arg, error)) return false;
       continue;
     }
-    const HostEntry* owner = nullptr;
-    const OptionSpec* spec = FindSpec(kSharedOptions, arg);
+    // A shared option, or the hosts that declare it, each with its own spec.
+    std::vector<const HostEntry*> owners;
+    std::vector<const OptionSpec*> specs;
+    if (const OptionSpec* shared = FindSpec(kSharedOptions, arg)) specs.push_back(shared);
     for (const HostEntry* host : Hosts()) {
-      if (spec != nullptr) break;
-      spec = FindSpec(host->options, arg);
-      owner = host;
+      if (!specs.empty() && owners.empty()) break;
+      if (const OptionSpec* own = FindSpec(host->options, arg)) {
+        owners.push_back(host);
+        specs.push_back(own);
+      }
     }
-    if (spec == nullptr) {
+    if (specs.empty()) {
       error = "unknown option " + ShortForMessage(arg) + "; try --help";
       return false;
     }
     std::string value;
-    if (spec->value != nullptr) {
+    if (specs.front()->value != nullptr) {
       if (i + 1 >= args.size()) {
         error = arg + " needs a value";
         return false;
       }
       value = args[++i];
     }
-    if (!spec->apply(options, value, error)) {
-      if (error.empty()) error = "bad value for " + arg + ": " + ShortForMessage(value);
-      return false;
+    for (const OptionSpec* spec : specs) {
+      if (!spec->apply(options, value, error)) {
+        if (error.empty()) error = "bad value for " + arg + ": " + ShortForMessage(value);
+        return false;
+      }
     }
-    if (owner != nullptr && !request.Ask(owner, arg, error)) return false;
+    if (!owners.empty() && !request.Ask(owners, arg, error)) return false;
     if (arg == "--record-fps") record_fps_given = true;
   }
   if (record_fps_given && options.record.empty()) {
@@ -171,12 +200,17 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
     const char* given = std::getenv("GLIMWEFT_DIR");
     if (given != nullptr) options.settings_dir = given;
   }
-  if (request.host != nullptr) options.host = request.host->name;
+  if (const HostEntry* one = request.One()) {
+    options.host = one->name;
+  } else {
+    for (const HostEntry* host : request.hosts) options.host_choices.push_back(host->name);
+  }
   // "max" is no pacing at all, and a virtual clock moves only by the pace.
-  if (options.pace == 0 && request.host != nullptr && request.host->virtual_clock) {
-    error =
-        "bad value for --pace: max (" + std::string(request.host->name) + " runs need a number)";
-    return false;
+  for (const HostEntry* host : request.hosts) {
+    if (options.pace == 0 && host->virtual_clock) {
+      error = "bad value for --pace: max (" + std::string(host->name) + " runs need a number)";
+      return false;
+    }
   }
   return true;
 }

@@ -6,8 +6,8 @@
 //
 // The options every host shares are parsed here; each host declares its own
 // in its registry entry (OptionSpec), and giving one of them asks for that
-// host. Two different hosts asked for, by name, by their options or by hack
-// mode's -root / -window-id, are a usage error.
+// host (an option that several hosts declare asks for one of them). Two different hosts asked for,
+// by name, by their options or by hack mode's -root / -window-id, are a usage error.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,14 @@ namespace glw::platform {
 
 struct PlatformOptions {
   std::string host;  // the host asked for ("--headless", or by its options); empty: choose
+  // The hosts an option that several of them declare leaves to choose
+  // from (--fullscreen: the window, the Wayland host); empty: any.
+  std::vector<std::string> host_choices;
+  // The command tail asks for resident mode (/T): set by the caller, for
+  // the choice of host.
+  bool resident = false;
+  // --pop-up: ask the resident copy to pop up now, and end.
+  bool pop_up = false;
   bool list_hosts = false;
   bool help = false;
   bool version = false;

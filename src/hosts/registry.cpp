@@ -21,9 +21,18 @@ const HostEntry* ChooseHost(const PlatformOptions& options) {
     return nullptr;
   }
   if (!options.host.empty()) return FindHost(options.host);
+  // An option that several hosts share leaves the choice to these rules
+  // among them.
+  auto offered = [&](const HostEntry* host) {
+    return options.host_choices.empty() ||
+           std::ranges::find(options.host_choices, host->name) != options.host_choices.end();
+  };
+  for (const HostEntry* host : Hosts()) {
+    if (offered(host) && host->takes_over != nullptr && host->takes_over(options)) return host;
+  }
   std::vector<const HostEntry*> candidates;
   for (const HostEntry* host : Hosts()) {
-    if (host->auto_order > 0) candidates.push_back(host);
+    if (host->auto_order > 0 && offered(host)) candidates.push_back(host);
   }
   std::stable_sort(
       candidates.begin(), candidates.end(),
@@ -31,7 +40,19 @@ const HostEntry* ChooseHost(const PlatformOptions& options) {
   for (const HostEntry* host : candidates) {
     if (host->usable_here == nullptr || host->usable_here()) return host;
   }
+  // None is usable: the first offered says why it cannot open.
+  if (!options.host_choices.empty()) return FindHost(options.host_choices.front());
   return nullptr;
+}
+
+int PopUpResidentCopy(int number) {
+  for (const ResidentLayerEntry* layer : ResidentLayers()) {
+    if (layer->pop_up != nullptr && layer->serves_here != nullptr && layer->serves_here()) {
+      return layer->pop_up(number);
+    }
+  }
+  WriteErrorLine("--pop-up: this build has no resident layer for the desktop here");
+  return 1;
 }
 
 ResidentLayerFactory ResidentLayerFor(const HostEntry& host) {

@@ -27,6 +27,10 @@ struct HostEntry {
   // Whether automatic choice should take it here (a desktop to open a
   // window on, say). Null: always.
   bool (*usable_here)() = nullptr;
+  // Whether the automatic choice gives this host the run ahead of the
+  // automatic order, for what it alone does well here (the Wayland host on
+  // a Wayland session, for a resident or full-screen run). Null: never.
+  bool (*takes_over)(const PlatformOptions& options) = nullptr;
   // The host's own options; giving one asks for the host. reset_options
   // puts the host's values back to their defaults before a parse.
   std::span<const OptionSpec> options{};
@@ -54,6 +58,12 @@ struct HostEntry {
 struct ResidentLayerEntry {
   const char* name = "";
   ResidentLayerFactory make = nullptr;
+  // Whether the layer serves the desktop here (its session, its display);
+  // null: wherever its host runs.
+  bool (*serves_here)() = nullptr;
+  // --pop-up: asks the copy resident on this desktop to pop up now; 0 when
+  // it was asked, else 1 with a line on standard error. Null: not offered.
+  int (*pop_up)(int number) = nullptr;
 };
 
 // The generated table, in the order the build lists the folders.
@@ -64,6 +74,9 @@ const HostEntry* FindHost(std::string_view name);
 // The host the options ask for, or the first usable one in automatic order;
 // for hack mode the host that draws into a foreign window.
 const HostEntry* ChooseHost(const PlatformOptions& options);
+// --pop-up: asks the copy resident on this desktop to pop up, through the
+// first layer that serves the desktop; the exit status.
+int PopUpResidentCopy(int number);
 // The factory of the host's resident layer; null when this build lacks it.
 ResidentLayerFactory ResidentLayerFor(const HostEntry& host);
 // The hosts' names separated by blanks, in table order.

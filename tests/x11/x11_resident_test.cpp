@@ -22,8 +22,8 @@
 
 #include "../test_support.h"
 #include "hosts/headless/headless_backend.h"
+#include "hosts/resident_services/resident_socket.h"
 #include "hosts/services/host_clock.h"
-#include "hosts/x11_resident/resident_socket.h"
 #include "hosts/x11_resident/x11_watch.h"
 #include "machine/resident.h"
 

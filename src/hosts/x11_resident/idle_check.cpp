@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
+#include "hosts/resident_services/screensaver_bus.h"
 #include "hosts/services/host_clock.h"
-#include "hosts/x11_resident/screensaver_bus.h"
 #include "hosts/x11_resident/x11_watch.h"
 
 namespace glw {

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "hosts/registry.h"
+#include "hosts/resident_services/resident_socket.h"
+#include "hosts/resident_services/screensaver_bus.h"
 #include "hosts/services/quit_signals.h"
 #include "hosts/services/real_time_backend.h"
-#include "hosts/x11_resident/resident_socket.h"
-#include "hosts/x11_resident/screensaver_bus.h"
 #include "hosts/x11_resident/x11_watch.h"
 #include "machine/backend.h"
 #include "machine/resident.h"

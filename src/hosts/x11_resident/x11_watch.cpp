@@ -31,12 +31,12 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "hosts/resident_services/resident_socket.h"
+#include "hosts/resident_services/screensaver_bus.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/services/pc_keyboard.h"
 #include "hosts/services/quit_signals.h"
 #include "hosts/x11_resident/idle_check.h"
-#include "hosts/x11_resident/resident_socket.h"
-#include "hosts/x11_resident/screensaver_bus.h"
 #include "machine/clock.h"
 #include "machine/resident.h"
 

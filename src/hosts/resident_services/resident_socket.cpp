@@ -1,4 +1,4 @@
-#include "hosts/x11_resident/resident_socket.h"
+#include "hosts/resident_services/resident_socket.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,11 +9,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace glw {
 namespace {
 
 constexpr int kAnswerWaitMs = 1000;
+// A peer writes its request as it connects; one that has said nothing by
+// then asks the old question.
+constexpr int kRequestWaitMs = 200;
+constexpr std::string_view kPopUpLine = "pop-up\n";
+constexpr std::string_view kQueryLine = "query\n";
 
 // $XDG_RUNTIME_DIR is taken when it is a directory of ours that nobody else
 // may write in, so that nobody can plant or remove sockets in it.
@@ -98,7 +104,7 @@ bool ResidentSocketPath(const std::string& display, int number, std::string& pat
   return true;
 }
 
-int16_t QueryResidentSocket(const std::string& path, std::string& reason) {
+int16_t QueryResidentSocket(const std::string& path, std::string& reason, ResidentRequest request) {
   sockaddr_un address;
   if (!FillAddress(path, address)) return ENAMETOOLONG;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -124,8 +130,10 @@ int16_t QueryResidentSocket(const std::string& path, std::string& reason) {
       reason = "cannot reach " + path + ": " + std::strerror(error);
     }
   } else if (PeerIsUs(fd)) {
-    // A copy that is popped up answers only when it waits again; it is
-    // resident all the same, so the answer is not required.
+    const std::string_view line = request == ResidentRequest::kPopUp ? kPopUpLine : kQueryLine;
+    [[maybe_unused]] ssize_t sent = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+    // A copy that is busy answers only when it waits again; it is resident
+    // all the same, so the answer is not required.
     pollfd answer{fd, POLLIN, 0};
     if (::poll(&answer, 1, kAnswerWaitMs) > 0) {
       char text[64];
@@ -159,13 +167,21 @@ int ListenResidentSocket(const std::string& path, int& error, std::string& reaso
   return fd;
 }
 
-void AnswerResidentQuery(int listen_fd, const std::string& answer) {
+ResidentRequest AnswerResidentQuery(int listen_fd, const std::string& answer) {
   int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) return;
+  if (fd < 0) return ResidentRequest::kQuery;
+  ResidentRequest request = ResidentRequest::kQuery;
   if (PeerIsUs(fd)) {
+    char line[16];
+    pollfd said{fd, POLLIN, 0};
+    ssize_t got = ::poll(&said, 1, kRequestWaitMs) > 0 ? ::recv(fd, line, sizeof line, 0) : 0;
+    if (got > 0 && std::string_view(line, static_cast<size_t>(got)) == kPopUpLine) {
+      request = ResidentRequest::kPopUp;
+    }
     [[maybe_unused]] ssize_t sent = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
   }
   ::close(fd);
+  return request;
 }
 
 }  // namespace glw

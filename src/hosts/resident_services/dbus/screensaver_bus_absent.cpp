@@ -1,6 +1,6 @@
 // The build without a D-Bus library: no bus, nothing inhibits, the copy
 // counts idle time by itself (and still reads the X server's saver state).
-#include "hosts/x11_resident/screensaver_bus.h"
+#include "hosts/resident_services/screensaver_bus.h"
 
 namespace glw {
 

@@ -22,7 +22,7 @@
 // others wait in the name's queue, follow the owner's list, and the first of
 // them takes the list over with the name when the owner goes. An owner that
 // does not answer that interface is another program: a real screen saver.
-#include "hosts/x11_resident/screensaver_bus.h"
+#include "hosts/resident_services/screensaver_bus.h"
 
 #include <systemd/sd-bus.h>
 

@@ -1,0 +1,206 @@
+#include "hosts/wayland/wayland_backend.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "hosts/services/host_clock.h"
+#include "hosts/services/pc_keyboard.h"
+#include "hosts/services/quit_signals.h"
+#include "machine/screen.h"
+
+namespace glw::platform::wayland {
+namespace {
+
+// The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
+constexpr int64_t kBlinkHalfMicros = 16 * 1'000'000 / 70;
+// Pointer motion within this many pixels is a hand resting on the mouse.
+constexpr double kPointerSlack = 8;
+constexpr int kDisplayLostStatus = 1;
+
+WaylandBackend* g_current = nullptr;
+
+bool IsColorType(int monitor_type) {
+  return monitor_type == 3 || monitor_type == 5 || monitor_type == 7 || monitor_type == 9 ||
+         monitor_type == 10;
+}
+
+}  // namespace
+
+WaylandOptions g_wayland_options;
+
+WaylandBackend::WaylandBackend(const PlatformOptions& options)
+    : RealTimeBackend(options.pace, kSixtiethMicros),
+      covers_(display_, picture_),
+      blink_epoch_us_(MonotonicMicros()) {
+  ResetScreen(TextRows(), TextVideoMode());
+  g_current = this;
+  display_.key_pressed = [this](const KeyPress& press) { OnKey(press); };
+  display_.pointer = [this](const PointerEvent& event) { OnPointer(event); };
+  display_.outputs_changed = [this] { covers_.FollowOutputs(); };
+}
+
+WaylandBackend::~WaylandBackend() {
+  Shutdown();
+  if (g_current == this) g_current = nullptr;
+}
+
+WaylandBackend* WaylandBackend::Current() {
+  return g_current;
+}
+
+bool WaylandBackend::Open(bool resident, std::string& error) {
+  if (!display_.Connect(error)) return false;
+  const std::string missing = display_.Missing(resident);
+  if (!missing.empty()) {
+    error = std::string(resident ? "resident mode" : "the full-screen saver") +
+            " cannot run on the Wayland display " + display_.Name() + ": its compositor offers " +
+            missing;
+    return false;
+  }
+  InstallQuitSignals();
+  if (!resident) covers_.Show();
+  return true;
+}
+
+void WaylandBackend::MonitorTypeChosen(int monitor_type) {
+  const bool monochrome = !IsColorType(monitor_type);
+  picture_.SetMonochrome(monochrome);
+  if (monochrome && !g_screen.graphics) g_screen.video_mode = 7;
+}
+
+// ---- the real-time loop's hooks --------------------------------------------
+
+void WaylandBackend::TakeEvents() {
+  if (!display_.Connected()) return;
+  if (!display_.ReadEvents()) DisplayLost();
+  display_.RepeatKeys(MonotonicMicros());
+  if (covers_.CloseAsked()) {
+    covers_.ForgetCloseAsked();
+    // The compositor's close ends a foreground run; a pop-up goes down as
+    // for any other key.
+    if (resident_copy_) {
+      Keys().Push(kPointerKey);
+    } else {
+      ended_ = true;
+    }
+  }
+}
+
+picture::CursorMark WaylandBackend::CursorAt(int64_t now_us) const {
+  return picture::VisibleCursor(g_screen, (now_us - blink_epoch_us_) / kBlinkHalfMicros % 2 == 0);
+}
+
+int64_t WaylandBackend::NextBlinkChange(int64_t now_us) const {
+  if (g_screen.graphics || !g_screen.cursor_visible) return kNever;
+  return blink_epoch_us_ + ((now_us - blink_epoch_us_) / kBlinkHalfMicros + 1) * kBlinkHalfMicros;
+}
+
+int64_t WaylandBackend::FrameWantedAt(int64_t now_us) {
+  if (!covers_.Shown()) return kNever;
+  if (covers_.NeedsFrame()) return now_us;
+  if (!covers_.CanPresent()) return kNever;  // the compositor's release wakes the loop
+  return picture_.Outdated(CursorAt(now_us)) ? now_us : NextBlinkChange(now_us);
+}
+
+void WaylandBackend::Present(int64_t now_us) {
+  covers_.Present(now_us, CursorAt(now_us));
+  if (display_.Lost()) DisplayLost();
+}
+
+void WaylandBackend::AddDescriptors(WaitSet& set) {
+  if (!display_.Connected()) return;
+  if (!display_.Flush()) DisplayLost();
+  set.Add(display_.Fd());
+}
+
+int64_t WaylandBackend::LongestSleepMicros() {
+  const int64_t repeat = display_.NextRepeatUs();
+  if (repeat == WaylandDisplay::kNoRepeat) return kNever;
+  return std::max<int64_t>(repeat - MonotonicMicros(), 0);
+}
+
+// ---- keys and the pointer ----------------------------------------------------
+
+void WaylandBackend::OnKey(const KeyPress& press) {
+  if (!covers_.Shown()) return;
+  const KeyDownMeaning meaning = MeaningOfKeyDown(press.key, press.modifiers);
+  if (meaning.kind == KeyDownMeaning::Kind::kKey) {
+    Keys().Push(meaning.key);  // a full queue drops the key, as the PC's does
+  } else if (meaning.kind == KeyDownMeaning::Kind::kNone && KeyDownMayTypeText(press.key)) {
+    std::string_view text(press.text);
+    KeyText key;
+    while (NextTextKey(text, key)) Keys().Push(key);
+  }
+}
+
+// Motion beyond a few pixels from where the pointer was first seen, onto
+// another of the surfaces, or a click, ends a pattern as an "other key"
+// would; in a menu or a question the mouse does nothing.
+void WaylandBackend::OnPointer(const PointerEvent& event) {
+  if (!covers_.Shown()) return;
+  bool moved = event.kind == PointerEvent::Kind::kButton;
+  if (event.kind == PointerEvent::Kind::kEnter) {
+    moved = pointer_seen_ && event.surface != pointer_surface_;
+    if (!pointer_seen_ || moved) pointer_surface_ = event.surface;
+  }
+  if (!pointer_seen_ || (event.kind == PointerEvent::Kind::kEnter && !moved)) {
+    pointer_seen_ = event.kind != PointerEvent::Kind::kButton;
+    pointer_x_ = event.x;
+    pointer_y_ = event.y;
+  } else if (event.kind == PointerEvent::Kind::kMotion) {
+    moved = std::fabs(event.x - pointer_x_) > kPointerSlack ||
+            std::fabs(event.y - pointer_y_) > kPointerSlack;
+  }
+  if (!moved) return;
+  pointer_x_ = event.x;
+  pointer_y_ = event.y;
+  if (Drawing()) Keys().Push(kPointerKey);
+}
+
+// ---- resident mode -------------------------------------------------------
+
+void WaylandBackend::ResidentDetach() {
+  resident_copy_ = true;
+  covers_.Hide();
+  Keys().Clear();
+}
+
+void WaylandBackend::ResidentPopUp() {
+  Keys().Clear();
+  pointer_seen_ = false;
+  pointer_surface_ = nullptr;
+  picture_.RedrawAll();
+  covers_.Show();
+}
+
+void WaylandBackend::ResidentPopDown() {
+  covers_.Hide();
+  display_.StopRepeat();
+  Keys().Clear();
+}
+
+// ---- the rest --------------------------------------------------------------
+
+void WaylandBackend::DisplayLost() {
+  if (!resident_copy_) WriteErrorLine("the display went away.");
+  std::fflush(nullptr);
+  SayLastWords();
+  ::_exit(resident_copy_ ? 0 : kDisplayLostStatus);
+}
+
+void WaylandBackend::ShellLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void WaylandBackend::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  covers_.Hide();
+  RestoreQuitSignals();
+  std::fflush(stdout);
+}
+
+}  // namespace glw::platform::wayland

@@ -1,0 +1,227 @@
+// The resident layer on Wayland. No program may grab a key there, so the
+// copy has no hot key of its own: the desktop's own binding runs
+// `glimweft --pop-up`, which asks the copy over its socket, and /T says so
+// once. Idle time is the compositor's: an ext-idle-notify-v1 notification
+// (else KDE's org_kde_kwin_idle timeout) made afresh at each wait, so the
+// count starts again at every pop-down; compositors already withhold it
+// while a program holds the idle-inhibit protocol (players, browsers). At
+// the moment it says idle, the D-Bus inhibitors and logind's idle block are
+// asked as on X11 (resident_services). Installing and the socket are the
+// shared resident machinery; the wait sleeps on the compositor, the socket,
+// the buses and the quit signals.
+#include "hosts/wayland/wayland_resident.h"
+
+#include <ext-idle-notify-v1-client-protocol.h>
+#include <kde-idle-client-protocol.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "hosts/resident_services/resident_process.h"
+#include "hosts/resident_services/screensaver_bus.h"
+#include "hosts/services/host_clock.h"
+#include "hosts/services/quit_signals.h"
+#include "hosts/services/real_time_backend.h"
+#include "hosts/wayland/wayland_backend.h"
+#include "machine/backend.h"
+#include "machine/resident.h"
+
+namespace glw {
+namespace {
+
+using platform::wayland::WaylandBackend;
+
+// A PC clock tick, 65536 / 1193182 seconds, in microseconds times 1000.
+constexpr int64_t kTickNanos = 54'925'493;
+
+const char kBindingLine[] =
+    "Wayland lets no program take a hot key: bind one to glimweft --pop-up "
+    "(sway: bindsym Mod1+t exec glimweft --pop-up)";
+
+// The compositor's idle notification of one wait.
+struct IdleWatch {
+  ext_idle_notification_v1* notification = nullptr;
+  org_kde_kwin_idle_timeout* kde_timeout = nullptr;
+  bool idle = false;
+};
+
+void Idled(IdleWatch& watch) {
+  watch.idle = true;
+}
+void Resumed(IdleWatch& watch) {
+  watch.idle = false;
+}
+
+const ext_idle_notification_v1_listener kNotificationListener = {
+    .idled = [](void* data, ext_idle_notification_v1*) { Idled(*static_cast<IdleWatch*>(data)); },
+    .resumed = [](void* data,
+                  ext_idle_notification_v1*) { Resumed(*static_cast<IdleWatch*>(data)); }};
+const org_kde_kwin_idle_timeout_listener kKdeTimeoutListener = {
+    .idle = [](void* data, org_kde_kwin_idle_timeout*) { Idled(*static_cast<IdleWatch*>(data)); },
+    .resumed = [](void* data,
+                  org_kde_kwin_idle_timeout*) { Resumed(*static_cast<IdleWatch*>(data)); }};
+
+void AnswerWhilePoppedUp(void* listen_fd) {
+  // A copy that is up already has nothing more to do for a pop-up request.
+  AnswerResidentQuery(*static_cast<int*>(listen_fd), ResidentAnswer());
+}
+
+class WaylandResidentLayer : public ResidentLayer {
+ public:
+  int16_t FindResidentCopy(int number) override {
+    WaylandBackend* backend = WaylandBackend::Current();
+    if (backend == nullptr) return 0;
+    return FindResidentCopyOn(backend->Display().Name(), number);
+  }
+
+  int16_t Install(int number, int16_t /*scan*/, int16_t /*mask*/) override {
+    WaylandBackend* backend = WaylandBackend::Current();
+    if (backend == nullptr || !backend->Display().Connected()) return kCannotInstall;
+    int16_t status = 0;
+    listen_fd_ = OpenResidentSocket(backend->Display().Name(), number, status);
+    if (listen_fd_ < 0) return status;
+    platform::WriteErrorLine(kBindingLine);
+    platform::TheBackend().ResidentDetach();
+    backend->Display().Flush();
+    if (int error = GoIntoBackground(g_resident.id, number); error != 0) {
+      RemoveResidentSocket();
+      ::close(listen_fd_);
+      listen_fd_ = -1;
+      return static_cast<int16_t>(error);
+    }
+    OpenScreenSaverBus();
+    return 0;
+  }
+
+  int16_t WaitForPopUp(uint16_t timeout_ticks, bool /*mouse_counts*/) override {
+    WaylandBackend* backend = WaylandBackend::Current();
+    int16_t reason = Wait(*backend, timeout_ticks);
+    if (reason == kEndRequested) End();
+    platform::WatchWhileWaiting(listen_fd_, AnswerWhilePoppedUp, &listen_fd_);
+    AnnounceScreenSaverActive(true);
+    platform::TheBackend().ResidentPopUp();
+    return reason;
+  }
+
+  void PopDown() override {
+    platform::StopWatching(listen_fd_);
+    platform::TheBackend().ResidentPopDown();
+    AnnounceScreenSaverActive(false);
+  }
+
+  int16_t Unload() override { End(); }
+
+ private:
+  static constexpr int16_t kEndRequested = 0;
+
+  void StartIdleWatch(platform::wayland::WaylandDisplay& display, uint16_t timeout_ticks) {
+    StopIdleWatch();
+    if (timeout_ticks == 0 || display.Seat() == nullptr) return;
+    const auto timeout_ms =
+        static_cast<uint32_t>((int64_t{timeout_ticks} * kTickNanos + 999'999) / 1'000'000);
+    if (display.IdleNotifier() != nullptr) {
+      idle_.notification = ext_idle_notifier_v1_get_idle_notification(display.IdleNotifier(),
+                                                                      timeout_ms, display.Seat());
+      ext_idle_notification_v1_add_listener(idle_.notification, &kNotificationListener, &idle_);
+    } else if (display.KdeIdle() != nullptr) {
+      idle_.kde_timeout =
+          org_kde_kwin_idle_get_idle_timeout(display.KdeIdle(), display.Seat(), timeout_ms);
+      org_kde_kwin_idle_timeout_add_listener(idle_.kde_timeout, &kKdeTimeoutListener, &idle_);
+    }
+    display.Flush();
+  }
+
+  void StopIdleWatch() {
+    if (idle_.notification) ext_idle_notification_v1_destroy(idle_.notification);
+    if (idle_.kde_timeout) org_kde_kwin_idle_timeout_release(idle_.kde_timeout);
+    idle_ = IdleWatch{};
+  }
+
+  // The wait: the reason of the pop-up, or kEndRequested for a quit signal.
+  int16_t Wait(WaylandBackend& backend, uint16_t timeout_ticks) {
+    platform::wayland::WaylandDisplay& display = backend.Display();
+    // A quit signal ends the resident copy through its normal way out.
+    platform::InstallQuitSignals();
+    StartIdleWatch(display, timeout_ticks);
+    const int64_t timeout_us = int64_t{timeout_ticks} * kTickNanos / 1000;
+    int64_t look_again_us = -1;  // logind blocked idle: asked again then
+    int64_t activity_seen_us = ScreenSaverBusState().simulated_activity_us;
+    int16_t reason = kEndRequested;
+    while (!platform::QuitSignalArrived()) {
+      ProcessScreenSaverBus();
+      if (!display.ReadEvents()) backend.DisplayLost();
+      const ScreenSaverBusView bus = ScreenSaverBusState();
+      if (bus.simulated_activity_us != activity_seen_us) {
+        // SimulateUserActivity: the count starts again.
+        activity_seen_us = bus.simulated_activity_us;
+        StartIdleWatch(display, timeout_ticks);
+      }
+      const int64_t now = platform::MonotonicMicros();
+      if (idle_.idle && bus.inhibitors == 0 && !bus.other_saver_owns_name &&
+          (look_again_us < 0 || now >= look_again_us)) {
+        if (!LogindBlocksIdle()) {
+          reason = kPopUpIdle;
+          break;
+        }
+        look_again_us = now + timeout_us;
+      }
+      if (!idle_.idle) look_again_us = -1;
+      int64_t wake_us = idle_.idle ? look_again_us : -1;
+      const int64_t bus_us = ScreenSaverBusDeadlineUs();
+      if (bus_us >= 0 && (wake_us < 0 || bus_us < wake_us)) wake_us = bus_us;
+      int timeout_ms = -1;
+      if (wake_us >= 0) {
+        timeout_ms = static_cast<int>((std::max<int64_t>(0, wake_us - now) + 999) / 1000);
+      }
+      display.Flush();
+      pollfd fds[5] = {{display.Fd(), POLLIN, 0},
+                       {platform::QuitSignalFd(), POLLIN, 0},
+                       {listen_fd_, POLLIN, 0}};
+      const int count = 3 + ScreenSaverBusPollFds(fds + 3, 2);
+      const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
+      if (ready < 0 && errno != EINTR) break;
+      if (platform::QuitSignalArrived()) break;
+      if ((fds[2].revents & POLLIN) &&
+          AnswerResidentQuery(listen_fd_, ResidentAnswer()) == ResidentRequest::kPopUp) {
+        reason = kPopUpHotKey;  // the desktop's binding stands in for the hot key
+        break;
+      }
+      if (fds[0].revents & (POLLHUP | POLLERR)) backend.DisplayLost();
+    }
+    StopIdleWatch();
+    display.Flush();
+    return reason;
+  }
+
+  // The desktop gets its keyboard back before the connection closes.
+  [[noreturn]] void End() {
+    if (WaylandBackend* backend = WaylandBackend::Current()) {
+      platform::StopWatching(listen_fd_);
+      backend->ResidentPopDown();
+    }
+    StopIdleWatch();
+    CloseScreenSaverBus();
+    RemoveResidentSocket();
+    if (listen_fd_ >= 0) ::close(listen_fd_);
+    platform::ExitProgram(0);
+  }
+
+  int listen_fd_ = -1;
+  IdleWatch idle_;
+};
+
+}  // namespace
+
+std::unique_ptr<ResidentLayer> MakeWaylandResidentLayer() {
+  return std::make_unique<WaylandResidentLayer>();
+}
+
+int AskWaylandCopyToPopUp(int number) {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return AskResidentCopyToPopUp(name != nullptr ? name : "", number);
+}
+
+}  // namespace glw

@@ -1,0 +1,16 @@
+// The resident layer of a Wayland session: a background copy that learns
+// the user's idle time from the compositor and pops up through the Wayland
+// host's surfaces, over the host's own connection.
+#pragma once
+
+#include <memory>
+
+#include "machine/resident_layer.h"
+
+namespace glw {
+
+std::unique_ptr<ResidentLayer> MakeWaylandResidentLayer();
+// glimweft --pop-up on this session: 0 when the resident copy was asked.
+int AskWaylandCopyToPopUp(int number);
+
+}  // namespace glw
