@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
       }
       error = "resident mode (/T) needs a window to pop up in: " + why;
     }
+  } else if (options.resident && !platform::ResidentLayerRefusal(*host).empty()) {
+    error = platform::ResidentLayerRefusal(*host);
   } else {
     backend = host->make(options, error);
   }

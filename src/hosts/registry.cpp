@@ -55,6 +55,14 @@ int PopUpResidentCopy(int number) {
   return 1;
 }
 
+std::string ResidentLayerRefusal(const HostEntry& host) {
+  for (const ResidentLayerEntry* layer : ResidentLayers()) {
+    if (std::strcmp(layer->name, host.resident_layer) != 0) continue;
+    if (layer->serves_here != nullptr && !layer->serves_here()) return layer->not_here;
+  }
+  return "";
+}
+
 ResidentLayerFactory ResidentLayerFor(const HostEntry& host) {
   for (const ResidentLayerEntry* layer : ResidentLayers()) {
     if (std::strcmp(layer->name, host.resident_layer) == 0) return layer->make;

@@ -59,8 +59,10 @@ struct ResidentLayerEntry {
   const char* name = "";
   ResidentLayerFactory make = nullptr;
   // Whether the layer serves the desktop here (its session, its display);
-  // null: wherever its host runs.
+  // null: wherever its host runs. Where it does not, "/T" is refused with
+  // not_here before the host opens.
   bool (*serves_here)() = nullptr;
+  const char* not_here = "";
   // --pop-up: asks the copy resident on this desktop to pop up now; 0 when
   // it was asked, else 1 with a line on standard error. Null: not offered.
   int (*pop_up)(int number) = nullptr;
@@ -77,6 +79,9 @@ const HostEntry* ChooseHost(const PlatformOptions& options);
 // --pop-up: asks the copy resident on this desktop to pop up, through the
 // first layer that serves the desktop; the exit status.
 int PopUpResidentCopy(int number);
+// Why the host's resident layer cannot serve the desktop here; empty when
+// it can (or the build lacks it: installing then fails).
+std::string ResidentLayerRefusal(const HostEntry& host);
 // The factory of the host's resident layer; null when this build lacks it.
 ResidentLayerFactory ResidentLayerFor(const HostEntry& host);
 // The hosts' names separated by blanks, in table order.

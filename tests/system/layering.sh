@@ -3,7 +3,8 @@
 # a higher one (common < machine < program/state < program/ui <
 # program/display < program/control), the hosts build on machine and common but never on the program,
 # the shared host services and picture on no host folder (the picture an X
-# server scales is shared by the window and hack mode), and each desktop
+# server scales is shared by the window and hack mode, the resident
+# machinery by the X11 and Wayland resident layers), and each desktop
 # library's headers stay in the hosts that need them; a host's name appears
 # only in its own folder. Only main.cpp sees everything. Prints every
 # violation and fails when there is one. Then it plants violations in a copy
@@ -26,6 +27,13 @@ allowed() {
     program/*) echo "none" ;;  # a folder that is in no room
     hosts/services/*) echo "common/ machine/ hosts/services/" ;;
     hosts/picture/*) echo "common/ machine/ hosts/picture/" ;;
+    # The resident machinery every desktop's resident layer shares.
+    hosts/resident_services/*) echo "common/ machine/ hosts/services/ hosts/resident_services/" ;;
+    hosts/x11_resident/* | hosts/wayland/*)
+      local folder=${1#hosts/}
+      folder=${folder%%/*}
+      echo "common/ machine/ hosts/services/ hosts/picture/ hosts/resident_services/ hosts/$folder/ hosts-top"
+      ;;
     # The picture scaled by an X server, for the hosts with an X11 window.
     hosts/x11_picture/*) echo "common/ machine/ hosts/picture/ hosts/x11_picture/" ;;
     hosts/window/* | hosts/x11_saver/*)
@@ -54,6 +62,10 @@ desktop_home() {
     # The window host's own X11 parts: the lost connection and the window
     # manager (x11_desktop.cpp), the monitors (x11/).
     X11/*) echo "hosts/x11_resident/ hosts/x11_saver/ hosts/window/x11_desktop.cpp hosts/window/x11/ hosts/x11_picture/" ;;
+    # The Wayland host's own connection, and the window's seat check
+    # before SDL's Wayland driver starts.
+    wayland-*.h | *-client-protocol.h | xkbcommon/*) echo "hosts/wayland/ hosts/window/wayland/" ;;
+    systemd/*) echo "hosts/resident_services/" ;;
   esac
 }
 
@@ -94,7 +106,9 @@ done < <(find . -name '*.cpp' -o -name '*.h' -o -name '*.in' | sed 's#^\./##' | 
 
 # A host is named only in its own folder: everything else finds it through
 # the registry. The name is the one the folder's HostEntry registers, which
-# need not be the folder's own (x11_saver registers as "x11-saver").
+# need not be the folder's own (x11_saver registers as "x11-saver"). A line
+# that names a desktop's own variable (WAYLAND_DISPLAY, XDG_SESSION_TYPE)
+# speaks of that desktop, whose name a host may share.
 registered_name() {
   find "$1" -name '*.cpp' -exec awk '
     /HostEntry kHost_[A-Za-z0-9_]+ *\{/ { entry = 1 }
@@ -115,7 +129,7 @@ for folder in hosts/*/; do
     echo "$hit names the host \"$host\" outside $folder"
     violations=$((violations + 1))
   done < <(grep -rnF "\"$host\"" --include='*.cpp' --include='*.h' --include='*.in' . |
-    sed 's#^\./##' | grep -v "^$folder")
+    sed 's#^\./##' | grep -v "^$folder" | grep -v 'WAYLAND_DISPLAY\|XDG_SESSION_TYPE')
 done
 
 if [ $violations -gt 0 ]; then

@@ -99,17 +99,20 @@ sanitizer_clean() {
   done
 }
 
-# Runs a command as the user in the session: "as_user CMD ARGS...".
+# Runs a command as the user in the session: "as_user CMD ARGS...". In the
+# background, "exec_as_user CMD ARGS... &" runs it as the background job
+# itself, so that $! is its process id.
 as_user() {
   local san=()
   [ -n "$SANITIZED" ] && san=("ASAN_OPTIONS=${ASAN_OPTIONS:-}:log_path=$SAN_DIR/asan"
     "UBSAN_OPTIONS=${UBSAN_OPTIONS:-}:log_path=$SAN_DIR/ubsan")
-  setpriv --reuid "$WL_USER" --regid "$WL_USER" --init-groups \
+  ${AS_USER_EXEC:-} setpriv --reuid "$WL_USER" --regid "$WL_USER" --init-groups \
     env -i PATH=/usr/bin:/bin HOME="$WL_HOME" USER="$WL_USER" XDG_RUNTIME_DIR="$RUNTIME" \
     WAYLAND_DISPLAY="$WAYLAND_NAME" XDG_SESSION_TYPE=wayland ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} \
     ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS} \
     "${san[@]}" "$@"
 }
+exec_as_user() { AS_USER_EXEC=exec as_user "$@"; }
 
 wait_until() {
   local what=$1 end
@@ -181,7 +184,8 @@ CONF
 # The desktop's program: a window of the colour, focused. Sets DESKTOP.
 start_desktop() {
   [ -x "$WORK/client" ] || fail "the test client was not built"
-  as_user "$WORK/client" "${2:-window}" "${1:-0x336699}" >"$WORK/client.out" 2>"$WORK/client.err" &
+  exec_as_user "$WORK/client" "${2:-window}" "${1:-0x336699}" >"$WORK/client.out" \
+    2>"$WORK/client.err" &
   STARTED+=($!)
   DESKTOP=$!
   wait_until "the desktop window did not show" grep -q ready "$WORK/client.out"

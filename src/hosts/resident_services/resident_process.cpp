@@ -34,9 +34,11 @@ bool WaylandSession() {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
   };
-  const char* type = std::getenv("XDG_SESSION_TYPE");
-  return set("WAYLAND_DISPLAY") &&
-         ((type != nullptr && std::string_view(type) == "wayland") || !set("DISPLAY"));
+  auto is = [](const char* name, std::string_view value) {
+    const char* set_to = std::getenv(name);
+    return set_to != nullptr && set_to == value;
+  };
+  return set("WAYLAND_DISPLAY") && (is("XDG_SESSION_TYPE", "wayland") || !set("DISPLAY"));
 }
 
 int16_t RefuseResident(int16_t status, const std::string& reason) {

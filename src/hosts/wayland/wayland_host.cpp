@@ -32,6 +32,10 @@ const OptionSpec kWaylandOptionSpecs[] = {
 extern const ResidentLayerEntry kResidentLayer_wayland{.name = "wayland",
                                                        .make = MakeWaylandResidentLayer,
                                                        .serves_here = WaylandSession,
+                                                       .not_here =
+                                                           "resident mode through the Wayland host "
+                                                           "needs a Wayland session "
+                                                           "(WAYLAND_DISPLAY, XDG_SESSION_TYPE)",
                                                        .pop_up = AskWaylandCopyToPopUp};
 extern const HostEntry kHost_wayland{
     .name = "wayland",

@@ -13,6 +13,7 @@
 #include "hosts/services/quit_signals.h"
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/monitors.h"
+#include "hosts/window/wayland_seat.h"
 #include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
 #include "machine/video.h"
@@ -65,15 +66,22 @@ bool StartVideoDriver(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  std::string asked;
+  std::string asked, seatless;
   for (auto [driver, variable] : {std::pair{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}}) {
     if (!EnvironmentSet(variable)) continue;
     // A Wayland display that is not a path lives in $XDG_RUNTIME_DIR: none
     // there, none to reach.
-    const bool reachable = std::string_view(driver) != "wayland" ||
+    const bool reachable = std::string_view(variable) != "WAYLAND_DISPLAY" ||
                            std::getenv(variable)[0] == '/' || EnvironmentSet("XDG_RUNTIME_DIR");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (std::string_view(driver) == "x11") KeepComposeTableCached();
+    // SDL's Wayland driver would crash on a compositor without a seat.
+    std::string no_seat;
+    if (reachable && std::string_view(variable) == "WAYLAND_DISPLAY" &&
+        !WaylandSeatOffered(no_seat)) {
+      seatless = no_seat;
+      continue;
+    }
     if (reachable && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     if (std::string_view(driver) == "x11") {
       // A server that answers but has nothing to show a window on.
@@ -85,6 +93,10 @@ bool StartVideoDriver(std::string& error) {
       }
     }
     asked += std::string(asked.empty() ? "" : " or ") + variable + "=" + std::getenv(variable);
+  }
+  if (!seatless.empty() && asked.empty()) {
+    error = "cannot open a window: " + seatless;
+    return false;
   }
   error = asked.empty()
               ? "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "hosts/registry.h"
+#include "hosts/resident_services/resident_process.h"
 #include "hosts/resident_services/resident_socket.h"
 #include "hosts/resident_services/screensaver_bus.h"
 #include "hosts/services/quit_signals.h"
@@ -210,7 +211,13 @@ std::unique_ptr<ResidentLayer> MakeX11ResidentLayer() {
 }
 
 namespace platform {
-extern const ResidentLayerEntry kResidentLayer_x11{.name = "x11", .make = MakeX11ResidentLayer};
+extern const ResidentLayerEntry kResidentLayer_x11{
+    .name = "x11",
+    .make = MakeX11ResidentLayer,
+    .serves_here = [] { return !WaylandSession(); },
+    .not_here = "resident mode on a Wayland session needs the Wayland layer: through Xwayland the "
+                "copy would see only the X11 programs' keys",
+    .pop_up = [](int number) { return AskResidentCopyToPopUp(DisplayName(), number); }};
 }  // namespace platform
 
 }  // namespace glw

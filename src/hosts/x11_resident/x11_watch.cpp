@@ -253,7 +253,12 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
     int ready = ::poll(fds, count, timeout_ms);
     if (ready < 0 && errno != EINTR) break;
     if (platform::QuitSignalArrived()) break;
-    if (fds[2].revents & POLLIN) AnswerResidentQuery(watch.listen_fd, watch.answer);
+    // glimweft --pop-up stands in for the hot key.
+    if ((fds[2].revents & POLLIN) &&
+        AnswerResidentQuery(watch.listen_fd, watch.answer) == ResidentRequest::kPopUp) {
+      reason = kPopUpHotKey;
+      break;
+    }
     // A hang-up is read by Xlib, whose handler then ends the process.
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
       XEventsQueued(watch.display, QueuedAfterReading);
