@@ -2,13 +2,16 @@
 // (app_id glw-desktop) filled with a colour, which the compositor gives the
 // keyboard focus; with "inhibit" it also holds the idle-inhibit protocol on
 // its surface, as a video player does. Prints "ready" once its first frame
-// is shown, and runs until a signal ends it.
+// is shown, and runs until a signal ends it. "move DX DY" and "click" are a
+// mouse instead (wlroots' virtual pointer), which moves or clicks and ends.
 //   wayland_test_client window|inhibit [0xRRGGBB]
+//   wayland_test_client move DX DY | click
 #include <idle-inhibit-unstable-v1-client-protocol.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <wlr-virtual-pointer-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
 #include <csignal>
@@ -24,6 +27,7 @@ struct Client {
   wl_shm* shm = nullptr;
   xdg_wm_base* wm_base = nullptr;
   zwp_idle_inhibit_manager_v1* inhibit = nullptr;
+  zwlr_virtual_pointer_manager_v1* pointers = nullptr;
   wl_surface* surface = nullptr;
   int width = 400, height = 300;
   bool configured = false;
@@ -43,6 +47,9 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
   } else if (is == xdg_wm_base_interface.name) {
     c->wm_base =
         static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+  } else if (is == zwlr_virtual_pointer_manager_v1_interface.name) {
+    c->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
+        wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
   } else if (is == zwp_idle_inhibit_manager_v1_interface.name) {
     c->inhibit = static_cast<zwp_idle_inhibit_manager_v1*>(
         wl_registry_bind(registry, name, &zwp_idle_inhibit_manager_v1_interface, 1));
@@ -68,12 +75,42 @@ void Paint(Client& c) {
   wl_surface_commit(c.surface);
 }
 
+// The mouse: a virtual pointer that the seat gains, given a moment for its
+// clients to take up the pointer before it moves or clicks.
+int Mouse(wl_display* display, Client& c, bool click, double dx, double dy) {
+  if (!c.pointers) {
+    std::fprintf(stderr, "the compositor offers no virtual pointer\n");
+    return 1;
+  }
+  zwlr_virtual_pointer_v1* pointer =
+      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(c.pointers, nullptr);
+  wl_display_roundtrip(display);
+  usleep(300'000);
+  constexpr uint32_t kLeftButton = 0x110;  // BTN_LEFT
+  if (click) {
+    zwlr_virtual_pointer_v1_button(pointer, 0, kLeftButton, 1);
+    zwlr_virtual_pointer_v1_frame(pointer);
+    zwlr_virtual_pointer_v1_button(pointer, 1, kLeftButton, 0);
+  } else {
+    zwlr_virtual_pointer_v1_motion(pointer, 0, wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+  }
+  zwlr_virtual_pointer_v1_frame(pointer);
+  wl_display_roundtrip(display);
+  usleep(300'000);
+  zwlr_virtual_pointer_v1_destroy(pointer);
+  wl_display_roundtrip(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool inhibit = argc > 1 && std::strcmp(argv[1], "inhibit") == 0;
   Client c;
-  if (argc > 2) c.colour = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0));
+  if (argc > 2 && !inhibit && std::strcmp(argv[1], "window") != 0) {
+  } else if (argc > 2) {
+    c.colour = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0));
+  }
   std::signal(SIGTERM, [](int) { g_stop = 1; });
   std::signal(SIGINT, [](int) { g_stop = 1; });
   wl_display* display = wl_display_connect(nullptr);
@@ -86,6 +123,12 @@ int main(int argc, char** argv) {
       .global = OnGlobal, .global_remove = [](void*, wl_registry*, uint32_t) {}};
   wl_registry_add_listener(registry, &kRegistry, &c);
   wl_display_roundtrip(display);
+  const std::string mode = argc > 1 ? argv[1] : "window";
+  if (mode == "click") return Mouse(display, c, true, 0, 0);
+  if (mode == "move") {
+    return Mouse(display, c, false, argc > 2 ? std::atof(argv[2]) : 0,
+                 argc > 3 ? std::atof(argv[3]) : 0);
+  }
   if (!c.compositor || !c.shm || !c.wm_base || (inhibit && !c.inhibit)) {
     std::fprintf(stderr, "the compositor lacks what the test client needs\n");
     return 1;

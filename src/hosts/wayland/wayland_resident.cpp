@@ -69,6 +69,33 @@ void AnswerWhilePoppedUp(void* listen_fd) {
   AnswerResidentQuery(*static_cast<int*>(listen_fd), ResidentAnswer());
 }
 
+void ServeBus(void*) {
+  ProcessScreenSaverBus();
+}
+
+// While popped up the real-time loop serves the socket and the buses, so
+// that peers and callers (an Inhibit from a player, GetActive) are answered
+// at once rather than at the pop-down.
+struct PoppedUpWatches {
+  int fds[3] = {-1, -1, -1};
+  void Start(int& listen_fd) {
+    fds[0] = listen_fd;
+    platform::WatchWhileWaiting(listen_fd, AnswerWhilePoppedUp, &listen_fd);
+    pollfd bus[2];
+    const int count = ScreenSaverBusPollFds(bus, 2);
+    for (int i = 0; i < count; ++i) {
+      fds[1 + i] = bus[i].fd;
+      platform::WatchWhileWaiting(bus[i].fd, ServeBus, nullptr);
+    }
+  }
+  void Stop() {
+    for (int& fd : fds) {
+      if (fd >= 0) platform::StopWatching(fd);
+      fd = -1;
+    }
+  }
+};
+
 class WaylandResidentLayer : public ResidentLayer {
  public:
   int16_t FindResidentCopy(int number) override {
@@ -100,14 +127,14 @@ class WaylandResidentLayer : public ResidentLayer {
     WaylandBackend* backend = WaylandBackend::Current();
     int16_t reason = Wait(*backend, timeout_ticks);
     if (reason == kEndRequested) End();
-    platform::WatchWhileWaiting(listen_fd_, AnswerWhilePoppedUp, &listen_fd_);
+    watches_.Start(listen_fd_);
     AnnounceScreenSaverActive(true);
     platform::TheBackend().ResidentPopUp();
     return reason;
   }
 
   void PopDown() override {
-    platform::StopWatching(listen_fd_);
+    watches_.Stop();
     platform::TheBackend().ResidentPopDown();
     AnnounceScreenSaverActive(false);
   }
@@ -199,7 +226,7 @@ class WaylandResidentLayer : public ResidentLayer {
   // The desktop gets its keyboard back before the connection closes.
   [[noreturn]] void End() {
     if (WaylandBackend* backend = WaylandBackend::Current()) {
-      platform::StopWatching(listen_fd_);
+      watches_.Stop();
       backend->ResidentPopDown();
     }
     StopIdleWatch();
@@ -211,6 +238,7 @@ class WaylandResidentLayer : public ResidentLayer {
 
   int listen_fd_ = -1;
   IdleWatch idle_;
+  PoppedUpWatches watches_;
 };
 
 }  // namespace
