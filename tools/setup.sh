@@ -19,6 +19,8 @@ build_packages=(cmake g++ make pkg-config unifont scdoc
                 libsdl2-dev libncurses-dev libpng-dev libgif-dev
                 libx11-dev libxi-dev libxext-dev libxrender-dev libxss-dev
                 libxrandr-dev libxinerama-dev libsystemd-dev)
+# The Wayland host: its client libraries, and the protocol files it is made from.
+build_packages+=(libwayland-dev libxkbcommon-dev wayland-protocols plasma-wayland-protocols)
 # The unit, system and fuzz tests: the test libraries, the X server and what
 # drives it, the terminal multiplexers, the savers, lockers and window
 # managers the tests start, the checkers of the installed files.
@@ -27,6 +29,9 @@ test_packages=(libgtest-dev libgmock-dev clang clang-format libclang-rt-14-dev
                tmux screen groff desktop-file-utils libxml2-utils
                xscreensaver xsecurelock dbus python3-dbus python3-dbusmock
                openbox xfwm4 fluxbox)
+# The Wayland tests: the compositors (and a copy of KWin's), keys, screenshots
+# and swayidle as a peer, the keyboard layouts of the xkb tests.
+test_packages+=(sway swayidle wtype grim weston kwin-wayland wayland-utils xkb-data)
 # bench/run: the benchmark library, and the peers it measures against
 # (qix, squiral and boxfit are in xscreensaver-data-extra).
 bench_packages=(libbenchmark-dev xscreensaver-data xscreensaver-data-extra cmatrix libxtst6)

@@ -322,20 +322,7 @@ void WaylandDisplay::RepeatKeys(int64_t now_us) {
 }
 
 void WaylandDisplay::Press(uint32_t code) {
-  if (state_ == nullptr || !key_pressed) return;
-  const xkb_keysym_t* first_level = nullptr;
-  const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, code);
-  xkb_keysym_t base = XKB_KEY_NoSymbol;
-  if (xkb_keymap_key_get_syms_by_level(keymap_, code, layout, 0, &first_level) > 0) {
-    base = first_level[0];
-  }
-  KeyPress press;
-  press.key = KeyDownOfKeysym(base);
-  press.modifiers = ModifiersOf(state_);
-  char text[64] = {};
-  xkb_state_key_get_utf8(state_, code, text, sizeof text);
-  press.text = text;
-  key_pressed(press);
+  if (state_ != nullptr && key_pressed) key_pressed(KeyPressOf(keymap_, state_, code));
 }
 
 void WaylandDisplay::OnPointerEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hosts/services/key_meaning.h"
+#include "hosts/wayland/xkb_keys.h"
 
 struct xdg_wm_base;
 struct ext_idle_notifier_v1;
@@ -28,14 +29,6 @@ struct Output {
   wl_output* output = nullptr;
   std::string label;          // the compositor's name for it ("HEADLESS-1"), where it says
   int width = 0, height = 0;  // its current mode, in pixels; 0 while unknown
-};
-
-// One key pressed, as the program's key table names it, with the text the
-// keyboard's layout gives it.
-struct KeyPress {
-  KeyDown key;
-  KeyModifiers modifiers;
-  std::string text;  // UTF-8
 };
 
 // What the pointer did on a surface, in surface coordinates.

@@ -59,6 +59,22 @@ KeyDown KeyDownOfKeysym(xkb_keysym_t keysym) {
   return {HostKey::kModifier};
 }
 
+KeyPress KeyPressOf(xkb_keymap* keymap, xkb_state* state, uint32_t code) {
+  const xkb_keysym_t* first_level = nullptr;
+  const xkb_layout_index_t layout = xkb_state_key_get_layout(state, code);
+  xkb_keysym_t base = XKB_KEY_NoSymbol;
+  if (xkb_keymap_key_get_syms_by_level(keymap, code, layout, 0, &first_level) > 0) {
+    base = first_level[0];
+  }
+  KeyPress press;
+  press.key = KeyDownOfKeysym(base);
+  press.modifiers = ModifiersOf(state);
+  char text[64] = {};
+  xkb_state_key_get_utf8(state, code, text, sizeof text);
+  press.text = text;
+  return press;
+}
+
 KeyModifiers ModifiersOf(xkb_state* state) {
   auto active = [state](const char* name) {
     return xkb_state_mod_name_is_active(state, name, XKB_STATE_MODS_EFFECTIVE) > 0;

@@ -6,9 +6,23 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdint>
+#include <string>
+
 #include "hosts/services/key_meaning.h"
 
 namespace glw::platform::wayland {
+
+// One key pressed, as the program's key table names it, with the text the
+// keyboard's layout gives it.
+struct KeyPress {
+  KeyDown key;
+  KeyModifiers modifiers;
+  std::string text;  // UTF-8
+};
+
+// The key of the keymap's key code (an evdev code plus 8) in the state.
+KeyPress KeyPressOf(xkb_keymap* keymap, xkb_state* state, uint32_t code);
 
 // The key of a first-level keysym.
 KeyDown KeyDownOfKeysym(xkb_keysym_t keysym);
