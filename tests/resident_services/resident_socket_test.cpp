@@ -261,12 +261,9 @@ TEST(ResidentSessionTest, AWaylandSessionIsToldFromXwayland) {
     const char* type;
     bool session;
   };
-  const Case cases[] = {{"wayland-1", nullptr, nullptr, true},
-                        {"wayland-1", ":0", "wayland", true},
-                        {"wayland-1", ":0", nullptr, false},
-                        {"wayland-1", ":0", "x11", false},
-                        {nullptr, ":0", "wayland", false},
-                        {"", nullptr, "wayland", false}};
+  const Case cases[] = {{"wayland-1", nullptr, nullptr, true}, {"wayland-1", ":0", "wayland", true},
+                        {"wayland-1", ":0", nullptr, false},   {"wayland-1", ":0", "x11", false},
+                        {nullptr, ":0", "wayland", false},     {"", nullptr, "wayland", false}};
   auto set = [](const char* name, const char* value) {
     if (value) {
       ::setenv(name, value, 1);

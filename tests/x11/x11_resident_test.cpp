@@ -182,7 +182,6 @@ TEST_F(X11ResidentTest, PopDownGivesTheFocusBackOnlyWhenNobodyHasIt) {
   XCloseDisplay(desktop);
 }
 
-
 // Connects to the resident copy and reads its answer, "GLIMWEFT(tm) 55 PID".
 pid_t ResidentPid(const std::string& path) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

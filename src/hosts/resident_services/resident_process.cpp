@@ -1,14 +1,20 @@
 #include "hosts/resident_services/resident_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
+#include "hosts/resident_services/screensaver_bus.h"
 #include "hosts/services/quit_signals.h"
+#include "hosts/services/real_time_backend.h"
 
 namespace glw {
 namespace {
@@ -18,13 +24,51 @@ namespace {
 char g_socket_path[256] = {};
 std::string g_answer;
 
+// The descriptors beyond the standard three that the program was started
+// with: a caller's pipe (`x=$(glimweft /T)`), a shell's or a supervisor's
+// spare ones. Read before main, when nothing of ours is open yet.
+std::vector<int> OpenDescriptors() {
+  std::vector<int> found;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return found;
+  const int own = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd > 2 && fd != own) found.push_back(fd);
+  }
+  ::closedir(dir);
+  return found;
+}
+const std::vector<int> g_inherited_fds = OpenDescriptors();
+
 // The standard streams go to /dev/null: the terminal is the shell's now.
+// The inherited descriptors are closed, as a daemon closes them: whoever
+// waits for their other end to close (a shell reading the command's output)
+// would otherwise wait as long as the copy stays resident.
 void LeaveTerminal() {
   ::setsid();
+  for (int fd : g_inherited_fds) ::close(fd);
   int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null < 0) return;
   for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
   if (null > 2) ::close(null);
+}
+
+// What the host's sleep serves while the copy is popped up.
+struct PoppedUpWatches {
+  std::array<int, 2> bus_fds = {-1, -1};
+  int listen_fd = -1;
+};
+PoppedUpWatches g_watches;
+
+void OnBusReady(void*) {
+  ProcessScreenSaverBus();
+  ServeWhilePoppedUp(true, g_watches.listen_fd);  // a bus that went away is no longer watched
+}
+
+void OnQuery(void*) {
+  // A copy that is up already has nothing more to do for a pop-up request.
+  AnswerResidentQuery(g_watches.listen_fd, g_answer);
 }
 
 }  // namespace
@@ -41,33 +85,28 @@ bool WaylandSession() {
   return set("WAYLAND_DISPLAY") && (is("XDG_SESSION_TYPE", "wayland") || !set("DISPLAY"));
 }
 
-int16_t RefuseResident(int16_t status, const std::string& reason) {
-  std::fprintf(stderr, "GLIMWEFT(tm): %s\n", reason.c_str());
-  return status;
-}
-
-int16_t FindResidentCopyOn(const std::string& desktop, int number) {
-  std::string path, reason;
+int16_t FindResidentCopyOn(const std::string& desktop, int number, std::string& reason) {
+  std::string path;
   int error = 0;
   if (!ResidentSocketPath(desktop, number, path, error, reason)) {
-    return RefuseResident(static_cast<int16_t>(error), reason);
+    return static_cast<int16_t>(error);
   }
-  int16_t status = QueryResidentSocket(path, reason);
-  return status == 0 || status == 1 ? status : RefuseResident(status, reason);
+  return QueryResidentSocket(path, reason);
 }
 
-int OpenResidentSocket(const std::string& desktop, int number, int16_t& status) {
-  std::string path, reason;
+int OpenResidentSocket(const std::string& desktop, int number, int16_t& status,
+                       std::string& reason) {
+  std::string path;
   int error = 0;
   int fd = -1;
   if (!ResidentSocketPath(desktop, number, path, error, reason) ||
       (fd = ListenResidentSocket(path, error, reason)) < 0) {
-    status = RefuseResident(static_cast<int16_t>(error), reason);
+    status = static_cast<int16_t>(error);
     return -1;
   }
   std::snprintf(g_socket_path, sizeof g_socket_path, "%s", path.c_str());
-  // Whichever way the copy ends at once (its display gone, a second
-  // signal), the socket goes with it.
+  // Whichever way the copy ends at once (its display gone, with or without
+  // a pop-up; a second signal), the socket goes with it.
   platform::SetQuitSignalLastWords(RemoveResidentSocket);
   status = 0;
   return fd;
@@ -94,23 +133,39 @@ const std::string& ResidentAnswer() {
   return g_answer;
 }
 
+void ServeWhilePoppedUp(bool on, int listen_fd) {
+  for (int& fd : g_watches.bus_fds) {
+    if (fd >= 0) platform::StopWatching(fd);
+    fd = -1;
+  }
+  if (g_watches.listen_fd >= 0) platform::StopWatching(g_watches.listen_fd);
+  g_watches.listen_fd = -1;
+  if (!on) return;
+  pollfd fds[2];
+  const int count = ScreenSaverBusPollFds(fds, 2);
+  for (int i = 0; i < count; ++i) {
+    g_watches.bus_fds[static_cast<size_t>(i)] = fds[i].fd;
+    platform::WatchWhileWaiting(fds[i].fd, OnBusReady, nullptr);
+  }
+  if (listen_fd >= 0) {
+    g_watches.listen_fd = listen_fd;
+    platform::WatchWhileWaiting(listen_fd, OnQuery, nullptr);
+  }
+}
+
 int AskResidentCopyToPopUp(const std::string& desktop, int number) {
+  auto refuse = [](const std::string& reason) {
+    std::fprintf(stderr, "GLIMWEFT(tm): --pop-up: %s\n", reason.c_str());
+    return 1;
+  };
+  if (desktop.empty())
+    return refuse("no desktop here (neither WAYLAND_DISPLAY nor DISPLAY is set)");
   std::string path, reason;
   int error = 0;
-  if (desktop.empty()) {
-    RefuseResident(1, "--pop-up: no desktop here (neither WAYLAND_DISPLAY nor DISPLAY is set)");
-    return 1;
-  }
-  if (!ResidentSocketPath(desktop, number, path, error, reason)) {
-    RefuseResident(1, "--pop-up: " + reason);
-    return 1;
-  }
-  int16_t status = QueryResidentSocket(path, reason, ResidentRequest::kPopUp);
+  if (!ResidentSocketPath(desktop, number, path, error, reason)) return refuse(reason);
+  const int16_t status = QueryResidentSocket(path, reason, ResidentRequest::kPopUp);
   if (status == 1) return 0;
-  RefuseResident(1, status == 0
-                        ? "--pop-up: no resident copy on " + desktop + " (start one with /T)"
-                        : "--pop-up: " + reason);
-  return 1;
+  return refuse(status == 0 ? "no resident copy on " + desktop + " (start one with /T)" : reason);
 }
 
 }  // namespace glw

@@ -1,7 +1,9 @@
 // What every desktop's resident layer does the same way around its own
 // watching: finding a resident copy through its socket, going into the
 // background with the socket open (and removed whenever the copy ends),
-// answering peers, and asking a resident copy to pop up (--pop-up).
+// serving the buses while popped up, and asking a resident copy to pop up
+// (--pop-up). Failures come back with a status and a one-line reason, which
+// the layer hands to the flow (ResidentLayer::RefusalReason).
 #pragma once
 
 #include <cstdint>
@@ -18,25 +20,30 @@ bool WaylandSession();
 
 // 1 when a copy of this user is resident on the desktop (its socket's name:
 // the X display, the Wayland display), 0 when none is, else a failure
-// status whose reason went to standard error.
-int16_t FindResidentCopyOn(const std::string& desktop, int number);
+// status with its reason.
+int16_t FindResidentCopyOn(const std::string& desktop, int number, std::string& reason);
 
 // Opens the query socket for the desktop and number; it is removed whenever
-// the process ends from now on. -1 with a status, the reason on standard
-// error.
-int OpenResidentSocket(const std::string& desktop, int number, int16_t& status);
+// the process ends from now on. -1 with a status and its reason.
+int OpenResidentSocket(const std::string& desktop, int number, int16_t& status,
+                       std::string& reason);
 // Removes it now (async-signal-safe; also the quit signals' last words).
 void RemoveResidentSocket();
 
 // Forks: the parent ends with status 0, so that the shell carries on, and
-// the child leaves the terminal and answers for the copy from now on. 0 in
-// the child, else the errno value of a fork that failed (nothing forked).
+// the child leaves the terminal (its standard streams to /dev/null, the
+// descriptors it was started with closed) and answers for the copy from now
+// on. 0 in the child, else the errno value of a fork that failed (nothing
+// forked).
 int GoIntoBackground(const std::string& id, int number);
-// What the resident copy tells a peer.
+// What the resident copy tells a peer: "ID NUMBER PID".
 const std::string& ResidentAnswer();
 
-// Writes "GLIMWEFT(tm): reason" on standard error and returns the status.
-int16_t RefuseResident(int16_t status, const std::string& reason);
+// While popped up the copy's own wait does not run: the host's sleep then
+// serves the buses (and, given one, the query socket), so that a call (a
+// player's Inhibit as the next film starts, GetActive) is answered at once,
+// not carried out unanswered at the pop-down. Off again at the pop-down.
+void ServeWhilePoppedUp(bool on, int listen_fd = -1);
 
 // glimweft --pop-up: asks the copy resident on the desktop to pop up.
 // 0 when it was asked, else 1 with the reason on standard error.

@@ -64,52 +64,25 @@ const org_kde_kwin_idle_timeout_listener kKdeTimeoutListener = {
     .resumed = [](void* data,
                   org_kde_kwin_idle_timeout*) { Resumed(*static_cast<IdleWatch*>(data)); }};
 
-void AnswerWhilePoppedUp(void* listen_fd) {
-  // A copy that is up already has nothing more to do for a pop-up request.
-  AnswerResidentQuery(*static_cast<int*>(listen_fd), ResidentAnswer());
-}
-
-void ServeBus(void*) {
-  ProcessScreenSaverBus();
-}
-
-// While popped up the real-time loop serves the socket and the buses, so
-// that peers and callers (an Inhibit from a player, GetActive) are answered
-// at once rather than at the pop-down.
-struct PoppedUpWatches {
-  int fds[3] = {-1, -1, -1};
-  void Start(int& listen_fd) {
-    fds[0] = listen_fd;
-    platform::WatchWhileWaiting(listen_fd, AnswerWhilePoppedUp, &listen_fd);
-    pollfd bus[2];
-    const int count = ScreenSaverBusPollFds(bus, 2);
-    for (int i = 0; i < count; ++i) {
-      fds[1 + i] = bus[i].fd;
-      platform::WatchWhileWaiting(bus[i].fd, ServeBus, nullptr);
-    }
-  }
-  void Stop() {
-    for (int& fd : fds) {
-      if (fd >= 0) platform::StopWatching(fd);
-      fd = -1;
-    }
-  }
-};
-
 class WaylandResidentLayer : public ResidentLayer {
  public:
   int16_t FindResidentCopy(int number) override {
     WaylandBackend* backend = WaylandBackend::Current();
     if (backend == nullptr) return 0;
-    return FindResidentCopyOn(backend->Display().Name(), number);
+    std::string reason;
+    const int16_t status = FindResidentCopyOn(backend->Display().Name(), number, reason);
+    return status == 0 || status == 1 ? status : Refuse(status, reason);
   }
 
   int16_t Install(int number, int16_t /*scan*/, int16_t /*mask*/) override {
     WaylandBackend* backend = WaylandBackend::Current();
-    if (backend == nullptr || !backend->Display().Connected()) return kCannotInstall;
+    if (backend == nullptr || !backend->Display().Connected()) {
+      return Refuse(kCannotInstall, "resident mode on Wayland needs its compositor, which went");
+    }
     int16_t status = 0;
-    listen_fd_ = OpenResidentSocket(backend->Display().Name(), number, status);
-    if (listen_fd_ < 0) return status;
+    std::string reason;
+    listen_fd_ = OpenResidentSocket(backend->Display().Name(), number, status, reason);
+    if (listen_fd_ < 0) return Refuse(status, reason);
     platform::WriteErrorLine(kBindingLine);
     platform::TheBackend().ResidentDetach();
     backend->Display().Flush();
@@ -119,6 +92,9 @@ class WaylandResidentLayer : public ResidentLayer {
       listen_fd_ = -1;
       return static_cast<int16_t>(error);
     }
+    // Its way out talks to the compositor, which must not keep a signal
+    // from ending it (a compositor stopped or hung).
+    platform::EndSoonAfterQuitSignal(0);
     OpenScreenSaverBus();
     return 0;
   }
@@ -127,21 +103,29 @@ class WaylandResidentLayer : public ResidentLayer {
     WaylandBackend* backend = WaylandBackend::Current();
     int16_t reason = Wait(*backend, timeout_ticks);
     if (reason == kEndRequested) End();
-    watches_.Start(listen_fd_);
+    ServeWhilePoppedUp(true, listen_fd_);
     AnnounceScreenSaverActive(true);
     platform::TheBackend().ResidentPopUp();
     return reason;
   }
 
   void PopDown() override {
-    watches_.Stop();
+    ServeWhilePoppedUp(false);
     platform::TheBackend().ResidentPopDown();
     AnnounceScreenSaverActive(false);
   }
 
   int16_t Unload() override { End(); }
 
+  std::string RefusalReason() const override { return refusal_; }
+
  private:
+  // The flow tells the shell the reason instead of the bare status.
+  int16_t Refuse(int16_t status, const std::string& reason) {
+    refusal_ = reason;
+    return status;
+  }
+
   static constexpr int16_t kEndRequested = 0;
 
   void StartIdleWatch(platform::wayland::WaylandDisplay& display, uint16_t timeout_ticks) {
@@ -226,7 +210,7 @@ class WaylandResidentLayer : public ResidentLayer {
   // The desktop gets its keyboard back before the connection closes.
   [[noreturn]] void End() {
     if (WaylandBackend* backend = WaylandBackend::Current()) {
-      watches_.Stop();
+      ServeWhilePoppedUp(false);
       backend->ResidentPopDown();
     }
     StopIdleWatch();
@@ -238,7 +222,7 @@ class WaylandResidentLayer : public ResidentLayer {
 
   int listen_fd_ = -1;
   IdleWatch idle_;
-  PoppedUpWatches watches_;
+  std::string refusal_;
 };
 
 }  // namespace

@@ -1,10 +1,10 @@
 // One connection, one round trip for the globals, closed again.
+#include "hosts/window/wayland_seat.h"
+
 #include <wayland-client.h>
 
 #include <cstdlib>
 #include <string_view>
-
-#include "hosts/window/wayland_seat.h"
 
 namespace glw::platform::window {
 
@@ -18,7 +18,8 @@ bool WaylandSeatOffered(std::string& reason) {
   static const wl_registry_listener kListener = {
       .global =
           [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-            if (std::string_view(interface) == wl_seat_interface.name) *static_cast<bool*>(data) = true;
+            if (std::string_view(interface) == wl_seat_interface.name)
+              *static_cast<bool*>(data) = true;
           },
       .global_remove = [](void*, wl_registry*, uint32_t) {}};
   wl_registry* registry = wl_display_get_registry(display);
