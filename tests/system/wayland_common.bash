@@ -82,8 +82,11 @@ SOCKET=$RUNTIME/glimweft-$WAYLAND_NAME-55
 # Under the sanitizers the resident copy's reports go to files (its streams
 # go to /dev/null), checked at the end.
 SANITIZED=
+# The tests' own client keeps its few objects to the end.
+CLIENT_ENV=
 if ldd "$GLW" 2>/dev/null | grep -q libasan; then
   SANITIZED=1
+  CLIENT_ENV=ASAN_OPTIONS=detect_leaks=0
   SAN_DIR=$WORK/sanitizer
   mkdir -m 777 "$SAN_DIR"
 fi
@@ -184,7 +187,7 @@ CONF
 # The desktop's program: a window of the colour, focused. Sets DESKTOP.
 start_desktop() {
   [ -x "$WORK/client" ] || fail "the test client was not built"
-  exec_as_user "$WORK/client" "${2:-window}" "${1:-0x336699}" >"$WORK/client.out" \
+  exec_as_user $CLIENT_ENV "$WORK/client" "${2:-window}" "${1:-0x336699}" >"$WORK/client.out" \
     2>"$WORK/client.err" &
   STARTED+=($!)
   DESKTOP=$!

@@ -10,7 +10,7 @@ start_desktop
 write_settings TsrTimeout=600
 install
 
-mouse() { as_user "$WORK/client" "$@" 2>>"$WORK/mouse.err"; }
+mouse() { as_user $CLIENT_ENV "$WORK/client" "$@" 2>>"$WORK/mouse.err"; }
 as_user "$GLW" --pop-up
 wait_until "no pop-up" has_keyboard
 sleep 1  # the pattern draws

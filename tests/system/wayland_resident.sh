@@ -5,7 +5,8 @@
 # the last key the pop-up covers both outputs (the picture on the focused
 # one, black on the other, no desktop); a key ends it and the focus
 # returns to the desktop's window; glimweft --pop-up brings it up at once;
-# Esc then Y unloads the copy and removes its socket.
+# Esc then Y unloads the copy and removes its socket; /P asks on the
+# screen before going resident.
 source "$(dirname "$0")/wayland_common.bash" "$@"
 start_sway 800x600 640x480
 start_desktop
@@ -63,6 +64,23 @@ done
 wait_until "no idle pop-up after the keys stopped" has_keyboard
 key x
 WITHIN=3 wait_until "the last pop-up did not go" popped_down
+stop_pid "$PID"
+
+# /T /P: the question covers the outputs before anything is resident; Y
+# installs, and the foreground copy ends with status 0.
+write_settings TsrTimeout=600
+(cd "$HOMEDIR" && exec_as_user timeout 30 "$GLW" /T /P >"$WORK/ask.out" 2>"$WORK/ask.err") &
+asking=$!
+wait_until "the /P question did not take the keyboard" has_keyboard
+[ -e "$SOCKET" ] && fail "a socket before the /P question was answered"
+key y
+wait_until "no socket after Y to the /P question" test -S "$SOCKET"
+wait "$asking"
+status=$?
+[ "$status" = 0 ] || fail "/T /P ended with status $status: $(cat "$WORK/ask.err")"
+PID=$(resident_pid)
+[ -n "$PID" ] || fail "no resident copy after /T /P"
+WITHIN=5 wait_until "the question stayed up after Y" popped_down
 stop_pid "$PID"
 sanitizer_clean
 echo "ok"

@@ -60,7 +60,6 @@ bool WaylandBackend::Open(bool resident, std::string& error) {
     return false;
   }
   InstallQuitSignals();
-  if (!resident) covers_.Show();
   return true;
 }
 
@@ -98,13 +97,19 @@ int64_t WaylandBackend::NextBlinkChange(int64_t now_us) const {
 }
 
 int64_t WaylandBackend::FrameWantedAt(int64_t now_us) {
-  if (!covers_.Shown()) return kNever;
+  // Before the program goes resident (the settings form of a first start,
+  // the /P question) its screen shows as in a foreground run.
+  if (!covers_.Shown()) return resident_copy_ ? kNever : now_us;
   if (covers_.NeedsFrame()) return now_us;
   if (!covers_.CanPresent()) return kNever;  // the compositor's release wakes the loop
   return picture_.Outdated(CursorAt(now_us)) ? now_us : NextBlinkChange(now_us);
 }
 
 void WaylandBackend::Present(int64_t now_us) {
+  if (!covers_.Shown()) {
+    covers_.Show();  // the surfaces come up when there is something to show
+    return;
+  }
   covers_.Present(now_us, CursorAt(now_us));
   if (display_.Lost()) DisplayLost();
 }

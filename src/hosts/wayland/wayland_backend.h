@@ -29,8 +29,8 @@ class WaylandBackend final : public RealTimeBackend {
   ~WaylandBackend() override;
 
   // Connects and checks that the compositor has what the run needs (a
-  // seat; for a resident run an idle protocol too); a foreground run then
-  // covers the outputs. False with a one-line reason.
+  // seat; for a resident run an idle protocol too). The outputs are covered
+  // once there is something to show. False with a one-line reason.
   bool Open(bool resident, std::string& error);
 
   // The backend of this process, for the resident layer; null before one

@@ -107,6 +107,29 @@ bool WaylandDisplay::Connect(std::string& error) {
 
 void WaylandDisplay::Disconnect() {
   if (display_ == nullptr) return;
+  // Every proxy goes before the connection: disconnecting frees none.
+  if (keyboard_) wl_keyboard_destroy(keyboard_);
+  if (pointer_) wl_pointer_destroy(pointer_);
+  if (seat_) wl_seat_destroy(seat_);
+  for (Output& output : outputs_) wl_output_destroy(output.output);
+  outputs_.clear();
+  if (idle_notifier_) ext_idle_notifier_v1_destroy(idle_notifier_);
+  if (kde_idle_) org_kde_kwin_idle_destroy(kde_idle_);
+  if (shortcuts_inhibit_) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(shortcuts_inhibit_);
+  if (wm_base_) xdg_wm_base_destroy(wm_base_);
+  if (shm_) wl_shm_destroy(shm_);
+  if (compositor_) wl_compositor_destroy(compositor_);
+  if (registry_) wl_registry_destroy(registry_);
+  keyboard_ = nullptr;
+  pointer_ = nullptr;
+  seat_ = nullptr;
+  idle_notifier_ = nullptr;
+  kde_idle_ = nullptr;
+  shortcuts_inhibit_ = nullptr;
+  wm_base_ = nullptr;
+  shm_ = nullptr;
+  compositor_ = nullptr;
+  registry_ = nullptr;
   if (state_) xkb_state_unref(state_);
   if (keymap_) xkb_keymap_unref(keymap_);
   if (xkb_) xkb_context_unref(xkb_);
