@@ -96,7 +96,7 @@ struct HostRequest {
     }
     std::vector<const HostEntry*> both;
     for (const HostEntry* host : hosts) {
-      if (std::ranges::find(wanted, host) != wanted.end()) both.push_back(host);
+      if (std::find(wanted.begin(), wanted.end(), host) != wanted.end()) both.push_back(host);
     }
     if (both.empty()) {
       error = by + " and " + option + " ask for different hosts (" + Names(hosts) + ", " +

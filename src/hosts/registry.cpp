@@ -25,7 +25,8 @@ const HostEntry* ChooseHost(const PlatformOptions& options) {
   // among them.
   auto offered = [&](const HostEntry* host) {
     return options.host_choices.empty() ||
-           std::ranges::find(options.host_choices, host->name) != options.host_choices.end();
+           std::find(options.host_choices.begin(), options.host_choices.end(), host->name) !=
+               options.host_choices.end();
   };
   for (const HostEntry* host : Hosts()) {
     if (offered(host) && host->takes_over != nullptr && host->takes_over(options)) return host;
