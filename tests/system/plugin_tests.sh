@@ -16,8 +16,9 @@ while read -r name directory; do
 done < <(sed -n 's/^ *glw_plugin( *[a-z_]* \+\([a-z0-9_]*\) \+\([^ )]*\).*/\1 \2/p' CMakeLists.txt)
 [ ${#folder_of[@]} -gt 0 ] || { echo "FAIL: no glw_plugin call found in CMakeLists.txt"; exit 1; }
 
-# Folders of tests/ that are not a plug-in's: built by rules of their own.
-not_plugins=" support long system "
+# Folders of tests/ that are not a plug-in's: built by rules of their own
+# (tools/: programs that the system tests run, such as the Wayland client).
+not_plugins=" support long system tools "
 
 problems=0
 for dir in tests/*/; do

@@ -3,6 +3,8 @@
 // output, nor see the desktop's idle time); elsewhere, and for a plain
 // window, the automatic choice stands. --fullscreen is declared by the
 // window and the Wayland host alike: it leaves the choice between them.
+#include "hosts/wayland/wayland_backend.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,6 +77,7 @@ TEST_F(WaylandHostChoiceTest, AnOptionOfSeveralHostsNarrowsTheChoiceToThem) {
   std::string tail, error;
   ASSERT_TRUE(ParsePlatformOptions({"--fullscreen", "/T"}, options, tail, error)) << error;
   EXPECT_EQ(tail, "/T");
+  EXPECT_TRUE(wayland::g_wayland_options.full_screen) << "each host that declares it takes it";
   if (FindHost("window") != nullptr) {
     EXPECT_TRUE(options.host.empty());
     EXPECT_EQ(options.host_choices, (std::vector<std::string>{"window", "wayland"}));

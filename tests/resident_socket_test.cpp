@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "../test_support.h"
+#include "test_support.h"
 #include "hosts/resident_services/resident_process.h"
 
 namespace glw {
