@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "test_support.h"
 #include "hosts/resident_services/resident_process.h"
+#include "test_support.h"
 
 namespace glw {
 namespace {
