@@ -3,6 +3,8 @@
 // output, nor see the desktop's idle time); elsewhere, and for a plain
 // window, the automatic choice stands. --fullscreen is declared by the
 // window and the Wayland host alike: it leaves the choice between them.
+#include "hosts/wayland/wayland_backend.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 
 #include "hosts/options.h"
 #include "hosts/registry.h"
-#include "hosts/wayland/wayland_backend.h"
 
 namespace glw::platform {
 namespace {
