@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "common/numbers.h"
 #include "common/text.h"
+#include "hosts/headless/headless_backend.h"
 #include "machine/clock.h"
 #include "machine/random.h"
 #include "machine/speaker.h"
@@ -157,6 +161,65 @@ TEST_F(ClockTest, TimedWaitEndsAtMidnight) {
   StartAt(platform::kMicrosPerDay - 100'000);
   TimedWait(0.2f);
   EXPECT_EQ(Backend().ElapsedMicros(), 100'000);
+}
+
+// A virtual clock that notes every wait it is asked for.
+class WaitLog final : public platform::HeadlessBackend {
+ public:
+  explicit WaitLog(const platform::HeadlessOptions& options) : HeadlessBackend(options) {}
+  void Wait(int64_t micros) override {
+    waits.push_back(micros);
+    HeadlessBackend::Wait(micros);
+  }
+  std::vector<int64_t> waits;
+};
+
+// TimedWait counts its hundredths ahead and hands them over in one call; a
+// virtual clock must still be moved by exactly the waits that going one
+// hundredth at a time, reading the clock after each, would make: at any
+// time of day (the single's coarse steps late in the day), and through
+// midnight.
+TEST(TimedWaitTest, AVirtualClockMovesByTheSameHundredths) {
+  auto one_at_a_time = [](int64_t start, float seconds) {
+    auto read = [](int64_t micros) {
+      return static_cast<float>(static_cast<double>(micros / 10'000) / 100.0);
+    };
+    std::vector<int64_t> waits;
+    int64_t micros = start;
+    const float target = read(micros) + seconds;
+    float last = read(micros);
+    for (float now = last; now < target; now = read(micros)) {
+      if (now < last) break;
+      last = now;
+      const int64_t wait = (micros / 10'000 + 1) * 10'000 - micros;
+      waits.push_back(wait);
+      micros = (micros + wait) % platform::kMicrosPerDay;
+    }
+    return waits;
+  };
+  const int64_t hour = 3'600'000'000;
+  const struct {
+    int64_t start;
+    float seconds;
+  } cases[] = {{0, 0.2f},
+               {12 * hour + 3'700, 0.2f},
+               {12 * hour, 0.0f},
+               {12 * hour + 10'000, 0.01f},
+               {23 * hour + 5'000, 0.2f},
+               {23 * hour + 123'456, 1.37f},
+               {platform::kMicrosPerDay - 100'000, 0.2f},
+               {platform::kMicrosPerDay - 4'000, 0.05f}};
+  for (const auto& c : cases) {
+    platform::HeadlessOptions options;
+    options.start_time_micros = c.start;
+    auto log = std::make_unique<WaitLog>(options);
+    WaitLog* waits = log.get();
+    platform::InstallBackend(std::move(log));
+    TimedWait(c.seconds);
+    EXPECT_EQ(waits->waits, one_at_a_time(c.start, c.seconds))
+        << "from " << c.start << " us for " << c.seconds << " s";
+    platform::RemoveBackend();
+  }
 }
 
 TEST(DeadlineTest, MidnightCountsAsPast) {

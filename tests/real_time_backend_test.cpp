@@ -1,9 +1,10 @@
 // The real-time loop that the window, the terminal and hack mode share,
 // driven through a host of pipes: the turns of a frame run back to back with
 // one look at the host a frame, an event on the host's descriptor wakes a
-// sleep at once, and a descriptor a resident layer asked to have served is
-// served during a wait. A host without descriptors (the web page) sleeps
-// its own way, and what arrives in its sleep is taken at once.
+// sleep at once, an idle menu and a stepped wait sleep long, and a
+// descriptor a resident layer asked to have served is served during a wait.
+// A host without descriptors (the web page) sleeps its own way, and what
+// arrives in its sleep is taken at once.
 #include "hosts/services/real_time_backend.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,31 @@ TEST(RealTimeBackendTest, AnEventWakesAWaitingMenuAtOnceAndAKeyIsTaken) {
   sender.join();
   EXPECT_EQ(key, KeyText::Char('k'));
   EXPECT_LT(polls, 1000);
+}
+
+// A menu waiting for a key, with nothing on the screen changing: after a
+// tenth of a second it is looked at only when the clock it shows turns
+// (twice in two seconds), not on a fine grid (forty times).
+TEST(RealTimeBackendTest, AnIdleMenuWakesOnlyWhenItsClockTurns) {
+  ResetScreen(25, 3);
+  PipeHost host(250);
+  KeyText key;
+  const int64_t start = MonotonicMicros();
+  while (MonotonicMicros() - start < 2'000'000) host.PollKeyText(key);
+  // The first tenth of a second is looked at once a frame (6), then at most
+  // three turns of the clock, and slack for a busy machine.
+  EXPECT_LE(host.looks, 12);
+}
+
+// TimedWait's hundredths are one sleep: the host is looked at once, not at
+// each of the twenty steps.
+TEST(RealTimeBackendTest, AWaitInStepsIsOneSleep) {
+  ResetScreen(25, 3);
+  PipeHost host(250);
+  const int64_t start = MonotonicMicros();
+  host.WaitSteps(3'000, 10'000, 20);
+  EXPECT_GE(MonotonicMicros() - start, 193'000);
+  EXPECT_LE(host.looks, 2);
 }
 
 TEST(RealTimeBackendTest, AWatchedDescriptorIsServedDuringAWait) {

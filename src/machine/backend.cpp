@@ -24,6 +24,10 @@ Backend& TheBackend() {
   return *Installed();
 }
 
+void Backend::WaitSteps(int64_t first_micros, int64_t step_micros, int steps) {
+  for (int i = 0; i < steps; ++i) Wait(i == 0 ? first_micros : step_micros);
+}
+
 void InstallBackend(std::unique_ptr<Backend> backend) {
   Installed() = std::move(backend);
 }

@@ -59,6 +59,11 @@ class Backend {
   // A wait of the given length: the clock moves on (virtual) or the process
   // sleeps (real) while the display stays live.
   virtual void Wait(int64_t micros) = 0;
+  // Waits `steps` times in a row, first for first_micros, then for
+  // step_micros each time (TimedWait's hundredths of a second). A virtual
+  // clock moves step by step, as separate waits would move it; a real clock
+  // sleeps once for the whole span, instead of waking at every step.
+  virtual void WaitSteps(int64_t first_micros, int64_t step_micros, int steps);
 
   // The speaker: a tone starts; the caller waits its ticks, then stops it.
   virtual void ToneOn(int /*hz*/, int /*ticks*/) {}

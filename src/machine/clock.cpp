@@ -10,14 +10,21 @@ namespace {
 // Wide enough for the products of a monotonic clock's microseconds.
 using Wide = __int128;
 
+constexpr int64_t kMicrosPerHundredth = 10'000;
+
+// What ClockSeconds() reads at a time of day.
+float SecondsAt(int64_t time_of_day_micros) {
+  return static_cast<float>(static_cast<double>(time_of_day_micros / kMicrosPerHundredth) / 100.0);
+}
+
 int64_t Centiseconds() {
-  return platform::TheBackend().TimeOfDayMicros() / 10'000;
+  return platform::TheBackend().TimeOfDayMicros() / kMicrosPerHundredth;
 }
 
 }  // namespace
 
 float ClockSeconds() {
-  return static_cast<float>(static_cast<double>(Centiseconds()) / 100.0);
+  return SecondsAt(platform::TheBackend().TimeOfDayMicros());
 }
 
 std::string ClockTimeText() {
@@ -36,15 +43,24 @@ std::string ClockDateText() {
   return text;
 }
 
+// The clock moves a hundredth of a second at a time until it reads the
+// target. The hundredths are counted here first and then waited in one go,
+// so that a real clock sleeps once instead of a hundred times a second.
 void TimedWait(float seconds) {
-  float target = ClockSeconds() + seconds;
-  float last = ClockSeconds();
-  for (float now = last; now < target; now = ClockSeconds()) {
-    if (now < last) return;  // the clock went through midnight: the wait is over
+  const float target = ClockSeconds() + seconds;
+  const int64_t start = platform::TheBackend().TimeOfDayMicros();
+  int64_t micros = start;
+  int steps = 0;
+  float last = SecondsAt(micros);
+  for (float now = last; now < target; now = SecondsAt(micros)) {
+    if (now < last) break;  // the clock went through midnight: the wait is over
     last = now;
-    int64_t micros = platform::TheBackend().TimeOfDayMicros();
-    platform::TheBackend().Wait((micros / 10'000 + 1) * 10'000 - micros);
+    micros = (micros / kMicrosPerHundredth + 1) * kMicrosPerHundredth % platform::kMicrosPerDay;
+    ++steps;
   }
+  if (steps == 0) return;
+  const int64_t first = (start / kMicrosPerHundredth + 1) * kMicrosPerHundredth - start;
+  platform::TheBackend().WaitSteps(first, kMicrosPerHundredth, steps);
 }
 
 void WaitTicks(int count) {

@@ -30,6 +30,9 @@ class RecordingBackend : public Backend {
   uint32_t SeedVariation() override { return inner_->SeedVariation(); }
   bool PollKeyText(KeyText& key) override;
   void Wait(int64_t micros) override { inner_->Wait(micros); }
+  void WaitSteps(int64_t first_micros, int64_t step_micros, int steps) override {
+    inner_->WaitSteps(first_micros, step_micros, steps);
+  }
   void ToneOn(int hz, int ticks) override { inner_->ToneOn(hz, ticks); }
   void ToneOff() override { inner_->ToneOff(); }
   void ResidentDetach() override;

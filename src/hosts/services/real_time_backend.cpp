@@ -17,9 +17,12 @@ constexpr int64_t kShortestSleepMicros = 100;
 // A program that runs no pattern, draws nothing and takes no key for this
 // long waits in a menu.
 constexpr int64_t kIdleAfterMicros = 100'000;
-constexpr int64_t kIdleGridMicros = 50'000;
-// How far past a grid line the poll comes, so that the clock has turned.
-constexpr int64_t kIdleGridMarginMicros = 300;
+// What a waiting menu shows that changes by itself is the time of day,
+// rounded to the second: it turns at every half second of the wall clock.
+constexpr int64_t kClockTurnMicros = 1'000'000;
+constexpr int64_t kClockTurnAtMicros = 500'000;
+// How far past the turn the poll comes, so that the clock has turned.
+constexpr int64_t kClockTurnMarginMicros = 300;
 
 struct Watch {
   int fd = -1;
@@ -104,8 +107,11 @@ bool RealTimeBackend::PollKeyText(KeyText& key) {
   const int64_t now = MonotonicMicros();
   int64_t wake = std::max(now, pacer_.TurnStart(now));
   if (WaitingInAMenu(now)) {
-    wake = std::max(wake, now + kIdleGridMicros - WallTimeOfDayMicros() % kIdleGridMicros +
-                              kIdleGridMarginMicros);
+    // Looked at again when its clock turns; a key, an event or a blink
+    // wakes it before.
+    const int64_t since_turn =
+        (WallTimeOfDayMicros() - kClockTurnAtMicros + kClockTurnMicros) % kClockTurnMicros;
+    wake = std::max(wake, now + kClockTurnMicros - since_turn + kClockTurnMarginMicros);
   }
   if (wake > now) {
     // The last of the turns since the last frame: show what they drew, then
@@ -129,6 +135,10 @@ bool RealTimeBackend::PollKeyText(KeyText& key) {
 
 void RealTimeBackend::Wait(int64_t micros) {
   SleepUntil(MonotonicMicros() + std::max<int64_t>(micros, 0));
+}
+
+void RealTimeBackend::WaitSteps(int64_t first_micros, int64_t step_micros, int steps) {
+  if (steps > 0) Wait(first_micros + (steps - 1) * step_micros);
 }
 
 bool RealTimeBackend::PresentIfDue(int64_t now_us) {

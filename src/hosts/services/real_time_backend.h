@@ -7,9 +7,10 @@
 // TurnPacer lays it out: the turns that fell due since the last frame run
 // back to back, then the host presents what they drew and the process
 // sleeps once, to the next frame. A program waiting in a menu, where
-// nothing is drawn, is looked at on a 50 ms grid of the wall clock instead
-// (fine enough for its tick counts and its clock, which turns at the half
-// second). A key in the queue ends either sleep at once. Every sleep waits on the
+// nothing is drawn, is looked at only when the clock it shows turns (at
+// every half second), when a key or an event comes and when the host's
+// cursor blinks; a wait the program takes in steps (TimedWait) is one
+// sleep. A key in the queue ends either sleep at once. Every sleep waits on the
 // host's descriptors, the quit-signal descriptor and whatever a resident
 // layer asked to have served meanwhile (WatchWhileWaiting), so an event, a
 // key or a signal wakes it at once.
@@ -50,6 +51,7 @@ class RealTimeBackend : public Backend {
   CalendarDate Today() final;
   bool PollKeyText(KeyText& key) final;
   void Wait(int64_t micros) final;
+  void WaitSteps(int64_t first_micros, int64_t step_micros, int steps) final;
   void PatternStepDone() final { stepped_ = true; }
   bool QuitSignalled() final;
 

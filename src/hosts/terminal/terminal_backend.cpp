@@ -3,10 +3,11 @@
 // from it; ncurses then sends the terminal only what changed. A resize, a
 // continue after a stop or a new screen mode redraws everything that fits.
 //
-// Waiting: the shared real-time loop sleeps on standard input (and the
-// quit signals), at most a frame at a time so that the terminal's own
-// signals and a lone Esc are looked at, so keys typed meanwhile are read
-// and queued and the process uses next to no processor.
+// Waiting: the shared real-time loop sleeps on standard input, the
+// terminal's own signals and the quit signals, so keys typed meanwhile are
+// read and queued at once and an idle program does not wake; only a lone
+// Esc, which may still be the start of a key's sequence, shortens a sleep
+// to the end of its wait.
 #include "hosts/terminal/terminal_backend.h"
 
 #include <curses.h>
@@ -174,12 +175,16 @@ void TerminalBackend::Present(int64_t /*now_us*/) {
 
 void TerminalBackend::AddDescriptors(WaitSet& set) {
   if (held_ && !input_lost_) set.Add(STDIN_FILENO);
+  set.Add(TerminalSignalFd());
 }
 
-// The terminal's own signals (a resize, a stop) and a lone Esc's wait are
-// looked at once a frame.
+// Input and the terminal's own signals (a resize, a stop) wake a sleep; a
+// lone Esc becomes a key when its wait is over, and nothing else is looked
+// for meanwhile.
 int64_t TerminalBackend::LongestSleepMicros() {
-  return kPresentMicros;
+  if (pending_.empty()) return kNever;
+  const int64_t quiet = MonotonicMicros() - last_input_;
+  return std::max<int64_t>(kLoneEscMicros - quiet, 0) + 1'000;
 }
 
 void TerminalBackend::ReadInput() {
@@ -211,6 +216,7 @@ void TerminalBackend::DecodePending() {
 
 void TerminalBackend::HandleSignals() {
   DecodePending();  // a lone Esc becomes a key once its wait has passed
+  TakeSignalWakes();
   if (!held_) return;
   if (TakeStopSignal()) {
     // Stopped: the terminal goes back as found; continued: taken again.

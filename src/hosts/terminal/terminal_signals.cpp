@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ struct SignalState {
   std::atomic<bool> resumed{false};
   std::atomic<bool> resized{false};
   std::atomic<bool> armed{false};
+  int wake_fds[2] = {-1, -1};  // a handler's byte wakes a wait on the read end
   int fd = -1;
   termios modes{};
   char reset[256] = {};
@@ -51,14 +53,25 @@ void OnFatal(int signal_number) {
   ::raise(signal_number);
 }
 
+void Wake() {
+  if (g_signals.wake_fds[1] < 0) return;
+  const int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = ::write(g_signals.wake_fds[1], &byte, 1);
+  errno = saved_errno;
+}
+
 void OnStop(int) {
   g_signals.stop.store(true);
+  Wake();
 }
 void OnContinue(int) {
   g_signals.resumed.store(true);
+  Wake();
 }
 void OnResize(int) {
   g_signals.resized.store(true);
+  Wake();
 }
 
 void Catch(int signal_number, void (*handler)(int), int flags) {
@@ -74,6 +87,9 @@ void Catch(int signal_number, void (*handler)(int), int flags) {
 
 void InstallTerminalSignals() {
   InstallQuitSignals();
+  if (g_signals.wake_fds[0] < 0 && ::pipe2(g_signals.wake_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_signals.wake_fds[0] = g_signals.wake_fds[1] = -1;
+  }
   SetQuitSignalLastWords(EmergencyRestore);
   for (int s : kFatalSignals) Catch(s, OnFatal, SA_RESETHAND | SA_NODEFER);
   Catch(SIGTSTP, OnStop, SA_RESTART);
@@ -89,6 +105,16 @@ bool TakeContinueSignal() {
 }
 bool TakeResizeSignal() {
   return g_signals.resized.exchange(false);
+}
+
+int TerminalSignalFd() {
+  return g_signals.wake_fds[0];
+}
+
+void TakeSignalWakes() {
+  char bytes[64];
+  while (g_signals.wake_fds[0] >= 0 && ::read(g_signals.wake_fds[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 void ArmEmergencyRestore(int fd, const termios& modes, std::string_view reset_sequence) {

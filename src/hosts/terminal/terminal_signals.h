@@ -1,5 +1,6 @@
 // The signals that concern a program holding the terminal. Handlers only
-// set flags, which the backend acts on at its next poll or wait; the one
+// set flags (and wake a sleeping wait), which the backend acts on at its
+// next poll or wait; the one
 // exception is the emergency restore of the fatal signals, which writes a
 // reset sequence prepared in advance and puts back the saved terminal
 // modes, using only async-signal-safe calls, before the signal ends the
@@ -21,6 +22,10 @@ void InstallTerminalSignals();
 bool TakeStopSignal();      // SIGTSTP
 bool TakeContinueSignal();  // SIGCONT
 bool TakeResizeSignal();    // SIGWINCH
+// Readable once one of those three has come, so that a sleeping wait ends
+// at once; emptied by TakeSignalWakes. -1 before InstallTerminalSignals.
+int TerminalSignalFd();
+void TakeSignalWakes();
 
 // The fatal signals restore the terminal to these modes and send it this
 // sequence first, for as long as the terminal is held.
