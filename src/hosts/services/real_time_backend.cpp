@@ -158,6 +158,9 @@ void RealTimeBackend::SleepUntil(int64_t deadline_us, int64_t key_from_us) {
       TakeEvents();
       ServeWatchesNow();
     }
+    // A key is handed out before a frame that fell due meanwhile: the key
+    // may end the run, and the frame would only hold the display up.
+    if (!keys_.Empty() && MonotonicMicros() >= key_from_us) return;
     // Talking to the host's display may have read its next events: take them too.
     if (PresentIfDue(MonotonicMicros())) TakeEvents();
     const int64_t now = MonotonicMicros();

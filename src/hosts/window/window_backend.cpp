@@ -344,6 +344,9 @@ void WindowBackend::ResidentPopUp() {
 }
 
 void WindowBackend::ResidentPopDown() {
+  // The desktop shows again once the pop-up is unmapped, so that goes to
+  // the server first; letting go of the grabs and closing follow.
+  presenter_.Hide();
   if (Window() != nullptr) {
     SDL_SetWindowKeyboardGrab(Window(), SDL_FALSE);
     SDL_SetWindowGrab(Window(), SDL_FALSE);
