@@ -47,8 +47,10 @@ cmp -s "$work/GLWSETUP.BIN" "$work/settings.before" || fail "settings changed wh
 # starts waiting, the time-out never comes.
 write_settings 2
 cp "$work/GLWSETUP.BIN" "$work/settings.before"
+# Every step is longer than the few pixels a resting pointer may stray, so
+# that even a mover held up by a loaded machine moves it far enough.
 (for moved in $(seq 50); do
-  xdotool mousemove $((100 + moved * 7 % 300)) $((100 + moved * 7 % 200))
+  xdotool mousemove $((100 + moved * 37 % 500)) $((100 + moved * 23 % 300))
   sleep 0.1
 done) &
 mover=$!
