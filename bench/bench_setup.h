@@ -1,14 +1,14 @@
 // Start-up for in-process benchmarks: every module reset and a headless
-// backend whose virtual clock never reaches a limit (reaching one would end
+// host whose virtual clock never reaches a limit (reaching one would end
 // the benchmark process).
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/options.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/screen.h"
 #include "program/control/main_sequence.h"
 #include "program/control/settings.h"
@@ -25,7 +25,7 @@ inline void StartHeadless(const std::string& command_line, int pattern_number = 
   platform::HeadlessOptions options;
   options.limit_seconds = 1e12;
   options.pace = pace;
-  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
+  platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
   g_shared.CommandLine = command_line;
   SetUpDisplay();
   DefaultSettings();

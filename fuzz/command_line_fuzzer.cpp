@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bounded_backend.h"
+#include "bounded_host.h"
 #include "fuzz_support.h"
 #include "hosts/headless/key_script.h"
 #include "hosts/options.h"
@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ::unlink(glw::kSettingsFileName);
   glw::ResetProgramState();
-  glw::test::InstallBoundedBackend(headless, kSteps, kPolls);
+  glw::test::InstallBoundedHost(headless, kSteps, kPolls);
   glw::RunProgram(tail);
-  glw::platform::RemoveBackend();
+  glw::platform::RemoveHost();
   return 0;
 }

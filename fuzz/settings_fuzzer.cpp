@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bounded_backend.h"
+#include "bounded_host.h"
 #include "fuzz_support.h"
 #include "program/control/main_sequence.h"
 #include "program/control/run_loop.h"
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   glw::ResetProgramState();
   glw::platform::HeadlessOptions options;
   if (control & 8) options.start_time_micros = (23LL * 3600 + 59 * 60 + 50) * 1'000'000;
-  auto& backend = glw::test::InstallBoundedBackend(options, kSteps, kStartUpPolls);
+  auto& host = glw::test::InstallBoundedHost(options, kSteps, kStartUpPolls);
   static const char* const kDisplays[] = {"/MONTYPE=7", "/MONTYPE=3", "/B", "/MONTYPE=7"};
   glw::g_shared.CommandLine = kDisplays[control & 3];
   if (control & 4) {
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A declined settings form ends a real start here; the patterns still get
   // their run with the loaded values, which is what this target is about.
   glw::g_shared.QuitRequested = 0;
-  backend.ClearQuit(kSteps, INT64_MAX / 2);
+  host.ClearQuit(kSteps, INT64_MAX / 2);
   glw::RunScreenSaver();
   glw::ExitWipe();
-  glw::platform::RemoveBackend();
+  glw::platform::RemoveHost();
   return 0;
 }

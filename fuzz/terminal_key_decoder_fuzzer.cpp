@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hosts/terminal/key_decoder.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace {
 

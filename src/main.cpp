@@ -1,4 +1,4 @@
-// glimweft: picks a host from the platform options and runs the program
+// glimweft: picks a entry from the platform options and runs the program
 // with the rest of the command line as its command tail.
 #include <cstdio>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "hosts/registry.h"
 #include "hosts/services/output_file.h"
 #include "hosts/services/user_folders.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/resident_layer.h"
 #include "program/control/main_sequence.h"
 #include "program/control/resident_flow.h"
@@ -65,44 +65,44 @@ int main(int argc, char** argv) {
     }
   }
   options.resident = !usage && glw::CommandTailHas(tail, "/T");
-  const platform::HostEntry* host = platform::ChooseHost(options);
-  std::unique_ptr<platform::Backend> backend;
-  if (host == nullptr && options.foreign_window) {
+  const platform::HostEntry* entry = platform::ChooseHost(options);
+  std::unique_ptr<platform::Host> host;
+  if (entry == nullptr && options.foreign_window) {
     error = "this build cannot draw into another program's window";
-  } else if (host == nullptr) {
-    error = "no display can be opened here and this build has no terminal backend; try --headless";
-  } else if (options.resident && *host->resident_layer == '\0') {
-    error = std::string("resident mode (/T) needs a window to pop up in; the ") + host->name +
-            " backend has none";
+  } else if (entry == nullptr) {
+    error = "no display can be opened here and this build has no terminal host; try --headless";
+  } else if (options.resident && *entry->resident_layer == '\0') {
+    error = std::string("resident mode (/T) needs a window to pop up in; the ") + entry->name +
+            " host has none";
     // Chosen by itself because no window could be had here: say why not.
     for (const platform::HostEntry* other : platform::Hosts()) {
       if (!options.host.empty() || other->auto_order == 0 || *other->resident_layer == '\0') {
         continue;
       }
       std::string why;
-      backend = other->make(options, why);
-      if (backend) {
-        host = other;
+      host = other->make(options, why);
+      if (host) {
+        entry = other;
         break;
       }
       error = "resident mode (/T) needs a window to pop up in: " + why;
     }
-  } else if (options.resident && !platform::ResidentLayerRefusal(*host).empty()) {
-    error = platform::ResidentLayerRefusal(*host);
+  } else if (options.resident && !platform::ResidentLayerRefusal(*entry).empty()) {
+    error = platform::ResidentLayerRefusal(*entry);
   } else {
-    backend = host->make(options, error);
+    host = entry->make(options, error);
   }
-  if (!backend) {
+  if (!host) {
     if (recording) recording->Discard();
     platform::WriteErrorLine(error);
     return 2;
   }
-  if (recording) backend = recording->Record(std::move(backend), host->virtual_clock);
-  platform::InstallBackend(std::move(backend));
-  if (host->draws_into_foreign_window) {
+  if (recording) host = recording->Record(std::move(host), entry->virtual_clock);
+  platform::InstallHost(std::move(host));
+  if (entry->draws_into_foreign_window) {
     glw::g_settings_place.read_only = true;
     platform::ExitProgram(glw::RunInForeignWindow());
   }
-  glw::RegisterResidentLayer(platform::ResidentLayerFor(*host));
+  glw::RegisterResidentLayer(platform::ResidentLayerFor(*entry));
   platform::ExitProgram(glw::RunProgram(tail));
 }

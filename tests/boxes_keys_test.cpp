@@ -64,7 +64,7 @@ TEST_F(BoxesTest, ShrinkBoxStepsInwardOncePerTickAndLeavesABlankScreen) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(row), std::string(80, ' ')) << row;
   // 40 frames, one key poll and one tick each.
   const int64_t noon = 12LL * 3600'000'000;
-  EXPECT_EQ(Backend().ElapsedMicros(), TickBoundaryMicros(NextTickAfter(noon + 4000) + 39) - noon);
+  EXPECT_EQ(Host().ElapsedMicros(), TickBoundaryMicros(NextTickAfter(noon + 4000) + 39) - noon);
 }
 
 TEST_F(BoxesTest, AKeyStopsTheShrinkWithItsFrameShownAndIsTakenAway) {
@@ -147,7 +147,7 @@ TEST_F(KeysTest, ThePacePeriodRoundsHalvesToEven) {
   options.pace = 128;  // 7812.5 microseconds
   Install(options);
   PollKey();
-  EXPECT_EQ(Backend().ElapsedMicros(), 7812);
+  EXPECT_EQ(Host().ElapsedMicros(), 7812);
 }
 
 TEST_F(KeysTest, EveryPollMovesTheClockByThePacePeriod) {
@@ -155,7 +155,7 @@ TEST_F(KeysTest, EveryPollMovesTheClockByThePacePeriod) {
   options.pace = 1000;
   Install(options);
   for (int i = 0; i < 5; ++i) PollKey();
-  EXPECT_EQ(Backend().ElapsedMicros(), 5000);
+  EXPECT_EQ(Host().ElapsedMicros(), 5000);
 }
 
 }  // namespace

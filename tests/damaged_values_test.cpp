@@ -151,16 +151,16 @@ TEST_F(DamagedValuesTest, PatternNumberOutsideTheCatalogueDrawsNothing) {
     uint32_t seed = g_random.RandomSeed;
     for (int i = 0; i < 50; ++i) PatternStep();
     EXPECT_EQ(g_random.RandomSeed, seed) << number;
-    EXPECT_EQ(Backend().PatternSteps(), 50);
+    EXPECT_EQ(Host().PatternSteps(), 50);
     EXPECT_EQ(g_drawing.BannerStage, 1) << "the banner still advances";
   }
 }
 
 TEST_F(DamagedValuesTest, LargestSlowdownWaitsOnTheVirtualClock) {
   g_settings.Slowdown = 32767;
-  int64_t before = Backend().ElapsedMicros();
+  int64_t before = Host().ElapsedMicros();
   PatternStep();
-  EXPECT_EQ(Backend().ElapsedMicros() - before, int64_t{32767} * 20);
+  EXPECT_EQ(Host().ElapsedMicros() - before, int64_t{32767} * 20);
 }
 
 // Any 274 bytes decode to a record that encodes back to the same bytes.

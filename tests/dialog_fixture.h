@@ -1,6 +1,6 @@
 // The fixture of the dialog tests: an in-process headless program in its own
 // scratch directory (the options menu saves the settings file), on a display
-// chosen the way start-up chooses it, with a probe backend that can copy the
+// chosen the way start-up chooses it, with a probe host that can copy the
 // screen while a dialog waits, watch one cell through the waits, and report
 // a window close at a given moment.
 #pragma once
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/screen.h"
 #include "program/control/main_sequence.h"
 #include "program/state/shared_state.h"
@@ -20,9 +20,9 @@
 
 namespace glw::test {
 
-class ProbeBackend : public platform::HeadlessBackend {
+class ProbeHost : public platform::HeadlessHost {
  public:
-  using HeadlessBackend::HeadlessBackend;
+  using HeadlessHost::HeadlessHost;
 
   // Copies the screen at the first key poll at or after this virtual time.
   std::optional<int64_t> snapshot_at_micros;
@@ -41,14 +41,14 @@ class ProbeBackend : public platform::HeadlessBackend {
     if (snapshot_at_micros && !snapshot && ElapsedMicros() >= *snapshot_at_micros) {
       snapshot = platform::g_screen;
     }
-    return HeadlessBackend::PollKeyText(key);
+    return HeadlessHost::PollKeyText(key);
   }
   void Wait(int64_t micros) override {
     if (watched_cell) {
       uint8_t ch = platform::CellAt(watched_cell->first, watched_cell->second).ch;
       if (watched.empty() || watched.back().ch != ch) watched.push_back({ElapsedMicros(), ch});
     }
-    HeadlessBackend::Wait(micros);
+    HeadlessHost::Wait(micros);
   }
   bool QuitSignalled() override { return quit_at_micros && ElapsedMicros() >= *quit_at_micros; }
 };
@@ -70,16 +70,16 @@ class DialogTest : public ScratchDirTest {
     options.start_time_micros = start_micros;
     options.date = {12, 25, 1999};
     ResetProgramState();
-    auto backend = std::make_unique<ProbeBackend>(options);
-    probe_ = backend.get();
-    platform::InstallBackend(std::move(backend));
+    auto host = std::make_unique<ProbeHost>(options);
+    probe_ = host.get();
+    platform::InstallHost(std::move(host));
     g_shared.CommandLine = display == Display::kMonochrome ? "/B"
                            : display == Display::kColor    ? "/MONTYPE=3"
                                                            : "";
     SetUpDisplay();
   }
 
-  ProbeBackend& Probe() { return *probe_; }
+  ProbeHost& Probe() { return *probe_; }
   const std::string& Dir() const { return dir_; }
 
   // The tones sounded so far, as (hz, ticks).
@@ -104,7 +104,7 @@ class DialogTest : public ScratchDirTest {
   }
 
  private:
-  ProbeBackend* probe_ = nullptr;
+  ProbeHost* probe_ = nullptr;
 };
 
 // An 80-column row of blanks with texts placed at 1-based columns.

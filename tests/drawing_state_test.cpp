@@ -138,16 +138,16 @@ TEST_F(DrawingStateTest, SpeedLimitsBeepAndChangeNothing) {
   g_settings.Slowdown = 19990;
   SlowDown();
   EXPECT_EQ(g_settings.Slowdown, 20000);
-  EXPECT_TRUE(Backend().Tones().empty());
+  EXPECT_TRUE(Host().Tones().empty());
   SlowDown();
   EXPECT_EQ(g_settings.Slowdown, 20000);
-  ASSERT_EQ(Backend().Tones().size(), 1u);
-  EXPECT_EQ(Backend().Tones()[0].hz, 120);
-  EXPECT_EQ(Backend().Tones()[0].ticks, 3);
+  ASSERT_EQ(Host().Tones().size(), 1u);
+  EXPECT_EQ(Host().Tones()[0].hz, 120);
+  EXPECT_EQ(Host().Tones()[0].ticks, 3);
   g_settings.Slowdown = 0;
   SpeedUp();
   EXPECT_EQ(g_settings.Slowdown, 0);
-  EXPECT_EQ(Backend().Tones().size(), 2u);
+  EXPECT_EQ(Host().Tones().size(), 2u);
   g_settings.Slowdown = 10;
   SpeedUp();
   EXPECT_EQ(g_settings.Slowdown, 0);
@@ -156,12 +156,12 @@ TEST_F(DrawingStateTest, SpeedLimitsBeepAndChangeNothing) {
 TEST_F(DrawingStateTest, StepDelayLastsTwentyMicrosecondsARepetition) {
   g_settings.PatternNumber = 21;  // draws nothing
   g_settings.Slowdown = 250;
-  int64_t before = Backend().ElapsedMicros();
+  int64_t before = Host().ElapsedMicros();
   PatternStep();
-  EXPECT_EQ(Backend().ElapsedMicros() - before, 5000);
+  EXPECT_EQ(Host().ElapsedMicros() - before, 5000);
   g_settings.Slowdown = 0;
   PatternStep();
-  EXPECT_EQ(Backend().ElapsedMicros() - before, 5000);
+  EXPECT_EQ(Host().ElapsedMicros() - before, 5000);
 }
 
 class BannerTest : public test::HeadlessTest {
@@ -179,8 +179,8 @@ class BannerTest : public test::HeadlessTest {
     g_settings.MenuBackground = 1;
   }
   void StepUntil(int64_t elapsed_micros) {
-    while (Backend().ElapsedMicros() < elapsed_micros) {
-      Backend().Wait(10'000);
+    while (Host().ElapsedMicros() < elapsed_micros) {
+      Host().Wait(10'000);
       PatternStep();
     }
   }

@@ -113,7 +113,7 @@ class GraphicsTest : public HeadlessTest {
     auto actual_palette = platform::g_screen.palette;
     uint32_t actual_seed = g_random.RandomSeed;
     SettingsRecord after = g_settings;
-    EXPECT_EQ(Backend().ElapsedMicros(), 0);
+    EXPECT_EQ(Host().ElapsedMicros(), 0);
 
     g_settings = settings;
     g_shared = shared;

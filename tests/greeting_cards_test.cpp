@@ -12,8 +12,8 @@
 
 #include "cell_model.h"
 #include "common/numbers.h"
-#include "machine/backend.h"
 #include "machine/clock.h"
+#include "machine/host.h"
 #include "machine/random.h"
 #include "machine/screen.h"
 #include "program/control/main_sequence.h"
@@ -90,7 +90,7 @@ double R() {
 }
 
 int64_t Now() {
-  return platform::TheBackend().TimeOfDayMicros();
+  return platform::TheHost().TimeOfDayMicros();
 }
 
 // What the model knows of the card between steps.
@@ -196,7 +196,7 @@ class GreetingCardsTest : public HeadlessTest {
     card_ = CardModel{};
   }
   void WaitSeconds(double seconds) {
-    Backend().Wait(static_cast<int64_t>(std::llround(seconds * 1e6)));
+    Host().Wait(static_cast<int64_t>(std::llround(seconds * 1e6)));
   }
   // Runs the model and then the real step from the same seed; checks the
   // screen, the draws taken and the ticks of the flight. Returns the model's result.
@@ -330,7 +330,7 @@ TEST_F(GreetingCardsTest, FirstStepDrawsTheCardAtOnce) {
   OnScreen("/MONTYPE=7");
   g_random.RandomSeed = SeedForPlace(5, 45, 30);
   GreetingCardStep();
-  EXPECT_EQ(Backend().ElapsedMicros(), 0);
+  EXPECT_EQ(Host().ElapsedMicros(), 0);
   std::string line = " H A P P Y   B I R T H D A Y  ";
   EXPECT_EQ(RowText(5).substr(44, 34), "\xDA" + std::string(32, '\xC4') + "\xBF");
   EXPECT_EQ(RowText(6).substr(44, 34),

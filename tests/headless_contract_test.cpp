@@ -1,4 +1,4 @@
-// The headless backend's promises: reproducible runs, the dump formats, the
+// The headless host's promises: reproducible runs, the dump formats, the
 // script's timing rules, and how a run ends.
 #include <gtest/gtest.h>
 
@@ -73,12 +73,12 @@ TEST(HeadlessContractTest, CellDumpFormat) {
 TEST(HeadlessContractTest, ReadableLinesShowCodeZeroAsABlankAndTheGlyphsOfTheRest) {
   platform::HeadlessOptions options;
   ResetProgramState();
-  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
+  platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
   platform::SetCursor(1, 1);
   platform::WriteText(std::string("\0\x01\xDB\xFF", 4));
   std::string dir = ScratchDir(), error;
   ASSERT_TRUE(platform::WriteCellDump(dir + "/c", 0, error)) << error;
-  platform::RemoveBackend();
+  platform::RemoveHost();
   std::string text = ReadFile(dir + "/c");
   size_t row1 = 0;
   for (int line = 0; line < 26; ++line) row1 = text.find('\n', row1) + 1;

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <string>
 
-#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/services/key_queue.h"
 #include "hosts/services/pc_keyboard.h"
@@ -60,13 +60,13 @@ TEST(HostServicesTest, HeadlessScriptLosesNoKeyToTheBoundedQueue) {
   for (size_t i = 0; i < kKeyQueueLimit + 8; ++i) script += std::string(1, 'a' + i % 26) + " ";
   std::string error;
   ASSERT_TRUE(ParseKeyScript(script, options.key_script, error)) << error;
-  HeadlessBackend backend(options);
+  HeadlessHost host(options);
   KeyText key;
   for (size_t i = 0; i < kKeyQueueLimit + 8; ++i) {
-    ASSERT_TRUE(backend.PollKeyText(key)) << i;
+    ASSERT_TRUE(host.PollKeyText(key)) << i;
     EXPECT_EQ(key, KeyText::Char(static_cast<uint8_t>('a' + i % 26))) << i;
   }
-  EXPECT_FALSE(backend.PollKeyText(key));
+  EXPECT_FALSE(host.PollKeyText(key));
 }
 
 TEST(HostServicesTest, KeyboardRowsGiveScanCodesBothWays) {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "bounded_backend.h"
+#include "bounded_host.h"
 #include "machine/screen.h"
 #include "program/control/settings.h"
 #include "program/display/drawing_state.h"
@@ -95,11 +95,11 @@ TEST_F(MainSequenceTest, HackModeBannerNamesNoKey) {
   test::WriteSettingsFile(kSettingsFileName, SettingsRecord{});
   for (bool hack_mode : {false, true}) {
     ResetProgramState();
-    test::BoundedBackend& backend =
-        test::InstallBoundedBackend(platform::HeadlessOptions{}, 2'500, INT64_MAX / 2);
+    test::BoundedHost& host =
+        test::InstallBoundedHost(platform::HeadlessOptions{}, 2'500, INT64_MAX / 2);
     std::string second_line;
-    backend.OnStep([&](int64_t) {
-      const int64_t elapsed = backend.ElapsedMicros();
+    host.OnStep([&](int64_t) {
+      const int64_t elapsed = host.ElapsedMicros();
       if (elapsed > 5'000'000 && elapsed < 7'000'000) second_line = RowText(28);
     });
     if (hack_mode) {

@@ -5,7 +5,7 @@
 
 #include "common/numbers.h"
 #include "common/text.h"
-#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/clock.h"
 #include "machine/random.h"
 #include "machine/speaker.h"
@@ -112,13 +112,13 @@ TEST_F(ClockTest, SecondsAndTexts) {
 TEST_F(ClockTest, WaitTicksGoesToTickBoundaries) {
   StartAt(0);
   WaitTicks(1);
-  EXPECT_EQ(Backend().ElapsedMicros(), 54926);  // ceil(65536e9 / 1193182)
+  EXPECT_EQ(Host().ElapsedMicros(), 54926);  // ceil(65536e9 / 1193182)
   WaitTicks(2);
-  EXPECT_EQ(Backend().ElapsedMicros(), TickBoundaryMicros(3));
-  int64_t before = Backend().ElapsedMicros();
+  EXPECT_EQ(Host().ElapsedMicros(), TickBoundaryMicros(3));
+  int64_t before = Host().ElapsedMicros();
   WaitTicks(0);
   WaitTicks(-3);
-  EXPECT_EQ(Backend().ElapsedMicros(), before);
+  EXPECT_EQ(Host().ElapsedMicros(), before);
 }
 
 TEST_F(ClockTest, TicksStartAgainAtMidnight) {
@@ -129,47 +129,47 @@ TEST_F(ClockTest, TicksStartAgainAtMidnight) {
   ASSERT_GT(TickBoundaryMicros(1'573'043), platform::kMicrosPerDay);
   StartAt(last);
   WaitTicks(1);
-  EXPECT_EQ(Backend().ElapsedMicros(), platform::kMicrosPerDay - last);
+  EXPECT_EQ(Host().ElapsedMicros(), platform::kMicrosPerDay - last);
   StartAt(last);
   WaitTicks(2);
-  EXPECT_EQ(Backend().ElapsedMicros(), platform::kMicrosPerDay - last + 54926);
+  EXPECT_EQ(Host().ElapsedMicros(), platform::kMicrosPerDay - last + 54926);
   EXPECT_EQ(MicrosUntilTick(last - 1, 3), platform::kMicrosPerDay - last + 1 + 54926);
 }
 
 TEST_F(ClockTest, TonesWaitTheirTicksAndLowOnesAreSilent) {
   StartAt(0);
   PlayTone(36, 5);
-  EXPECT_EQ(Backend().ElapsedMicros(), 0);
-  EXPECT_TRUE(Backend().Tones().empty());
+  EXPECT_EQ(Host().ElapsedMicros(), 0);
+  EXPECT_TRUE(Host().Tones().empty());
   PlayTone(2000, 1);
-  ASSERT_EQ(Backend().Tones().size(), 1u);
-  EXPECT_EQ(Backend().Tones()[0].hz, 2000);
-  EXPECT_EQ(Backend().ElapsedMicros(), TickBoundaryMicros(1));
+  ASSERT_EQ(Host().Tones().size(), 1u);
+  EXPECT_EQ(Host().Tones()[0].hz, 2000);
+  EXPECT_EQ(Host().ElapsedMicros(), TickBoundaryMicros(1));
   PlayTune(1);
-  EXPECT_EQ(Backend().ElapsedMicros(), TickBoundaryMicros(7));
+  EXPECT_EQ(Host().ElapsedMicros(), TickBoundaryMicros(7));
 }
 
 TEST_F(ClockTest, TimedWaitStepsInHundredths) {
   StartAt(12LL * 3600 * 1'000'000);
   TimedWait(0);
-  EXPECT_EQ(Backend().ElapsedMicros(), 0);
+  EXPECT_EQ(Host().ElapsedMicros(), 0);
   TimedWait(0.2f);
-  EXPECT_EQ(Backend().ElapsedMicros(), 200'000);
+  EXPECT_EQ(Host().ElapsedMicros(), 200'000);
 }
 
 TEST_F(ClockTest, TimedWaitEndsAtMidnight) {
   StartAt(platform::kMicrosPerDay - 100'000);
   TimedWait(0.2f);
-  EXPECT_EQ(Backend().ElapsedMicros(), 100'000);
+  EXPECT_EQ(Host().ElapsedMicros(), 100'000);
 }
 
 // A virtual clock that notes every wait it is asked for.
-class WaitLog final : public platform::HeadlessBackend {
+class WaitLog final : public platform::HeadlessHost {
  public:
-  explicit WaitLog(const platform::HeadlessOptions& options) : HeadlessBackend(options) {}
+  explicit WaitLog(const platform::HeadlessOptions& options) : HeadlessHost(options) {}
   void Wait(int64_t micros) override {
     waits.push_back(micros);
-    HeadlessBackend::Wait(micros);
+    HeadlessHost::Wait(micros);
   }
   std::vector<int64_t> waits;
 };
@@ -214,11 +214,11 @@ TEST(TimedWaitTest, AVirtualClockMovesByTheSameHundredths) {
     options.start_time_micros = c.start;
     auto log = std::make_unique<WaitLog>(options);
     WaitLog* waits = log.get();
-    platform::InstallBackend(std::move(log));
+    platform::InstallHost(std::move(log));
     TimedWait(c.seconds);
     EXPECT_EQ(waits->waits, one_at_a_time(c.start, c.seconds))
         << "from " << c.start << " us for " << c.seconds << " s";
-    platform::RemoveBackend();
+    platform::RemoveHost();
   }
 }
 

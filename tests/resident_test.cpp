@@ -1,4 +1,4 @@
-// The resident operations on the headless backend's simulated layer (exact
+// The resident operations on the headless host's simulated layer (exact
 // virtual times of pop-ups, keys that go to the desktop), the resident flow
 // over a recording layer, and whole resident runs of the program.
 #include "machine/resident.h"
@@ -49,7 +49,7 @@ class ResidentTest : public HeadlessTest {
 TEST_F(ResidentTest, HotKeyPopsUpAtItsScriptedTimeAndIsNotSeen) {
   Install(WithKeys("@2.5 Alt-T"));
   EXPECT_EQ(Install(0), kPopUpHotKey);
-  EXPECT_EQ(Backend().ElapsedMicros(), 2'500'000);
+  EXPECT_EQ(Host().ElapsedMicros(), 2'500'000);
   EXPECT_EQ(PollKey(), 0);
 }
 
@@ -57,7 +57,7 @@ TEST_F(ResidentTest, IdleTimeOutPopsUpAtTheTickThatReachesIt) {
   // From 12:00:00.00 the 180th tick boundary lies 9,868,014 us ahead.
   Install(WithKeys(""));
   EXPECT_EQ(Install(180), kPopUpIdle);
-  EXPECT_EQ(Backend().ElapsedMicros(), 9'868'014);
+  EXPECT_EQ(Host().ElapsedMicros(), 9'868'014);
 }
 
 TEST_F(ResidentTest, IdleCountGoesThroughMidnightWithTheTickAtMidnight) {
@@ -68,9 +68,9 @@ TEST_F(ResidentTest, IdleCountGoesThroughMidnightWithTheTickAtMidnight) {
   options.start_time_micros = 86'399LL * kSecond;
   Install(options);
   EXPECT_EQ(Install(36), kPopUpIdle);
-  EXPECT_EQ(Backend().ElapsedMicros(), 1 * kSecond + 933'732);
+  EXPECT_EQ(Host().ElapsedMicros(), 1 * kSecond + 933'732);
   EXPECT_EQ(PopDown(), kPopUpIdle);  // idle count again from 00:00:00.933732
-  EXPECT_EQ(Backend().ElapsedMicros(), 1 * kSecond + 933'732 + 1'977'315);
+  EXPECT_EQ(Host().ElapsedMicros(), 1 * kSecond + 933'732 + 1'977'315);
 }
 
 TEST_F(ResidentTest, KeysWhileWaitingGoToTheDesktopAndRestartTheIdleCount) {
@@ -78,25 +78,25 @@ TEST_F(ResidentTest, KeysWhileWaitingGoToTheDesktopAndRestartTheIdleCount) {
   // 1,930,399 us later.
   Install(WithKeys("@1 x @2.5 y"));
   EXPECT_EQ(Install(36), kPopUpIdle);
-  EXPECT_EQ(Backend().ElapsedMicros(), 2'500'000 + 1'930'399);
+  EXPECT_EQ(Host().ElapsedMicros(), 2'500'000 + 1'930'399);
   EXPECT_EQ(PollKey(), 0);
 }
 
 TEST_F(ResidentTest, PopDownRestartsTheIdleCountAndKeepsTheHotKey) {
   Install(WithKeys("@1 Alt-T @2 q @9 Alt-T"));
   EXPECT_EQ(Install(0), kPopUpHotKey);
-  EXPECT_EQ(Backend().ElapsedMicros(), 1 * kSecond);
+  EXPECT_EQ(Host().ElapsedMicros(), 1 * kSecond);
   SrSetTimeout(2);
-  while (Backend().ElapsedMicros() < 2 * kSecond) {
+  while (Host().ElapsedMicros() < 2 * kSecond) {
     if (PollKey() == 'q') break;
   }
-  ASSERT_EQ(Backend().ElapsedMicros(), 2 * kSecond);
+  ASSERT_EQ(Host().ElapsedMicros(), 2 * kSecond);
   // Two ticks from 12:00:02.00 end 68,607 us later, before the second Alt-T.
   EXPECT_EQ(PopDown(), kPopUpIdle);
-  EXPECT_EQ(Backend().ElapsedMicros(), 2 * kSecond + 68'607);
+  EXPECT_EQ(Host().ElapsedMicros(), 2 * kSecond + 68'607);
   SrSetTimeout(0);
   EXPECT_EQ(PopDown(), kPopUpHotKey);
-  EXPECT_EQ(Backend().ElapsedMicros(), 9 * kSecond);
+  EXPECT_EQ(Host().ElapsedMicros(), 9 * kSecond);
 }
 
 TEST_F(ResidentTest, HotKeyTypedWhilePoppedUpPopsUpAgainAtOnce) {
@@ -105,9 +105,9 @@ TEST_F(ResidentTest, HotKeyTypedWhilePoppedUpPopsUpAgainAtOnce) {
   EXPECT_EQ(Install(0), kPopUpHotKey);
   while (PollKey() != 'q') {
   }
-  int64_t popped_down_at = Backend().ElapsedMicros();
+  int64_t popped_down_at = Host().ElapsedMicros();
   EXPECT_EQ(PopDown(), kPopUpHotKey);
-  EXPECT_EQ(Backend().ElapsedMicros(), popped_down_at);
+  EXPECT_EQ(Host().ElapsedMicros(), popped_down_at);
   EXPECT_EQ(PollKey(), 'z');
 }
 
@@ -117,7 +117,7 @@ TEST_F(ResidentTest, NothingToWaitForCannotInstall) {
   SrPopDown(scan, mask, status);
   EXPECT_EQ(status, 8);
   EXPECT_FALSE(g_resident.installed);
-  EXPECT_EQ(Backend().ElapsedMicros(), 0);
+  EXPECT_EQ(Host().ElapsedMicros(), 0);
 }
 
 TEST_F(ResidentTest, TimeOutTicksWrapAtSixteenBits) {

@@ -51,9 +51,9 @@ TEST_F(RunLoopTest, KeysThatEndTheLoopStayInLastKey) {
 TEST_F(RunLoopTest, ShortCutsActAndTheLoopGoesOn) {
   Run("- - + PgDn PgDn F4 F2 x");
   EXPECT_EQ(g_shared.LastKey, 'X');
-  EXPECT_EQ(g_settings.Slowdown, 0);        // down twice, up three times
-  ASSERT_EQ(Backend().Tones().size(), 1u);  // the third refuses
-  EXPECT_EQ(g_settings.ColorRange, 7);      // F4 once
+  EXPECT_EQ(g_settings.Slowdown, 0);     // down twice, up three times
+  ASSERT_EQ(Host().Tones().size(), 1u);  // the third refuses
+  EXPECT_EQ(g_settings.ColorRange, 7);   // F4 once
   EXPECT_EQ(g_settings.CharacterIndex, 1);
   Run("F2 F2 F2 F2 F2 F2 F2 F2 F2 F2 x");
   EXPECT_EQ(g_settings.CharacterIndex, 0);

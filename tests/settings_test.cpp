@@ -141,7 +141,7 @@ TEST_F(SettingsFileTest, LoadingSaysWhenTheFormIsDueAndShowsNothing) {
     EXPECT_EQ(LoadSettings(), c.want);
     EXPECT_TRUE(platform::g_screen.cells == screen_before) << ScreenDump();
     platform::KeyText key;
-    EXPECT_TRUE(Backend().PollKeyText(key)) << "the Esc was taken";
+    EXPECT_TRUE(Host().PollKeyText(key)) << "the Esc was taken";
   }
 }
 

@@ -88,10 +88,10 @@ TEST_P(SymmetryTest, MatchesTheModel) {
   g_shared.PatternHeight = static_cast<int16_t>(c.pattern_height);
   // Both runs see the same clock readings: the clock moves between steps and
   // is wound back before the model runs.
-  int64_t start = Backend().ElapsedMicros();
+  int64_t start = Host().ElapsedMicros();
   auto step = [&] {
     SymmetryStep();
-    Backend().Wait(c.micros_between_steps);
+    Host().Wait(c.micros_between_steps);
   };
   SettingsRecord settings = g_settings;
   FreshScreen();
@@ -107,12 +107,12 @@ TEST_P(SymmetryTest, MatchesTheModel) {
   SetUpDisplay();
   g_settings = settings;
   g_shared.PatternHeight = static_cast<int16_t>(c.pattern_height);
-  ASSERT_EQ(Backend().ElapsedMicros(), start);
+  ASSERT_EQ(Host().ElapsedMicros(), start);
   Replay replay{c.seed};
   SymmetryModel model;
   for (int i = 0; i < c.steps; ++i) {
     model(replay);
-    Backend().Wait(c.micros_between_steps);
+    Host().Wait(c.micros_between_steps);
   }
   EXPECT_EQ(seed, replay.seed);
   EXPECT_EQ(test::PictureDifference(actual, test::Pixels()), "");
@@ -212,7 +212,7 @@ TEST_F(SymmetryTest, ClockRenewsOnlyAtAChangeOfPhase) {
   s.Deadline = ClockSeconds() + 60.0f;
   s.CycleLimit = 50, s.CycleCount = 7;
   s.StepCount = 0, s.PhaseLength = 3;
-  Backend().Wait(61'000'000);
+  Host().Wait(61'000'000);
   uint32_t seed = g_random.RandomSeed;
   SymmetryStep();  // mid-phase: only the two offsets are drawn
   Replay r{seed};

@@ -18,13 +18,13 @@ namespace glw::test {
 void HeadlessTest::Install(platform::HeadlessOptions options) {
   ResetProgramState();
   RegisterResidentLayer(platform::MakeHeadlessResidentLayer);
-  auto backend = std::make_unique<platform::HeadlessBackend>(options);
-  backend_ = backend.get();
-  platform::InstallBackend(std::move(backend));
+  auto host = std::make_unique<platform::HeadlessHost>(options);
+  host_ = host.get();
+  platform::InstallHost(std::move(host));
 }
 
 void HeadlessTest::TearDown() {
-  platform::RemoveBackend();
+  platform::RemoveHost();
 }
 
 platform::HeadlessOptions HeadlessTest::WithKeys(const std::string& keys) {

@@ -10,30 +10,30 @@
 #include <vector>
 
 #include "child_process.h"
-#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/options.h"
 #include "program/control/settings.h"
 #include "scratch_directory.h"
 
 namespace glw::test {
 
-// Resets every module and installs a fresh headless backend.
+// Resets every module and installs a fresh headless host.
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override { Install(platform::HeadlessOptions{}); }
   void TearDown() override;
-  // Replaces the backend (and resets all state) with these options.
+  // Replaces the host (and resets all state) with these options.
   void Install(platform::HeadlessOptions options);
   // Options with a key script, headless.
   static platform::HeadlessOptions WithKeys(const std::string& keys);
-  platform::HeadlessBackend& Backend() { return *backend_; }
+  platform::HeadlessHost& Host() { return *host_; }
   // Row of the text grid as code page 437 bytes.
   static std::string RowText(int row);
   // The whole text grid, one line per row, for failure messages.
   static std::string ScreenDump();
 
  private:
-  platform::HeadlessBackend* backend_ = nullptr;
+  platform::HeadlessHost* host_ = nullptr;
 };
 
 // A HeadlessTest that runs in its own empty current directory, so that

@@ -3,9 +3,9 @@
 # otherwise renders the pattern headless and says where the picture is.
 set -eu
 bin=$1
-backends=$("$bin" --list-hosts)
-if { [[ " $backends " == *" window "* ]] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; } ||
-   { [[ " $backends " == *" terminal "* ]] && [ -t 0 ] && [ -t 1 ]; }; then
+hosts=$("$bin" --list-hosts)
+if { [[ " $hosts " == *" window "* ]] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; } ||
+   { [[ " $hosts " == *" terminal "* ]] && [ -t 0 ] && [ -t 1 ]; }; then
   exec "$bin"
 fi
 out=${TMPDIR:-/tmp}/glimweft-$(id -u).png

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "hosts/options.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/resident_layer.h"
 
 namespace glw::platform {
@@ -35,8 +35,8 @@ struct HostEntry {
   // puts the host's values back to their defaults before a parse.
   std::span<const OptionSpec> options{};
   void (*reset_options)() = nullptr;
-  // Makes the host's backend; null with a one-line reason when it cannot.
-  std::unique_ptr<Backend> (*make)(const PlatformOptions& options, std::string& error) = nullptr;
+  // Makes the host; null with a one-line reason when it cannot.
+  std::unique_ptr<Host> (*make)(const PlatformOptions& options, std::string& error) = nullptr;
   // Whether "/?" is left to the program on this host, whose screen is the
   // record of the run (the headless dumps). Elsewhere the usage text goes
   // straight to standard output before any host opens, so it needs neither

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw {
 namespace {
@@ -18,13 +18,13 @@ float SecondsAt(int64_t time_of_day_micros) {
 }
 
 int64_t Centiseconds() {
-  return platform::TheBackend().TimeOfDayMicros() / kMicrosPerHundredth;
+  return platform::TheHost().TimeOfDayMicros() / kMicrosPerHundredth;
 }
 
 }  // namespace
 
 float ClockSeconds() {
-  return SecondsAt(platform::TheBackend().TimeOfDayMicros());
+  return SecondsAt(platform::TheHost().TimeOfDayMicros());
 }
 
 std::string ClockTimeText() {
@@ -36,7 +36,7 @@ std::string ClockTimeText() {
 }
 
 std::string ClockDateText() {
-  platform::CalendarDate date = platform::TheBackend().Today();
+  platform::CalendarDate date = platform::TheHost().Today();
   char text[32];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month % 100, date.day % 100,
                 date.year % 10000);
@@ -48,7 +48,7 @@ std::string ClockDateText() {
 // so that a real clock sleeps once instead of a hundred times a second.
 void TimedWait(float seconds) {
   const float target = ClockSeconds() + seconds;
-  const int64_t start = platform::TheBackend().TimeOfDayMicros();
+  const int64_t start = platform::TheHost().TimeOfDayMicros();
   int64_t micros = start;
   int steps = 0;
   float last = SecondsAt(micros);
@@ -60,12 +60,12 @@ void TimedWait(float seconds) {
   }
   if (steps == 0) return;
   const int64_t first = (start / kMicrosPerHundredth + 1) * kMicrosPerHundredth - start;
-  platform::TheBackend().WaitSteps(first, kMicrosPerHundredth, steps);
+  platform::TheHost().WaitSteps(first, kMicrosPerHundredth, steps);
 }
 
 void WaitTicks(int count) {
   if (count <= 0) return;
-  platform::TheBackend().Wait(MicrosUntilTick(platform::TheBackend().TimeOfDayMicros(), count));
+  platform::TheHost().Wait(MicrosUntilTick(platform::TheHost().TimeOfDayMicros(), count));
 }
 
 int64_t MicrosUntilTick(int64_t time_of_day_micros, int64_t count) {

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/resident_layer.h"
 #include "machine/screen.h"
 
@@ -134,7 +134,7 @@ void SrSetVideoMode(int mode) {
   } else {
     return;  // no screen of this machine matches the mode
   }
-  platform::TheBackend().VideoModeChanged();
+  platform::TheHost().VideoModeChanged();
 }
 
 std::string ResidentRefusalReason() {

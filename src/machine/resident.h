@@ -4,7 +4,7 @@
 //
 // The operations are machine independent; what waiting, popping up and
 // unloading mean on this machine is a ResidentLayer (resident_layer.h),
-// chosen at the first call: the simulated one on the headless backend,
+// chosen at the first call: the simulated one on the headless host,
 // otherwise the desktop layer that the executable registered.
 #pragma once
 

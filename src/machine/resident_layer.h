@@ -1,8 +1,8 @@
 // What the resident operations need from the machine: finding another
 // resident copy, going into the background, waiting for a pop-up, popping
 // down and ending. Two layers exist, each in the library of what it needs:
-// the simulated one of the headless backend and the X11 one. The executable
-// (or a test) registers the one that fits its backend with
+// the simulated one of the headless host and the X11 one. The executable
+// (or a test) registers the one that fits its host with
 // RegisterResidentLayer; the core never refers to either.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw {
 

@@ -1,6 +1,6 @@
 // The screen model's primitives. Everything works in place on the stores of
 // g_screen and allocates nothing; each primitive records what it changed so
-// that a backend can present only that.
+// that a host can present only that.
 #include "machine/screen.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The screen model: the TextScreen (a grid of character cells) and the
 // GraphicsScreen (640 x 480 attributes with a 16-entry palette), and the
-// primitives that draw on them. Backends only present this model; they read
+// primitives that draw on them. Hosts only present this model; they read
 // it and the change marks below, and never draw into it.
 #pragma once
 
@@ -33,7 +33,7 @@ inline constexpr int kTileColumns = kGraphicsWidth / kTileSize;
 inline constexpr int kTileRows = kGraphicsHeight / kTileSize;
 static_assert(kTileColumns <= 64, "a tile row is one 64-bit mask");
 
-// What changed since a backend last presented; backends clear what they show.
+// What changed since a host last presented; hosts clear what they show.
 struct ScreenChanges {
   uint64_t dirty_rows = 0;                        // text rows, bit r - 1 for row r
   std::array<uint64_t, kTileRows> dirty_tiles{};  // bit c of entry r: tile column c, row r

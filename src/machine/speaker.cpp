@@ -1,7 +1,7 @@
 #include "machine/speaker.h"
 
-#include "machine/backend.h"
 #include "machine/clock.h"
+#include "machine/host.h"
 
 namespace glw {
 
@@ -11,9 +11,9 @@ int ToneDivisor(int frequency) {
 
 void PlayTone(int frequency, int ticks) {
   if (frequency < 37) return;
-  platform::TheBackend().ToneOn(frequency, ticks);
+  platform::TheHost().ToneOn(frequency, ticks);
   WaitTicks(ticks);
-  platform::TheBackend().ToneOff();
+  platform::TheHost().ToneOff();
 }
 
 void PlayTune(int number) {

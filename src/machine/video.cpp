@@ -1,6 +1,6 @@
 #include "machine/video.h"
 
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/screen.h"
 
 namespace glw {
@@ -9,7 +9,7 @@ int detected_monitor = 0;
 }
 
 int DetectMonitor() {
-  if (detected_monitor == 0) detected_monitor = platform::TheBackend().DetectMonitor();
+  if (detected_monitor == 0) detected_monitor = platform::TheHost().DetectMonitor();
   return detected_monitor;
 }
 

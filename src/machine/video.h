@@ -5,7 +5,7 @@
 namespace glw {
 
 // MonitorType of the display (7 a colour display able to show the graphics
-// screen, 3 colour text only, 1 monochrome text). Asks the backend once.
+// screen, 3 colour text only, 1 monochrome text). Asks the host once.
 int DetectMonitor();
 void ResetDetectedMonitor();
 // Whether a MonitorType is a colour display: 3, 5, 7, 9 or 10.

@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "bounded_backend.h"
+#include "bounded_host.h"
 #include "machine/screen.h"
 #include "program/control/main_sequence.h"
 #include "program/control/run_loop.h"
@@ -56,10 +56,10 @@ class LongRunTest : public ::testing::TestWithParam<LongRun> {};
 TEST_P(LongRunTest, MillionStepsWithoutGrowth) {
   auto [pattern, tale_fade, text_screen] = GetParam();
   ResetProgramState();
-  test::BoundedBackend& backend =
-      test::InstallBoundedBackend(platform::HeadlessOptions{}, kSteps, INT64_MAX / 2);
+  test::BoundedHost& host =
+      test::InstallBoundedHost(platform::HeadlessOptions{}, kSteps, INT64_MAX / 2);
   size_t settled = 0;
-  backend.OnStep([&settled](int64_t steps) {
+  host.OnStep([&settled](int64_t steps) {
     if (steps == kSettledStep) settled = HeapInUse();
   });
   g_shared.CommandLine = text_screen ? "/MONTYPE=3" : "/MONTYPE=7";
@@ -72,14 +72,14 @@ TEST_P(LongRunTest, MillionStepsWithoutGrowth) {
 
   RunScreenSaver();
 
-  EXPECT_EQ(backend.StepsDone(), kSteps);
-  EXPECT_GT(backend.ElapsedMicros(), 20 * int64_t{180'000'000}) << "wipes were not reached";
+  EXPECT_EQ(host.StepsDone(), kSteps);
+  EXPECT_GT(host.ElapsedMicros(), 20 * int64_t{180'000'000}) << "wipes were not reached";
   EXPECT_EQ(g_drawing.BannerStage, 99);
   size_t final_use = HeapInUse();
   EXPECT_LE(final_use, settled + kAllowedGrowth)
       << "heap grew from " << settled << " to " << final_use << " bytes";
   ExitWipe();
-  platform::RemoveBackend();
+  platform::RemoveHost();
 }
 
 std::string RunName(const ::testing::TestParamInfo<LongRun>& info) {

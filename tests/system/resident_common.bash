@@ -34,7 +34,7 @@ need_python_modules() {
   exit 77
 }
 if ! "$glimweft" --list-hosts | grep -qw window; then
-  echo "note: this build has no window backend; resident mode on X11 not tested"
+  echo "note: this build has no window host; resident mode on X11 not tested"
   exit 77
 fi
 need_tools Xvfb xdotool python3 import

@@ -1,6 +1,6 @@
 #!/bin/bash
 # "/?" needs no screen: with no display, no terminal and no TERM, whichever
-# backend is asked for, the usage text goes to standard output (a pipe here)
+# host is asked for, the usage text goes to standard output (a pipe here)
 # with status 0, and no settings file is touched.
 set -u
 GLW=$(realpath "$1")

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "../test_support.h"
-#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/resident_services/resident_socket.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/x11_resident/x11_watch.h"
@@ -213,8 +213,7 @@ bool GoneWithin(const std::string& path, int seconds) {
 void InstallResidentCopy() {
   pid_t child = ::fork();
   if (child == 0) {
-    platform::InstallBackend(
-        std::make_unique<platform::HeadlessBackend>(platform::HeadlessOptions{}));
+    platform::InstallHost(std::make_unique<platform::HeadlessHost>(platform::HeadlessOptions{}));
     ResetResidentState();
     g_resident.id = "GLIMWEFT(tm)";
     std::unique_ptr<ResidentLayer> layer = MakeX11ResidentLayer();

@@ -1,42 +1,173 @@
-// The browser host's registry entries, and what the page calls once a
-// headless run of its exact mode has ended: the screen that run left,
-// shown in the canvas the same way as a live run's.
-#include <emscripten/emscripten.h>
-#include <sys/stat.h>
+#include "hosts/browser/browser_host.h"
 
-#include "hosts/browser/browser_backend.h"
-#include "hosts/browser/browser_resident.h"
-#include "hosts/registry.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
-namespace glw::platform {
+#include "hosts/browser/browser_keys.h"
+#include "hosts/browser/browser_page.h"
+#include "hosts/services/host_clock.h"
+#include "hosts/services/pc_keyboard.h"
+#include "machine/clock.h"
+#include "machine/screen.h"
+#include "machine/video.h"
+
+namespace glw::platform::browser {
 namespace {
 
-// Emscripten's C library starts with a umask of 0777, under which every file
-// the program writes (the settings, the exact mode's dumps) would have no
-// permissions at all: the page could not read it, nor the program save over
-// it. The page's program starts as a desktop's does, whichever host runs.
-const bool g_usual_umask = [] {
-  ::umask(022);
-  return true;
-}();
+static_assert(sizeof(picture::PixelRect) == 4 * sizeof(int), "the page reads four ints a part");
 
-std::unique_ptr<Backend> MakeBrowserBackend(const PlatformOptions& options, std::string&) {
-  return std::make_unique<browser::BrowserBackend>(options);
+double TicksInSeconds(uint16_t ticks) {
+  return static_cast<double>(TickBoundaryMicros(ticks)) / 1e6;
 }
 
 }  // namespace
 
-extern const ResidentLayerEntry kResidentLayer_browser{.name = "browser",
-                                                       .make = browser::MakeBrowserResidentLayer};
-extern const HostEntry kHost_browser{.name = "browser",
-                                     .help = "a web page's canvas (the web build)",
-                                     .auto_order = 1,
-                                     .make = MakeBrowserBackend,
-                                     .resident_layer = "browser"};
+// ---- the canvas -------------------------------------------------------------
 
-}  // namespace glw::platform
-
-extern "C" EMSCRIPTEN_KEEPALIVE void glw_show_screen() {
-  glw::platform::browser::Canvas canvas;
-  canvas.Show();
+bool Canvas::Outdated() const {
+  return picture_.Outdated(picture::VisibleCursor(g_screen, true));
 }
+
+void Canvas::FollowScreenArea() {
+  if (glw_page_screen_area(&area_w_, &area_h_) != 0 && height_ != 0) Place();
+}
+
+void Canvas::Place() {
+  const picture::PictureLayout layout =
+      picture::FitPicture(area_w_, area_h_, picture::kFrameWidth, height_);
+  glw_page_place_picture(layout.target.x, layout.target.y, layout.target.w, layout.target.h);
+}
+
+void Canvas::Show() {
+  const int height = picture::PictureHeight(g_screen);
+  if (height != height_) {
+    // A new height clears the canvas; the update below is then everything.
+    height_ = height;
+    glw_page_picture_height(height);
+    picture_.RedrawAll();
+    glw_page_screen_area(&area_w_, &area_h_);
+    Place();
+  }
+  const picture::FrameParts parts = picture_.Update(picture::VisibleCursor(g_screen, true));
+  if (parts.Empty()) return;
+  glw_page_put_parts(picture_.Frame().data(), picture::kFrameHeight, &parts.rects[0].x,
+                     parts.count);
+}
+
+// ---- the host ----------------------------------------------------------
+
+BrowserHost::BrowserHost(const PlatformOptions& options)
+    : RealTimeHost(options.pace, kSixtiethMicros) {
+  ResetScreen(TextRows(), TextVideoMode());
+}
+
+void BrowserHost::MonitorTypeChosen(int monitor_type) {
+  const bool monochrome = !ColorMonitorType(monitor_type);
+  canvas_.SetMonochrome(monochrome);
+  // A monochrome adapter's text mode is mode 7.
+  if (monochrome && !g_screen.graphics) g_screen.video_mode = 7;
+}
+
+void BrowserHost::TakeEvents() {
+  char key[64], code[64];
+  int modifiers = 0;
+  while (glw_page_next_key(key, sizeof key, code, sizeof code, &modifiers) != 0) {
+    const PageKeyMeaning meaning = MapPageKey(key, code, modifiers);
+    if (meaning.kind == PageKeyMeaning::Kind::kToggleFullScreen) {
+      glw_page_toggle_full_screen();
+    } else if (meaning.kind == PageKeyMeaning::Kind::kKey && Shown()) {
+      Keys().Push(meaning.key);  // a full queue drops the key, as the PC's does
+    }
+  }
+  // Over a menu the pointer means nothing: a key would choose in it.
+  if (popped_up_ && glw_page_pointer_moved() != 0 && Drawing() && Keys().Empty()) {
+    Keys().Push(kPointerKey);  // the run loop ends and the saver gives the page back
+  }
+  canvas_.FollowScreenArea();
+}
+
+int64_t BrowserHost::FrameWantedAt(int64_t now_us) {
+  return Shown() && canvas_.Outdated() ? now_us : kNever;
+}
+
+void BrowserHost::Present(int64_t /*now_us*/) {
+  canvas_.Show();
+}
+
+bool BrowserHost::WaitForEvents(int64_t span_us) {
+  glw_page_wait(static_cast<double>(span_us) / 1000.0);
+  return true;  // looking at the page's queue costs nothing
+}
+
+void BrowserHost::ToneOn(int hz, int /*ticks*/) {
+  glw_page_tone(hz);
+}
+
+void BrowserHost::ToneOff() {
+  glw_page_tone(0);
+}
+
+// ---- the saver ------------------------------------------------------------
+
+void BrowserHost::ResidentDetach() {
+  resident_ = true;
+  popped_up_ = false;
+  idle_from_us_ = MonotonicMicros();
+  Keys().Clear();
+}
+
+void BrowserHost::ResidentPopUp() {
+  popped_up_ = true;
+  Keys().Clear();
+  glw_page_pointer_moved();  // what the pointer did before counts for nothing
+  canvas_.RedrawAll();
+  glw_page_saver(2, TicksInSeconds(idle_ticks_));
+}
+
+void BrowserHost::ResidentPopDown() {
+  popped_up_ = false;
+  glw_page_tone(0);
+  Keys().Clear();
+  idle_from_us_ = MonotonicMicros();
+}
+
+void BrowserHost::WaitUntilIdle(uint16_t ticks) {
+  idle_ticks_ = ticks;
+  glw_page_saver(1, TicksInSeconds(ticks));
+  for (;;) {
+    const int64_t now = MonotonicMicros();
+    const int64_t input = std::llround(glw_page_last_input_ms() * 1000.0);
+    const int64_t idle_from = std::min(std::max(input, idle_from_us_), now);
+    // The idle count counts the PC clock's ticks, which belong to the time
+    // of day: the deadline is the ticks-th boundary after the last input.
+    int64_t time_of_day = (WallTimeOfDayMicros() - (now - idle_from)) % kMicrosPerDay;
+    if (time_of_day < 0) time_of_day += kMicrosPerDay;
+    const int64_t deadline = idle_from + MicrosUntilTick(time_of_day, ticks);
+    if (now >= deadline || QuitSignalled()) return;
+    Wait(deadline - now);
+  }
+}
+
+// ---- the rest -------------------------------------------------------------
+
+void BrowserHost::ShellLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void BrowserHost::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  glw_page_tone(0);
+  std::fflush(stdout);
+  glw_page_ended();
+}
+
+BrowserHost* TheBrowserHost() {
+  Host* host = &TheHost();
+  while (host->Wrapped() != nullptr) host = host->Wrapped();
+  return dynamic_cast<BrowserHost*>(host);
+}
+
+}  // namespace glw::platform::browser

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform::browser {
 

@@ -5,16 +5,16 @@
 // Alt-T is a key like the others there.
 #include "hosts/browser/browser_resident.h"
 
-#include "hosts/browser/browser_backend.h"
+#include "hosts/browser/browser_host.h"
 #include "hosts/registry.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/resident.h"
 
 namespace glw {
 namespace {
 
-using platform::browser::BrowserBackend;
-using platform::browser::TheBrowserBackend;
+using platform::browser::BrowserHost;
+using platform::browser::TheBrowserHost;
 
 class BrowserResidentLayer : public ResidentLayer {
  public:
@@ -22,23 +22,23 @@ class BrowserResidentLayer : public ResidentLayer {
   int16_t FindResidentCopy(int /*number*/) override { return 0; }
 
   int16_t Install(int /*number*/, int16_t /*scan*/, int16_t /*mask*/) override {
-    BrowserBackend* backend = TheBrowserBackend();
-    if (backend == nullptr) return kCannotInstall;
-    backend->ResidentDetach();
+    BrowserHost* host = TheBrowserHost();
+    if (host == nullptr) return kCannotInstall;
+    host->ResidentDetach();
     return 0;
   }
 
   int16_t WaitForPopUp(uint16_t timeout_ticks, bool /*mouse_counts*/) override {
-    BrowserBackend& backend = *TheBrowserBackend();
+    BrowserHost& host = *TheBrowserHost();
     // Without a time-out nothing could ever pop the program up: the run is over.
     if (timeout_ticks == 0) platform::ExitProgram(0);
-    backend.WaitUntilIdle(timeout_ticks);
-    if (backend.QuitSignalled()) platform::ExitProgram(0);
-    backend.ResidentPopUp();
+    host.WaitUntilIdle(timeout_ticks);
+    if (host.QuitSignalled()) platform::ExitProgram(0);
+    host.ResidentPopUp();
     return kPopUpIdle;
   }
 
-  void PopDown() override { TheBrowserBackend()->ResidentPopDown(); }
+  void PopDown() override { TheBrowserHost()->ResidentPopDown(); }
 
   int16_t Unload() override { platform::ExitProgram(0); }
 };

@@ -10,7 +10,7 @@
 
 #include "hosts/headless/key_script.h"
 #include "hosts/options.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 
@@ -26,7 +26,7 @@ struct HeadlessOptions {
 };
 
 // What the command line gave (the shared --pace and --force are copied in
-// when the backend is made).
+// when the host is made).
 extern HeadlessOptions g_headless_options;
 extern const std::span<const OptionSpec> kHeadlessOptionSpecs;
 

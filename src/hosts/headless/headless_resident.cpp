@@ -1,4 +1,4 @@
-// The resident layer simulated on the headless backend: nothing forks, and
+// The resident layer simulated on the headless host: nothing forks, and
 // a wait for a pop-up moves the virtual clock to whichever comes first, the
 // next scripted hot key or the tick at which the idle count reaches the
 // time-out. Keys that fall due meanwhile belong to the interrupted desktop:
@@ -7,16 +7,16 @@
 
 #include <optional>
 
-#include "hosts/headless/headless_backend.h"
-#include "machine/backend.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/clock.h"
+#include "machine/host.h"
 #include "machine/resident.h"
 #include "machine/resident_layer.h"
 
 namespace glw {
 namespace {
 
-using platform::HeadlessBackend;
+using platform::HeadlessHost;
 using platform::KeyText;
 using platform::ScriptItem;
 
@@ -31,9 +31,9 @@ std::optional<KeyText> ScriptedHotKey(int16_t scan, int16_t mask) {
 // falls exactly on a boundary comes after that tick. The ticks belong to the
 // time of day, so at midnight they start again from tick 0, which falls at
 // midnight itself; a time-out (at most 65535 ticks) spans midnight at most once.
-int64_t IdleDeadline(HeadlessBackend& backend, int64_t idle_from, uint16_t timeout_ticks) {
+int64_t IdleDeadline(HeadlessHost& host, int64_t idle_from, uint16_t timeout_ticks) {
   int64_t time_of_day =
-      (backend.TimeOfDayMicros() - (backend.ElapsedMicros() - idle_from)) % platform::kMicrosPerDay;
+      (host.TimeOfDayMicros() - (host.ElapsedMicros() - idle_from)) % platform::kMicrosPerDay;
   if (time_of_day < 0) time_of_day += platform::kMicrosPerDay;
   return idle_from + MicrosUntilTick(time_of_day, timeout_ticks);
 }
@@ -48,27 +48,27 @@ class HeadlessResidentLayer : public ResidentLayer {
   }
 
   int16_t WaitForPopUp(uint16_t timeout_ticks, bool /*mouse_counts*/) override {
-    HeadlessBackend& backend = *platform::TheHeadlessBackend();
+    HeadlessHost& host = *platform::TheHeadlessHost();
     const KeyText never{};
     const KeyText& hot_key = hot_key_ ? *hot_key_ : never;
-    if (hot_key_ && backend.DropQueuedKeysThroughHotKey(hot_key)) return kPopUpHotKey;
+    if (hot_key_ && host.DropQueuedKeysThroughHotKey(hot_key)) return kPopUpHotKey;
     // Nothing could ever pop the program up again: the run is over.
-    if (timeout_ticks == 0 && !(hot_key_ && backend.HotKeyAhead(hot_key))) backend.EndRun();
-    int64_t idle_from = backend.ElapsedMicros();
+    if (timeout_ticks == 0 && !(hot_key_ && host.HotKeyAhead(hot_key))) host.EndRun();
+    int64_t idle_from = host.ElapsedMicros();
     for (;;) {
-      const ScriptItem* item = backend.PendingScriptItem();
+      const ScriptItem* item = host.PendingScriptItem();
       std::optional<int64_t> deadline;
-      if (timeout_ticks != 0) deadline = IdleDeadline(backend, idle_from, timeout_ticks);
+      if (timeout_ticks != 0) deadline = IdleDeadline(host, idle_from, timeout_ticks);
       if (deadline && (!item || *deadline <= item->due_micros)) {
-        backend.AdvanceTo(*deadline);
+        host.AdvanceTo(*deadline);
         return kPopUpIdle;
       }
-      if (!item) backend.EndRun();  // cannot happen: a hot key was ahead
+      if (!item) host.EndRun();  // cannot happen: a hot key was ahead
       bool key = item->kind == ScriptItem::Kind::kKey;
       bool hot = key && hot_key_ && item->key == hot_key;
-      backend.TakePendingScriptItem();
+      host.TakePendingScriptItem();
       if (hot) return kPopUpHotKey;
-      if (key) idle_from = backend.ElapsedMicros();
+      if (key) idle_from = host.ElapsedMicros();
     }
   }
 

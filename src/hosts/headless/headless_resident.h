@@ -1,4 +1,4 @@
-// The resident layer simulated on the headless backend's virtual clock and
+// The resident layer simulated on the headless host's virtual clock and
 // scripted keyboard.
 #pragma once
 

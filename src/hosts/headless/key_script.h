@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 

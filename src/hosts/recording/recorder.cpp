@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 namespace {

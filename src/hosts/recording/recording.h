@@ -1,6 +1,6 @@
 // --record as the program's entry point sees it. The recording's file is
 // made before any host opens, so that a path that cannot be written ends the
-// run before anything is drawn; once the host has made its backend, the
+// run before anything is drawn; once the host is made, the
 // recording wraps it. Nothing here needs giflib or threads: a build that
 // cannot record (the web page) keeps the same entry point, and there
 // StartRecording says so.
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 
@@ -18,9 +18,8 @@ class Recording {
   virtual ~Recording() = default;
   // The run did not start: the file is removed.
   virtual void Discard() = 0;
-  // The host's backend, recorded on its clock (virtual: every frame is kept).
-  virtual std::unique_ptr<Backend> Record(std::unique_ptr<Backend> host_backend,
-                                          bool virtual_clock) = 0;
+  // The host, recorded on its clock (virtual: every frame is kept).
+  virtual std::unique_ptr<Host> Record(std::unique_ptr<Host> host, bool virtual_clock) = 0;
 };
 
 // Creates the recording's file; null with a one-line message when it cannot

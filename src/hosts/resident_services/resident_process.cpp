@@ -14,7 +14,7 @@
 
 #include "hosts/resident_services/screensaver_bus.h"
 #include "hosts/services/quit_signals.h"
-#include "hosts/services/real_time_backend.h"
+#include "hosts/services/real_time_host.h"
 
 namespace glw {
 namespace {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 

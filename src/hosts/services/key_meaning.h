@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 

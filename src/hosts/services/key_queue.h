@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 

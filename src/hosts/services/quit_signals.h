@@ -1,6 +1,6 @@
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT as a request to end, the same on every
 // host. The first one only sets a flag, which the program reads through
-// Backend::QuitSignalled and acts on through its normal way out, and makes
+// Host::QuitSignalled and acts on through its normal way out, and makes
 // QuitSignalFd readable so that a sleeping wait ends at once. A second one
 // ends the process at once, as the signal's default action does, after the
 // host's last words (say, putting the terminal back).

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "hosts/services/pc_keyboard.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 

@@ -1,5 +1,5 @@
 // The signals that concern a program holding the terminal. Handlers only
-// set flags (and wake a sleeping wait), which the backend acts on at its
+// set flags (and wake a sleeping wait), which the host acts on at its
 // next poll or wait; the one
 // exception is the emergency restore of the fatal signals, which writes a
 // reset sequence prepared in advance and puts back the saved terminal

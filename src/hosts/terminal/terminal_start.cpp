@@ -1,4 +1,4 @@
-// Making the terminal backend: checks that there is a terminal large enough
+// Making the terminal host: checks that there is a terminal large enough
 // to show something of the text screen and reads its description (colours, the sequences its keys
 // send, how to reset it) without sending it anything.
 #include <curses.h>
@@ -12,7 +12,7 @@
 
 #include "common/text.h"
 #include "hosts/registry.h"
-#include "hosts/terminal/terminal_backend.h"
+#include "hosts/terminal/terminal_host.h"
 
 // Last: its capability macros (lines, columns ...) would rename our fields.
 #include <term.h>
@@ -85,7 +85,7 @@ void ReadReset(TerminalDescription& description) {
 
 namespace {
 
-std::unique_ptr<Backend> MakeTerminalBackend(const PlatformOptions& options, std::string& error) {
+std::unique_ptr<Host> MakeTerminalHost(const PlatformOptions& options, std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the terminal display needs a terminal on standard input and output";
     return nullptr;
@@ -131,7 +131,7 @@ std::unique_ptr<Backend> MakeTerminalBackend(const PlatformOptions& options, std
             std::to_string(std::max(description.height, 0)) + ".";
     return nullptr;
   }
-  return std::make_unique<TerminalBackend>(options, std::move(description));
+  return std::make_unique<TerminalHost>(options, std::move(description));
 }
 
 }  // namespace
@@ -142,6 +142,6 @@ extern const HostEntry kHost_terminal{
     .name = "terminal",
     .help = "the text screen in this terminal (chosen where no window opens)",
     .auto_order = 2,
-    .make = MakeTerminalBackend};
+    .make = MakeTerminalHost};
 
 }  // namespace glw::platform

@@ -24,15 +24,15 @@
 #include "hosts/resident_services/screensaver_bus.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/services/quit_signals.h"
-#include "hosts/services/real_time_backend.h"
-#include "hosts/wayland/wayland_backend.h"
-#include "machine/backend.h"
+#include "hosts/services/real_time_host.h"
+#include "hosts/wayland/wayland_host.h"
+#include "machine/host.h"
 #include "machine/resident.h"
 
 namespace glw {
 namespace {
 
-using platform::wayland::WaylandBackend;
+using platform::wayland::WaylandHost;
 
 // A PC clock tick, 65536 / 1193182 seconds, in microseconds times 1000.
 constexpr int64_t kTickNanos = 54'925'493;
@@ -67,25 +67,25 @@ const org_kde_kwin_idle_timeout_listener kKdeTimeoutListener = {
 class WaylandResidentLayer : public ResidentLayer {
  public:
   int16_t FindResidentCopy(int number) override {
-    WaylandBackend* backend = WaylandBackend::Current();
-    if (backend == nullptr) return 0;
+    WaylandHost* host = WaylandHost::Current();
+    if (host == nullptr) return 0;
     std::string reason;
-    const int16_t status = FindResidentCopyOn(backend->Display().Name(), number, reason);
+    const int16_t status = FindResidentCopyOn(host->Display().Name(), number, reason);
     return status == 0 || status == 1 ? status : Refuse(status, reason);
   }
 
   int16_t Install(int number, int16_t /*scan*/, int16_t /*mask*/) override {
-    WaylandBackend* backend = WaylandBackend::Current();
-    if (backend == nullptr || !backend->Display().Connected()) {
+    WaylandHost* host = WaylandHost::Current();
+    if (host == nullptr || !host->Display().Connected()) {
       return Refuse(kCannotInstall, "resident mode on Wayland needs its compositor, which went");
     }
     int16_t status = 0;
     std::string reason;
-    listen_fd_ = OpenResidentSocket(backend->Display().Name(), number, status, reason);
+    listen_fd_ = OpenResidentSocket(host->Display().Name(), number, status, reason);
     if (listen_fd_ < 0) return Refuse(status, reason);
     platform::WriteErrorLine(kBindingLine);
-    platform::TheBackend().ResidentDetach();
-    backend->Display().Flush();
+    platform::TheHost().ResidentDetach();
+    host->Display().Flush();
     if (int error = GoIntoBackground(g_resident.id, number); error != 0) {
       RemoveResidentSocket();
       ::close(listen_fd_);
@@ -100,18 +100,18 @@ class WaylandResidentLayer : public ResidentLayer {
   }
 
   int16_t WaitForPopUp(uint16_t timeout_ticks, bool /*mouse_counts*/) override {
-    WaylandBackend* backend = WaylandBackend::Current();
-    int16_t reason = Wait(*backend, timeout_ticks);
+    WaylandHost* host = WaylandHost::Current();
+    int16_t reason = Wait(*host, timeout_ticks);
     if (reason == kEndRequested) End();
     ServeWhilePoppedUp(true, listen_fd_);
     AnnounceScreenSaverActive(true);
-    platform::TheBackend().ResidentPopUp();
+    platform::TheHost().ResidentPopUp();
     return reason;
   }
 
   void PopDown() override {
     ServeWhilePoppedUp(false);
-    platform::TheBackend().ResidentPopDown();
+    platform::TheHost().ResidentPopDown();
     AnnounceScreenSaverActive(false);
   }
 
@@ -152,8 +152,8 @@ class WaylandResidentLayer : public ResidentLayer {
   }
 
   // The wait: the reason of the pop-up, or kEndRequested for a quit signal.
-  int16_t Wait(WaylandBackend& backend, uint16_t timeout_ticks) {
-    platform::wayland::WaylandDisplay& display = backend.Display();
+  int16_t Wait(WaylandHost& host, uint16_t timeout_ticks) {
+    platform::wayland::WaylandDisplay& display = host.Display();
     // A quit signal ends the resident copy through its normal way out.
     platform::InstallQuitSignals();
     StartIdleWatch(display, timeout_ticks);
@@ -163,7 +163,7 @@ class WaylandResidentLayer : public ResidentLayer {
     int16_t reason = kEndRequested;
     while (!platform::QuitSignalArrived()) {
       ProcessScreenSaverBus();
-      if (!display.ReadEvents()) backend.DisplayLost();
+      if (!display.ReadEvents()) host.DisplayLost();
       const ScreenSaverBusView bus = ScreenSaverBusState();
       if (bus.simulated_activity_us != activity_seen_us) {
         // SimulateUserActivity: the count starts again.
@@ -200,7 +200,7 @@ class WaylandResidentLayer : public ResidentLayer {
         reason = kPopUpHotKey;  // the desktop's binding stands in for the hot key
         break;
       }
-      if (fds[0].revents & (POLLHUP | POLLERR)) backend.DisplayLost();
+      if (fds[0].revents & (POLLHUP | POLLERR)) host.DisplayLost();
     }
     StopIdleWatch();
     display.Flush();
@@ -209,9 +209,9 @@ class WaylandResidentLayer : public ResidentLayer {
 
   // The desktop gets its keyboard back before the connection closes.
   [[noreturn]] void End() {
-    if (WaylandBackend* backend = WaylandBackend::Current()) {
+    if (WaylandHost* host = WaylandHost::Current()) {
       ServeWhilePoppedUp(false);
-      backend->ResidentPopDown();
+      host->ResidentPopDown();
     }
     StopIdleWatch();
     CloseScreenSaverBus();

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "hosts/picture/screen_picture.h"
-#include "hosts/services/real_time_backend.h"
+#include "hosts/services/real_time_host.h"
 #include "hosts/window/monitors.h"
 #include "hosts/x11_picture/x11_scaled_picture.h"
 

@@ -2,7 +2,7 @@
 // machinery's GoIntoBackground): the parent ends with status 0, so the
 // shell carries on, and the child leaves the terminal and waits on the X
 // connection (x11_watch.h). A pop-up hands the screen
-// model to the display backend, which shows it full-screen; a pop-down hides
+// model to the display host, which shows it full-screen; a pop-down hides
 // it again. The copy answers the installation query on its socket while it
 // waits, and removes the socket whenever it ends. Its D-Bus connections are
 // made in the waiting copy itself, after the fork.
@@ -16,7 +16,7 @@
 #include "hosts/resident_services/screensaver_bus.h"
 #include "hosts/services/quit_signals.h"
 #include "hosts/x11_resident/x11_watch.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/resident.h"
 
 namespace glw {
@@ -55,7 +55,7 @@ class X11ResidentLayer : public ResidentLayer {
       CloseX11Watch(watch_);
       return Refuse(status, reason);
     }
-    platform::TheBackend().ResidentDetach();
+    platform::TheHost().ResidentDetach();
     if (int error = GoIntoBackground(g_resident.id, number); error != 0) {
       RemoveResidentSocket();
       CloseX11Watch(watch_);
@@ -77,12 +77,12 @@ class X11ResidentLayer : public ResidentLayer {
     AnnounceScreenSaverActive(true);
     ServeWhilePoppedUp(true, watch_.listen_fd);
     HoldServerSaver(watch_, true);
-    platform::TheBackend().ResidentPopUp();
+    platform::TheHost().ResidentPopUp();
     return reason;
   }
 
   void PopDown() override {
-    platform::TheBackend().ResidentPopDown();
+    platform::TheHost().ResidentPopDown();
     RestoreDesktopFocus(watch_);
     StopFocusKeeper(watch_);
     ServeWhilePoppedUp(false);

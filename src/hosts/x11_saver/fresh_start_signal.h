@@ -1,5 +1,5 @@
 // SIGUSR1, the way xsecurelock asks a saver to start afresh: the handler
-// only notes it and wakes a sleeping wait through a pipe; the backend turns
+// only notes it and wakes a sleeping wait through a pipe; the host turns
 // it into the run loop's wipe at its next key poll.
 #pragma once
 

@@ -5,8 +5,8 @@
 
 #include "common/numbers.h"
 #include "common/text.h"
-#include "machine/backend.h"
 #include "machine/clock.h"
+#include "machine/host.h"
 #include "machine/random.h"
 #include "machine/resident.h"
 #include "machine/screen.h"
@@ -78,7 +78,7 @@ void SetUpDisplay() {
   }
   int t = s.MonitorType;
   s.ColorDisplay = ColorMonitorType(t) ? -1 : 0;
-  platform::TheBackend().MonitorTypeChosen(t);
+  platform::TheHost().MonitorTypeChosen(t);
   int mode = 0, rows = 0;
   GetVMode(mode, rows);
   s.StartVideoMode = static_cast<int16_t>(mode);
@@ -123,7 +123,7 @@ int RunProgram(std::string_view command_tail) {
   if (HasOption("/?")) {
     for (const char* line : kUsageLines) {
       platform::WriteText(line, true);
-      platform::TheBackend().ShellLine(line);
+      platform::TheHost().ShellLine(line);
     }
     g_shared.QuitRequested = -1;
   } else {
@@ -147,7 +147,7 @@ int RunProgram(std::string_view command_tail) {
 
 int RunInForeignWindow() {
   SeedRandom(ClockSeconds());
-  g_random.RandomSeed ^= platform::TheBackend().SeedVariation() & 0xFFFFFFu;
+  g_random.RandomSeed ^= platform::TheHost().SeedVariation() & 0xFFFFFFu;
   g_shared.QuitRequested = 0;
   g_drawing.KeysRead = false;
   SetUpDisplay();

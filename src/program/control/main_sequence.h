@@ -15,7 +15,7 @@ bool CommandTailHas(std::string_view command_tail, std::string_view option);
 // Runs the program for the command tail; returns the exit status.
 int RunProgram(std::string_view command_tail);
 // Hack mode, inside a screen saver or locker that owns the window and the
-// keyboard: the stored pattern until the backend reports a quit, with no
+// keyboard: the stored pattern until the host reports a quit, with no
 // settings form, menus, save or closing wipe, and no key named in the
 // start-up banner. Returns the exit status.
 int RunInForeignWindow();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/resident.h"
 #include "machine/screen.h"
 #include "program/control/run_loop.h"
@@ -28,7 +28,7 @@ constexpr int16_t kNoDisplayForResident = 4;
 // A line for the screen and for the shell the program was started from.
 void ReportLine(const std::string& line) {
   platform::WriteText(line, true);
-  platform::TheBackend().ShellLine(line);
+  platform::TheHost().ShellLine(line);
 }
 
 std::string StatusLine(const char* prefix, int16_t status) {
@@ -47,7 +47,7 @@ int ReportInstallFailure(const char* prefix, int16_t status) {
   const std::string line = StatusLine(prefix, status);
   platform::WriteText(line, true);
   if (reason.empty()) {
-    platform::TheBackend().ShellLine(line);
+    platform::TheHost().ShellLine(line);
     return kResidentFailed;
   }
   platform::WriteErrorLine(reason);

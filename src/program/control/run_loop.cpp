@@ -1,7 +1,7 @@
 #include "program/control/run_loop.h"
 
-#include "machine/backend.h"
 #include "machine/clock.h"
+#include "machine/host.h"
 #include "machine/screen.h"
 #include "program/control/options_menu.h"
 #include "program/display/catalogue.h"
@@ -81,7 +81,7 @@ void RunLoopTurn() {
   }
   PatternStep();
   g_shared.RestartPattern = 0;
-  if (platform::TheBackend().QuitSignalled()) g_shared.QuitRequested = -1;
+  if (platform::TheHost().QuitSignalled()) g_shared.QuitRequested = -1;
 }
 
 }  // namespace glw

@@ -18,7 +18,7 @@
 
 #include "common/text.h"
 #include "common/user_files.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "program/state/shared_state.h"
 #include "program/ui/colors.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/screen.h"
 #include "program/display/drawing_state.h"
 #include "program/display/greeting_cards.h"
@@ -44,7 +44,7 @@ void PatternStep() {
   if (number >= 1 && number <= kPatternCount) kPatterns[static_cast<size_t>(number - 1)].step();
   BannerStep();
   if (g_settings.Slowdown > 0) StepDelay();
-  platform::TheBackend().PatternStepDone();
+  platform::TheHost().PatternStepDone();
 }
 
 void PickPattern() {

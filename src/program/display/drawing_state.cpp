@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "common/numbers.h"
-#include "machine/backend.h"
 #include "machine/clock.h"
+#include "machine/host.h"
 #include "machine/random.h"
 #include "machine/screen.h"
 #include "machine/speaker.h"
@@ -152,9 +152,9 @@ void SpeedUp() {
 }
 
 void StepDelay() {
-  // Each repetition of the busy delay lasts 20 microseconds; the backend
+  // Each repetition of the busy delay lasts 20 microseconds; the host
   // sleeps (or moves its virtual clock) for the whole delay at once.
-  if (g_settings.Slowdown > 0) platform::TheBackend().Wait(int64_t{g_settings.Slowdown} * 20);
+  if (g_settings.Slowdown > 0) platform::TheHost().Wait(int64_t{g_settings.Slowdown} * 20);
 }
 
 void BannerStep() {

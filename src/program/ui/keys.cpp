@@ -1,6 +1,6 @@
 #include "program/ui/keys.h"
 
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw {
 
@@ -9,13 +9,13 @@ int16_t PollKey() {
   // returns and the program leaves through its normal path.
   if (QuitPending()) return key::kEsc;
   platform::KeyText text;
-  if (!platform::TheBackend().PollKeyText(text) || text.length == 0) return 0;
+  if (!platform::TheHost().PollKeyText(text) || text.length == 0) return 0;
   if (text.length == 1) return text.bytes[0];
   return static_cast<int16_t>(-text.bytes[1]);
 }
 
 bool QuitPending() {
-  return platform::TheBackend().QuitSignalled();
+  return platform::TheHost().QuitSignalled();
 }
 
 void ReadKey(int16_t& key) {
@@ -29,7 +29,7 @@ void ReadKey(int16_t& key) {
 
 std::string WaitForKey() {
   platform::KeyText text;
-  while (!platform::TheBackend().PollKeyText(text) || text.length == 0) {
+  while (!platform::TheHost().PollKeyText(text) || text.length == 0) {
     if (QuitPending()) return std::string(1, static_cast<char>(key::kEsc));
   }
   if (text.length == 1) {

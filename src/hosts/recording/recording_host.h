@@ -1,6 +1,6 @@
-// --record: a backend that wraps the one the host made, passes every call
+// --record: a host that wraps the one the host made, passes every call
 // on, and records the screen at each run-loop turn at which a frame is due
-// by that backend's clock (virtual in headless runs, real elsewhere). The
+// by that host's clock (virtual in headless runs, real elsewhere). The
 // run's end, by whatever path, writes the last frame and closes the file.
 #pragma once
 
@@ -8,17 +8,17 @@
 #include <string>
 
 #include "hosts/recording/recorder.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 
-class RecordingBackend : public Backend {
+class RecordingHost : public Host {
  public:
   // On a virtual clock every frame is kept, the program waiting for the
   // encoder when it is behind; on a real one a frame that finds the encoder
   // behind is taken at a later turn instead.
-  RecordingBackend(std::unique_ptr<Backend> inner, std::unique_ptr<Recorder> recorder,
-                   int frames_per_second, bool virtual_clock);
+  RecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<Recorder> recorder,
+                int frames_per_second, bool virtual_clock);
 
   int DetectMonitor() override { return inner_->DetectMonitor(); }
   int TextRows() override { return inner_->TextRows(); }
@@ -42,13 +42,13 @@ class RecordingBackend : public Backend {
   void ShellLine(std::string_view line) override { inner_->ShellLine(line); }
   bool QuitSignalled() override;
   void Shutdown() override;
-  Backend* Wrapped() override { return inner_.get(); }
+  Host* Wrapped() override { return inner_.get(); }
 
  private:
   // The frame period the clock is in now.
   int64_t Period();
 
-  std::unique_ptr<Backend> inner_;
+  std::unique_ptr<Host> inner_;
   std::unique_ptr<Recorder> recorder_;
   const int fps_;
   const bool virtual_clock_;

@@ -1,7 +1,7 @@
 // The seam between the program and the machine it runs on. The program sees
-// one display (the screen model of screen.h, which the backend presents),
-// one keyboard queue, one clock and one speaker; a backend provides them.
-// Backends: headless (virtual clock, scripted keys), window, terminal.
+// one display (the screen model of screen.h, which the host presents),
+// one keyboard queue, one clock and one speaker; a host provides them.
+// Hosts: headless (virtual clock, scripted keys), window, terminal.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,9 @@ struct CalendarDate {
 
 inline constexpr int64_t kMicrosPerDay = 86'400'000'000;
 
-class Backend {
+class Host {
  public:
-  virtual ~Backend() = default;
+  virtual ~Host() = default;
 
   // The display: its MonitorType number, the rows of its text screen, and
   // the video mode its text screen reports.
@@ -87,13 +87,13 @@ class Backend {
   // Leaves the display as it was found; writes headless dumps.
   virtual void Shutdown() {}
 
-  // A backend that wraps another (the recording) returns the one it wraps.
-  virtual Backend* Wrapped() { return nullptr; }
+  // A host that wraps another (the recording) returns the one it wraps.
+  virtual Host* Wrapped() { return nullptr; }
 };
 
-Backend& TheBackend();
-void InstallBackend(std::unique_ptr<Backend> backend);
-void RemoveBackend();
+Host& TheHost();
+void InstallHost(std::unique_ptr<Host> host);
+void RemoveHost();
 
 // Writes one of the program's own lines on standard error: "GLIMWEFT(tm): "
 // and the message. A message that opens with the program's name ("GLIMWEFT(tm)

@@ -1,6 +1,6 @@
-// The window backend on SDL's offscreen driver: keys from synthetic events,
+// The window host on SDL's offscreen driver: keys from synthetic events,
 // the quit request, and what a presentation converts.
-#include "hosts/window/window_backend.h"
+#include "hosts/window/window_host.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hosts/services/key_queue.h"
-#include "hosts/window/window_host.h"
+#include "hosts/window/window_entry.h"
 #include "machine/font.h"
 #include "machine/screen.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 using namespace picture;
 
-class WindowBackendTest : public ::testing::Test {
+class WindowHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -32,21 +32,21 @@ class WindowBackendTest : public ::testing::Test {
     Make(WindowOptions{});
   }
   void TearDown() override {
-    if (backend_) backend_->Shutdown();
-    backend_.reset();
+    if (host_) host_->Shutdown();
+    host_.reset();
     g_window_options = WindowOptions{};
   }
-  // A backend with the window's own options.
+  // A host with the window's own options.
   void Make(const WindowOptions& own) {
-    if (backend_) backend_->Shutdown();
-    backend_.reset();
+    if (host_) host_->Shutdown();
+    host_.reset();
     g_window_options = own;
     PlatformOptions options;
     options.pace = 0;
     std::string error;
-    std::unique_ptr<Backend> made = MakeWindowBackend(options, error);
+    std::unique_ptr<Host> made = MakeWindowHost(options, error);
     ASSERT_NE(made, nullptr) << error;
-    backend_.reset(static_cast<WindowBackend*>(made.release()));
+    host_.reset(static_cast<WindowHost*>(made.release()));
   }
 
   void KeyDown(SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
@@ -54,36 +54,36 @@ class WindowBackendTest : public ::testing::Test {
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = sym;
     event.key.keysym.mod = mod;
-    backend_->HandleEvent(event);
+    host_->HandleEvent(event);
   }
   void Text(const char* utf8) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    backend_->HandleEvent(event);
+    host_->HandleEvent(event);
   }
   std::vector<KeyText> TakeKeys() {
     std::vector<KeyText> keys;
     KeyText key;
-    while (backend_->PollKeyText(key)) keys.push_back(key);
+    while (host_->PollKeyText(key)) keys.push_back(key);
     return keys;
   }
   uint32_t FramePixel(int x, int y) const {
-    return backend_->Frame()[static_cast<size_t>(y) * kFrameWidth + x];
+    return host_->Frame()[static_cast<size_t>(y) * kFrameWidth + x];
   }
 
-  std::unique_ptr<WindowBackend> backend_;
+  std::unique_ptr<WindowHost> host_;
 };
 
-TEST_F(WindowBackendTest, DisplayIsAColourVgaWithAStandardTextScreen) {
-  EXPECT_EQ(backend_->DetectMonitor(), 7);
-  EXPECT_EQ(backend_->TextRows(), 25);
-  EXPECT_EQ(backend_->TextVideoMode(), 3);
+TEST_F(WindowHostTest, DisplayIsAColourVgaWithAStandardTextScreen) {
+  EXPECT_EQ(host_->DetectMonitor(), 7);
+  EXPECT_EQ(host_->TextRows(), 25);
+  EXPECT_EQ(host_->TextVideoMode(), 3);
   EXPECT_EQ(g_screen.rows, 25);
-  EXPECT_FALSE(backend_->QuitSignalled());
+  EXPECT_FALSE(host_->QuitSignalled());
 }
 
-TEST_F(WindowBackendTest, KeyEventsQueueInTypedOrder) {
+TEST_F(WindowHostTest, KeyEventsQueueInTypedOrder) {
   KeyDown(SDLK_q);
   Text("q");
   KeyDown(SDLK_F3);
@@ -103,17 +103,17 @@ TEST_F(WindowBackendTest, KeyEventsQueueInTypedOrder) {
   EXPECT_EQ(TakeKeys(), expected);
 }
 
-TEST_F(WindowBackendTest, AltEnterBelongsToTheWindow) {
-  bool before = backend_->FullScreen();
+TEST_F(WindowHostTest, AltEnterBelongsToTheWindow) {
+  bool before = host_->FullScreen();
   KeyDown(SDLK_RETURN, KMOD_LALT);
-  EXPECT_NE(backend_->FullScreen(), before);
+  EXPECT_NE(host_->FullScreen(), before);
   KeyDown(SDLK_RETURN, KMOD_LALT);
-  EXPECT_EQ(backend_->FullScreen(), before);
+  EXPECT_EQ(host_->FullScreen(), before);
   KeyDown(SDLK_RETURN);
   EXPECT_EQ(TakeKeys(), std::vector<KeyText>{KeyText::Char(13)});
 }
 
-TEST_F(WindowBackendTest, QueueHoldsAtLeastSixteenKeysAndDropsWhenFull) {
+TEST_F(WindowHostTest, QueueHoldsAtLeastSixteenKeysAndDropsWhenFull) {
   for (int i = 0; i < static_cast<int>(kKeyQueueLimit) + 5; ++i) {
     KeyDown(SDLK_a);
     Text(std::string(1, static_cast<char>('a' + i % 26)).c_str());
@@ -124,49 +124,49 @@ TEST_F(WindowBackendTest, QueueHoldsAtLeastSixteenKeysAndDropsWhenFull) {
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], KeyText::Char('a' + i % 26)) << i;
 }
 
-TEST_F(WindowBackendTest, WindowCloseAsksTheProgramToEnd) {
+TEST_F(WindowHostTest, WindowCloseAsksTheProgramToEnd) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
   event.window.event = SDL_WINDOWEVENT_CLOSE;
-  backend_->HandleEvent(event);
-  EXPECT_TRUE(backend_->QuitSignalled());
+  host_->HandleEvent(event);
+  EXPECT_TRUE(host_->QuitSignalled());
 }
 
-TEST_F(WindowBackendTest, FirstTerminationSignalOnlyAsksTheProgramToEnd) {
+TEST_F(WindowHostTest, FirstTerminationSignalOnlyAsksTheProgramToEnd) {
   std::raise(SIGTERM);
-  EXPECT_TRUE(backend_->QuitSignalled());
+  EXPECT_TRUE(host_->QuitSignalled());
 }
 
-TEST_F(WindowBackendTest, MonochromeTypesGiveModeSevenInWhiteOnBlack) {
-  backend_->MonitorTypeChosen(1);
+TEST_F(WindowHostTest, MonochromeTypesGiveModeSevenInWhiteOnBlack) {
+  host_->MonitorTypeChosen(1);
   EXPECT_EQ(g_screen.video_mode, 7);
   SetColor(12, 1);
   SetCursor(1, 1);
   ShowCursor(false);
   WriteText("\xDB");  // a full block: its foreground everywhere
-  backend_->PresentNow();
+  host_->PresentNow();
   EXPECT_EQ(FramePixel(0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(FramePixel(8, 0), 0xFF000000u);  // column 2: a space in 7 on 0
 }
 
-TEST_F(WindowBackendTest, ColourTextTypesKeepModeThree) {
-  backend_->MonitorTypeChosen(3);
+TEST_F(WindowHostTest, ColourTextTypesKeepModeThree) {
+  host_->MonitorTypeChosen(3);
   EXPECT_EQ(g_screen.video_mode, 3);
   SetColor(12, 1);
   SetCursor(1, 1);
   WriteText("\xDB");
   SetCursor(20, 1);
-  backend_->PresentNow();
+  host_->PresentNow();
   EXPECT_EQ(FramePixel(0, 0), 0xFFFF5555u);
 }
 
-TEST_F(WindowBackendTest, PresentationShowsTheTextScreenAndClearsTheMarks) {
+TEST_F(WindowHostTest, PresentationShowsTheTextScreenAndClearsTheMarks) {
   SetColor(14, 1);
   SetCursor(3, 5);
   WriteText("Hi");
   SetCursor(10, 1);
   ShowCursor(false);
-  backend_->PresentNow();
+  host_->PresentNow();
   EXPECT_FALSE(g_screen.changes.Any());
   ColorTable colors = TextColors(false);
   for (int line = 0; line < kCellHeight; ++line) {
@@ -178,24 +178,24 @@ TEST_F(WindowBackendTest, PresentationShowsTheTextScreenAndClearsTheMarks) {
   }
 }
 
-TEST_F(WindowBackendTest, PresentationConvertsOnlyWhatTheMarksName) {
+TEST_F(WindowHostTest, PresentationConvertsOnlyWhatTheMarksName) {
   EnterGraphicsScreen();
-  backend_->PresentNow();
+  host_->PresentNow();
   EXPECT_EQ(FramePixel(10, 10), 0xFF000000u);
   PixelAt(10, 10) = 15;  // changed behind the model's back: no mark
   PlotPoint(300, 400, 12);
-  backend_->PresentNow();
+  host_->PresentNow();
   EXPECT_EQ(FramePixel(300, 400), 0xFFFF5555u);
   EXPECT_EQ(FramePixel(10, 10), 0xFF000000u);
   // A palette change redraws everything through the new palette.
   SetPaletteEntry(12, 63 * 256);
-  backend_->PresentNow();
+  host_->PresentNow();
   EXPECT_EQ(FramePixel(300, 400), 0xFF00FF00u);
   EXPECT_EQ(FramePixel(10, 10), 0xFFFFFFFFu);
   // So does a change of surface requested by the resident flow.
   PixelAt(20, 20) = 14;
-  backend_->VideoModeChanged();
-  backend_->PresentNow();
+  host_->VideoModeChanged();
+  host_->PresentNow();
   EXPECT_EQ(FramePixel(20, 20), 0xFFFFFF55u);
 }
 
@@ -203,21 +203,21 @@ TEST_F(WindowBackendTest, PresentationConvertsOnlyWhatTheMarksName) {
 // default, each window line showing the frame row under its centre (rows
 // repeated evenly, a fifth of them once more at the scale of one); with
 // --square-pixels each frame pixel an s x s square. Centred on black.
-TEST_F(WindowBackendTest, WindowSurfaceShowsTheFrameAtItsScaleOnBlack) {
+TEST_F(WindowHostTest, WindowSurfaceShowsTheFrameAtItsScaleOnBlack) {
   for (bool square : {false, true}) {
     SCOPED_TRACE(square ? "square pixels" : "4:3");
     WindowOptions own;
     own.square_pixels = square;
     Make(own);
-    ASSERT_TRUE(backend_->DrawsOnSurface());
+    ASSERT_TRUE(host_->DrawsOnSurface());
     SetColor(15, 4);
     SetCursor(1, 1);
     WriteText("A");
     ShowCursor(false);
-    backend_->PresentNow();
+    host_->PresentNow();
     // Window line `line` of the picture shows frame row (line + 1/2) x 400 / lines.
     auto check = [&](int x, int y) {
-      SDL_Surface* surface = SDL_GetWindowSurface(backend_->Window());
+      SDL_Surface* surface = SDL_GetWindowSurface(host_->Window());
       ASSERT_NE(surface, nullptr);
       const int shown = square ? 400 : 480;
       const int s = std::min(surface->w / kFrameWidth, surface->h / shown);
@@ -254,11 +254,11 @@ TEST_F(WindowBackendTest, WindowSurfaceShowsTheFrameAtItsScaleOnBlack) {
     // A later change reaches the window; so does everything after a resize.
     SetCursor(25, 80);
     WriteText("Z");
-    backend_->Wait(20'000);
+    host_->Wait(20'000);
     for (int x = 632; x < 640; ++x) check(x, 24 * kCellHeight + 6);
-    SDL_SetWindowSize(backend_->Window(), 700, 500);
-    backend_->Wait(20'000);
-    backend_->PresentNow();
+    SDL_SetWindowSize(host_->Window(), 700, 500);
+    host_->Wait(20'000);
+    host_->PresentNow();
     check(0, 5);
     check(639, 399);
   }
@@ -267,7 +267,7 @@ TEST_F(WindowBackendTest, WindowSurfaceShowsTheFrameAtItsScaleOnBlack) {
 // A button or the wheel while a pattern draws ends the run as a blank, a key
 // that is no short-cut; not in a menu (no pattern step between the polls),
 // and never with --keys-only.
-TEST_F(WindowBackendTest, ButtonsEndAPatternAsAKeyThatIsNoShortCut) {
+TEST_F(WindowHostTest, ButtonsEndAPatternAsAKeyThatIsNoShortCut) {
   auto press = [&](Uint32 type) {
     SDL_Event event{};
     event.type = type;
@@ -279,8 +279,8 @@ TEST_F(WindowBackendTest, ButtonsEndAPatternAsAKeyThatIsNoShortCut) {
   auto draw = [&](bool step) {
     KeyText key;
     for (int turn = 0; turn < 3; ++turn) {
-      backend_->PollKeyText(key);
-      if (step) backend_->PatternStepDone();
+      host_->PollKeyText(key);
+      if (step) host_->PatternStepDone();
     }
   };
   struct Case {
@@ -301,60 +301,60 @@ TEST_F(WindowBackendTest, ButtonsEndAPatternAsAKeyThatIsNoShortCut) {
     Make(own);
     draw(c.drawing);
     press(c.event);
-    backend_->Wait(20'000);
+    host_->Wait(20'000);
     std::vector<KeyText> keys;
     KeyText key;
-    while (backend_->PollKeyText(key)) keys.push_back(key);
+    while (host_->PollKeyText(key)) keys.push_back(key);
     EXPECT_EQ(keys, c.ends ? std::vector<KeyText>{KeyText::Char(' ')} : std::vector<KeyText>{});
   }
 }
 
-TEST_F(WindowBackendTest, ClockIsTheLocalWallClock) {
+TEST_F(WindowHostTest, ClockIsTheLocalWallClock) {
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
-  int64_t micros = backend_->TimeOfDayMicros();
+  int64_t micros = host_->TimeOfDayMicros();
   int64_t expected = ((int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000;
   int64_t difference = (micros - expected + kMicrosPerDay) % kMicrosPerDay;
   EXPECT_LT(difference, 2'000'000);
-  CalendarDate today = backend_->Today();
+  CalendarDate today = host_->Today();
   EXPECT_EQ(today.year, local.tm_year + 1900);
   EXPECT_EQ(today.month, local.tm_mon + 1);
   EXPECT_EQ(today.day, local.tm_mday);
 }
 
-TEST_F(WindowBackendTest, WindowOpensHiddenAndShowsAtTheFirstFrame) {
-  ASSERT_NE(backend_->Window(), nullptr);
-  EXPECT_TRUE(SDL_GetWindowFlags(backend_->Window()) & SDL_WINDOW_HIDDEN);
-  EXPECT_STREQ(SDL_GetWindowTitle(backend_->Window()), "GLIMWEFT(tm)");
-  backend_->Wait(1000);
-  Uint32 flags = SDL_GetWindowFlags(backend_->Window());
+TEST_F(WindowHostTest, WindowOpensHiddenAndShowsAtTheFirstFrame) {
+  ASSERT_NE(host_->Window(), nullptr);
+  EXPECT_TRUE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_HIDDEN);
+  EXPECT_STREQ(SDL_GetWindowTitle(host_->Window()), "GLIMWEFT(tm)");
+  host_->Wait(1000);
+  Uint32 flags = SDL_GetWindowFlags(host_->Window());
   EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
   EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
 }
 
-TEST_F(WindowBackendTest, FullScreenOptionStartsFullScreen) {
-  backend_->Shutdown();
+TEST_F(WindowHostTest, FullScreenOptionStartsFullScreen) {
+  host_->Shutdown();
   g_window_options.fullscreen = true;
   std::string error;
-  std::unique_ptr<Backend> made = MakeWindowBackend(PlatformOptions{}, error);
+  std::unique_ptr<Host> made = MakeWindowHost(PlatformOptions{}, error);
   g_window_options = WindowOptions{};
   ASSERT_NE(made, nullptr) << error;
-  backend_.reset(static_cast<WindowBackend*>(made.release()));
-  backend_->PresentNow();
-  EXPECT_TRUE(backend_->FullScreen());
-  EXPECT_TRUE(SDL_GetWindowFlags(backend_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  host_.reset(static_cast<WindowHost*>(made.release()));
+  host_->PresentNow();
+  EXPECT_TRUE(host_->FullScreen());
+  EXPECT_TRUE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-TEST_F(WindowBackendTest, ResidentHooksGiveUpAndRetakeTheDisplay) {
+TEST_F(WindowHostTest, ResidentHooksGiveUpAndRetakeTheDisplay) {
   KeyDown(SDLK_F1);
-  backend_->ResidentDetach();
+  host_->ResidentDetach();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0u);
-  EXPECT_EQ(backend_->Window(), nullptr);
+  EXPECT_EQ(host_->Window(), nullptr);
 
-  backend_->ResidentPopUp();
-  ASSERT_NE(backend_->Window(), nullptr);
-  Uint32 flags = SDL_GetWindowFlags(backend_->Window());
+  host_->ResidentPopUp();
+  ASSERT_NE(host_->Window(), nullptr);
+  Uint32 flags = SDL_GetWindowFlags(host_->Window());
   EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
   // It covers the screen by its own place and size; a full-screen flag would
   // only make SDL wait for a change that never comes.
@@ -362,24 +362,24 @@ TEST_F(WindowBackendTest, ResidentHooksGiveUpAndRetakeTheDisplay) {
   SDL_Rect screen{};
   ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
   int x = -1, y = -1, w = 0, h = 0;
-  SDL_GetWindowPosition(backend_->Window(), &x, &y);
-  SDL_GetWindowSize(backend_->Window(), &w, &h);
+  SDL_GetWindowPosition(host_->Window(), &x, &y);
+  SDL_GetWindowSize(host_->Window(), &w, &h);
   EXPECT_EQ(w, screen.w);
   EXPECT_EQ(h, screen.h);
   EXPECT_EQ(x, screen.x);
   EXPECT_EQ(y, screen.y);
   EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
   KeyText key;
-  EXPECT_FALSE(backend_->PollKeyText(key));  // keys from before the pop-up are gone
+  EXPECT_FALSE(host_->PollKeyText(key));  // keys from before the pop-up are gone
   KeyDown(SDLK_F8);
-  EXPECT_TRUE(backend_->PollKeyText(key));
+  EXPECT_TRUE(host_->PollKeyText(key));
   EXPECT_EQ(key, KeyText::Extended(66));
 
-  backend_->ResidentPopDown();
-  EXPECT_EQ(backend_->Window(), nullptr);
-  backend_->ResidentPopUp();
-  EXPECT_NE(backend_->Window(), nullptr);
-  backend_->ResidentPopDown();
+  host_->ResidentPopDown();
+  EXPECT_EQ(host_->Window(), nullptr);
+  host_->ResidentPopUp();
+  EXPECT_NE(host_->Window(), nullptr);
+  host_->ResidentPopDown();
 }
 
 TEST(WindowFactoryTest, NoDisplayIsOneClearLine) {
@@ -391,7 +391,7 @@ TEST(WindowFactoryTest, NoDisplayIsOneClearLine) {
   }
   EXPECT_FALSE(WindowDisplayReachable());
   std::string error;
-  EXPECT_EQ(MakeWindowBackend(PlatformOptions{}, error), nullptr);
+  EXPECT_EQ(MakeWindowHost(PlatformOptions{}, error), nullptr);
   EXPECT_NE(error.find("no display"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
   for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);

@@ -3,7 +3,7 @@
 // output, nor see the desktop's idle time); elsewhere, and for a plain
 // window, the automatic choice stands. --fullscreen is declared by the
 // window and the Wayland host alike: it leaves the choice between them.
-#include "hosts/wayland/wayland_backend.h"
+#include "hosts/wayland/wayland_host.h"
 
 #include <gtest/gtest.h>
 

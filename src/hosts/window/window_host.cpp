@@ -1,4 +1,4 @@
-#include "hosts/window/window_backend.h"
+#include "hosts/window/window_host.h"
 
 #include <SDL_syswm.h>
 #include <unistd.h>
@@ -106,19 +106,19 @@ bool StartVideoDriver(std::string& error) {
 
 }  // namespace
 
-WindowBackend::WindowBackend(const PlatformOptions& options, const WindowOptions& own)
-    : RealTimeBackend(options.pace, kSixtiethMicros),
+WindowHost::WindowHost(const PlatformOptions& options, const WindowOptions& own)
+    : RealTimeHost(options.pace, kSixtiethMicros),
       presenter_(own.fullscreen),
       keys_only_(own.keys_only) {
   presenter_.SetSquarePixels(own.square_pixels);
   ResetScreen(TextRows(), TextVideoMode());
 }
 
-WindowBackend::~WindowBackend() {
+WindowHost::~WindowHost() {
   Shutdown();
 }
 
-bool WindowBackend::Open(std::string& error) {
+bool WindowHost::Open(std::string& error) {
   if (!StartVideo(error) || !MakeWindow(false, error)) {
     StopVideo();
     SDL_Quit();
@@ -128,10 +128,10 @@ bool WindowBackend::Open(std::string& error) {
   return true;
 }
 
-bool WindowBackend::StartVideo(std::string& error) {
+bool WindowHost::StartVideo(std::string& error) {
   if (video_) return true;
   PrepareSdl();
-  // The display probe leaves SDL's video running for the backend it chose:
+  // The display probe leaves SDL's video running for the host it chose:
   // starting it is most of the time to the first picture.
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !StartVideoDriver(error)) return false;
   EndRunWhenDisplayIsLost(resident_copy_);
@@ -140,23 +140,23 @@ bool WindowBackend::StartVideo(std::string& error) {
   return true;
 }
 
-bool WindowBackend::MakeWindow(bool pop_up, std::string& error) {
+bool WindowHost::MakeWindow(bool pop_up, std::string& error) {
   connection_fd_ = -2;
   return presenter_.MakeWindow(pop_up, error);
 }
 
-void WindowBackend::CloseWindow() {
+void WindowHost::CloseWindow() {
   presenter_.CloseWindow();
   connection_fd_ = -2;
 }
 
-void WindowBackend::StopVideo() {
+void WindowHost::StopVideo() {
   CloseWindow();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_ = false;
 }
 
-void WindowBackend::MonitorTypeChosen(int monitor_type) {
+void WindowHost::MonitorTypeChosen(int monitor_type) {
   const bool monochrome = !ColorMonitorType(monitor_type);
   presenter_.SetMonochrome(monochrome);
   // A monochrome adapter's text mode is mode 7.
@@ -165,7 +165,7 @@ void WindowBackend::MonitorTypeChosen(int monitor_type) {
 
 // ---- the real-time loop's hooks --------------------------------------------
 
-void WindowBackend::TakeEvents() {
+void WindowHost::TakeEvents() {
   if (!video_) return;
   SDL_Event event;
   bool moved = false, pressed = false;
@@ -179,26 +179,26 @@ void WindowBackend::TakeEvents() {
   presenter_.FollowMonitors(MonotonicMicros());
 }
 
-int64_t WindowBackend::FrameWantedAt(int64_t now_us) {
+int64_t WindowHost::FrameWantedAt(int64_t now_us) {
   return quitting_ ? kNever : presenter_.FrameWantedAt(now_us);
 }
 
-void WindowBackend::Present(int64_t /*now_us*/) {
+void WindowHost::Present(int64_t /*now_us*/) {
   presenter_.PresentNow();
 }
 
-void WindowBackend::AddDescriptors(WaitSet& set) {
+void WindowHost::AddDescriptors(WaitSet& set) {
   if (video_) set.Add(ConnectionFd());
   if (video_ && presenter_.PopUp()) set.Add(MonitorChangeFd());
 }
 
 // A desktop whose connection cannot be waited on is looked at once a frame.
-int64_t WindowBackend::LongestSleepMicros() {
+int64_t WindowHost::LongestSleepMicros() {
   return video_ && ConnectionFd() < 0 ? kSixtiethMicros : kNever;
 }
 
 // The desktop's connection, where the video driver has one to wait on.
-int WindowBackend::ConnectionFd() {
+int WindowHost::ConnectionFd() {
   if (connection_fd_ != -2) return connection_fd_;
   connection_fd_ = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -212,7 +212,7 @@ int WindowBackend::ConnectionFd() {
   return connection_fd_;
 }
 
-void WindowBackend::HandleEvent(const SDL_Event& event) {
+void WindowHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       closed_ = true;
@@ -280,7 +280,7 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
 
 // The pointer's place is read on the desktop, not in the window: the window
 // moving or growing under a pointer that stays put (Alt-Enter) is no motion.
-void WindowBackend::WatchPointer(bool moved, bool pressed) {
+void WindowHost::WatchPointer(bool moved, bool pressed) {
   if (keys_only_ || !Drawing() || Window() == nullptr) {
     pointer_anchored_ = false;
     return;
@@ -302,7 +302,7 @@ void WindowBackend::WatchPointer(bool moved, bool pressed) {
 }
 
 // The program leaves through its normal path; nothing more of it is shown.
-void WindowBackend::Quit() {
+void WindowHost::Quit() {
   if (quitting_) return;
   quitting_ = true;
   presenter_.Hide();
@@ -311,17 +311,17 @@ void WindowBackend::Quit() {
 
 // ---- speaker ---------------------------------------------------------------
 
-void WindowBackend::ToneOn(int hz, int /*ticks*/) {
+void WindowHost::ToneOn(int hz, int /*ticks*/) {
   if (!quitting_) tones_.Start(hz);
 }
 
-void WindowBackend::ToneOff() {
+void WindowHost::ToneOff() {
   tones_.Stop();
 }
 
 // ---- resident mode -------------------------------------------------------
 
-void WindowBackend::ResidentDetach() {
+void WindowHost::ResidentDetach() {
   resident_copy_ = true;
   tones_.Close();
   StopVideo();
@@ -329,7 +329,7 @@ void WindowBackend::ResidentDetach() {
   Keys().Clear();
 }
 
-void WindowBackend::ResidentPopUp() {
+void WindowHost::ResidentPopUp() {
   std::string error;
   CloseWindow();
   if (!StartVideo(error) || !MakeWindow(true, error)) {
@@ -343,7 +343,7 @@ void WindowBackend::ResidentPopUp() {
   PresentNow();
 }
 
-void WindowBackend::ResidentPopDown() {
+void WindowHost::ResidentPopDown() {
   // The desktop shows again once the pop-up is unmapped, so that goes to
   // the server first; letting go of the grabs and closing follow.
   presenter_.Hide();
@@ -358,12 +358,12 @@ void WindowBackend::ResidentPopDown() {
 
 // ---- the rest --------------------------------------------------------------
 
-void WindowBackend::ShellLine(std::string_view line) {
+void WindowHost::ShellLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
 }
 
-void WindowBackend::Shutdown() {
+void WindowHost::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   tones_.Close();
@@ -389,7 +389,7 @@ bool WindowDisplayReachable() {
   }
   window::PrepareSdl();
   std::string error;
-  // Left running when it works: the window backend, chosen next, uses it.
+  // Left running when it works: the window host, chosen next, uses it.
   if (window::StartVideoDriver(error)) return true;
   SDL_Quit();
   return false;
@@ -397,10 +397,10 @@ bool WindowDisplayReachable() {
 
 WindowOptions g_window_options;
 
-std::unique_ptr<Backend> MakeWindowBackend(const PlatformOptions& options, std::string& error) {
-  auto backend = std::make_unique<window::WindowBackend>(options, g_window_options);
-  if (!backend->Open(error)) return nullptr;
-  return backend;
+std::unique_ptr<Host> MakeWindowHost(const PlatformOptions& options, std::string& error) {
+  auto host = std::make_unique<window::WindowHost>(options, g_window_options);
+  if (!host->Open(error)) return nullptr;
+  return host;
 }
 
 namespace {
@@ -426,7 +426,7 @@ extern const HostEntry kHost_window{.name = "window",
                                     .usable_here = WindowDisplayReachable,
                                     .options = kWindowOptionSpecs,
                                     .reset_options = [] { g_window_options = WindowOptions{}; },
-                                    .make = MakeWindowBackend,
+                                    .make = MakeWindowHost,
                                     .resident_layer = "x11"};
 
 }  // namespace glw::platform

@@ -15,7 +15,7 @@
 // layer asked to have served meanwhile (WatchWhileWaiting), so an event, a
 // key or a signal wakes it at once.
 //
-// A host derives from RealTimeBackend and supplies the hooks below: take
+// A host derives from RealTimeHost and supplies the hooks below: take
 // its events, say when it wants a frame, present one, name its descriptors
 // (or, where its events do not come through descriptors, sleep its own way).
 #pragma once
@@ -27,7 +27,7 @@
 
 #include "hosts/services/key_queue.h"
 #include "hosts/services/turn_pacer.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 
@@ -45,7 +45,7 @@ struct WaitSet {
   }
 };
 
-class RealTimeBackend : public Backend {
+class RealTimeHost : public Host {
  public:
   int64_t TimeOfDayMicros() final;
   CalendarDate Today() final;
@@ -58,7 +58,7 @@ class RealTimeBackend : public Backend {
  protected:
   // pace: run-loop turns a second (0: no pacing); frame_us: the host's
   // frame period, the least time between two frames.
-  RealTimeBackend(int pace, int64_t frame_us);
+  RealTimeHost(int pace, int64_t frame_us);
 
   KeyQueue& Keys() { return keys_; }
 

@@ -1,4 +1,4 @@
-#include "hosts/x11_saver/saver_backend.h"
+#include "hosts/x11_saver/saver_host.h"
 
 #include "hosts/registry.h"
 #include "hosts/services/host_clock.h"
@@ -17,10 +17,10 @@ constexpr uint8_t kWipeScanCode = scan::kF1 + 6;  // F7, the run loop's "Wipe Ou
 
 }  // namespace
 
-SaverBackend::SaverBackend(const PlatformOptions& options)
-    : RealTimeBackend(options.pace, kSixtiethMicros), options_(options) {}
+SaverHost::SaverHost(const PlatformOptions& options)
+    : RealTimeHost(options.pace, kSixtiethMicros), options_(options) {}
 
-SaverBackend::~SaverBackend() {
+SaverHost::~SaverHost() {
   Shutdown();
 }
 
@@ -28,7 +28,7 @@ SaverBackend::~SaverBackend() {
 // anything that takes time (the connection to a server that may be slow to
 // answer, or not answer at all), and no wait on it keeps a signal from
 // ending the run.
-bool SaverBackend::Open(std::string& error) {
+bool SaverHost::Open(std::string& error) {
   InstallQuitSignals();
   EndByQuitSignalAtExit();
   InstallFreshStartSignal();
@@ -41,12 +41,12 @@ bool SaverBackend::Open(std::string& error) {
 // ---- the real-time loop's hooks --------------------------------------------
 
 // A fresh start arrives as the wipe key.
-void SaverBackend::TakeEvents() {
+void SaverHost::TakeEvents() {
   window_.TakeEvents();
   if (TakeFreshStart()) Keys().Push(KeyText::Extended(kWipeScanCode));
 }
 
-int64_t SaverBackend::FrameWantedAt(int64_t now_us) {
+int64_t SaverHost::FrameWantedAt(int64_t now_us) {
   const bool wanted = window_.NeedsWholeRepaint() || picture_.ShapeChanged() ||
                       window_.Width() != painted_w_ || window_.Height() != painted_h_ ||
                       picture_.Outdated({});
@@ -54,23 +54,23 @@ int64_t SaverBackend::FrameWantedAt(int64_t now_us) {
 }
 
 // The caller gives each monitor a window of its own.
-uint32_t SaverBackend::SeedVariation() {
+uint32_t SaverHost::SeedVariation() {
   return CopySeedVariation(window_.Id());
 }
 
 // The graphics screen has no text cursor, and the text screen's is not
 // shown: nobody types here.
-void SaverBackend::Present(int64_t /*now_us*/) {
+void SaverHost::Present(int64_t /*now_us*/) {
   bool sent = false;
   if (!PresentScaledByServer(sent)) PresentThroughImage();
 }
 
-void SaverBackend::AddDescriptors(WaitSet& set) {
+void SaverHost::AddDescriptors(WaitSet& set) {
   set.Add(window_.ConnectionFd());
   set.Add(FreshStartFd());
 }
 
-bool SaverBackend::PresentScaledByServer(bool& sent) {
+bool SaverHost::PresentScaledByServer(bool& sent) {
   if (!scaled_by_server_.IsOpen()) return false;
   const int w = window_.Width(), h = window_.Height();
   const int height = picture::PictureHeight(g_screen);
@@ -97,7 +97,7 @@ bool SaverBackend::PresentScaledByServer(bool& sent) {
   return true;
 }
 
-bool SaverBackend::PresentThroughImage() {
+bool SaverHost::PresentThroughImage() {
   const ImageArea area = window_.Image();
   if (area.pixels == nullptr) return false;
   const bool whole = window_.TakeWholeRepaint() || picture_.ShapeChanged() || painted_by_server_;
@@ -120,7 +120,7 @@ bool SaverBackend::PresentThroughImage() {
   return true;
 }
 
-void SaverBackend::Shutdown() {
+void SaverHost::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   RestoreFreshStartSignal();
@@ -129,10 +129,10 @@ void SaverBackend::Shutdown() {
 
 namespace {
 
-std::unique_ptr<Backend> MakeSaverBackend(const PlatformOptions& options, std::string& error) {
-  auto backend = std::make_unique<SaverBackend>(options);
-  if (!backend->Open(error)) return nullptr;
-  return backend;
+std::unique_ptr<Host> MakeSaverHost(const PlatformOptions& options, std::string& error) {
+  auto host = std::make_unique<SaverHost>(options);
+  if (!host->Open(error)) return nullptr;
+  return host;
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ namespace glw::platform {
 extern const HostEntry kHost_x11_saver{
     .name = "x11-saver",
     .help = "hack mode: drawing into a saver's or locker's window (-root, -window-id)",
-    .make = x11_saver::MakeSaverBackend,
+    .make = x11_saver::MakeSaverHost,
     .draws_into_foreign_window = true};
 
 }  // namespace glw::platform

@@ -5,7 +5,7 @@
 // descriptor a resident layer asked to have served is served during a wait.
 // A host without descriptors (the web page) sleeps its own way, and what
 // arrives in its sleep is taken at once.
-#include "hosts/services/real_time_backend.h"
+#include "hosts/services/real_time_host.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,9 +20,9 @@ namespace glw::platform {
 namespace {
 
 // A host whose events are bytes in a pipe, each one a key.
-class PipeHost final : public RealTimeBackend {
+class PipeHost final : public RealTimeHost {
  public:
-  explicit PipeHost(int pace) : RealTimeBackend(pace, kSixtiethMicros) {
+  explicit PipeHost(int pace) : RealTimeHost(pace, kSixtiethMicros) {
     EXPECT_EQ(::pipe(events_), 0);
   }
   ~PipeHost() override {
@@ -34,7 +34,7 @@ class PipeHost final : public RealTimeBackend {
   int TextVideoMode() override { return 3; }
 
   void Send(char key) { ASSERT_EQ(::write(events_[1], &key, 1), 1); }
-  using RealTimeBackend::Drawing;
+  using RealTimeHost::Drawing;
   void Type(char key) { Keys().Push(KeyText::Char(static_cast<uint8_t>(key))); }
   int looks = 0;
   int frames = 0;
@@ -60,7 +60,7 @@ class PipeHost final : public RealTimeBackend {
   int events_[2] = {-1, -1};
 };
 
-TEST(RealTimeBackendTest, TurnsOfAFrameRunBackToBackWithOneLookAFrame) {
+TEST(RealTimeHostTest, TurnsOfAFrameRunBackToBackWithOneLookAFrame) {
   ResetScreen(25, 3);
   PipeHost host(250);
   const int64_t start = MonotonicMicros();
@@ -79,7 +79,7 @@ TEST(RealTimeBackendTest, TurnsOfAFrameRunBackToBackWithOneLookAFrame) {
   EXPECT_GE(host.frames, 1);
 }
 
-TEST(RealTimeBackendTest, AnEventWakesAWaitingMenuAtOnceAndAKeyIsTaken) {
+TEST(RealTimeHostTest, AnEventWakesAWaitingMenuAtOnceAndAKeyIsTaken) {
   ResetScreen(25, 3);
   PipeHost host(250);
   KeyText key;
@@ -99,7 +99,7 @@ TEST(RealTimeBackendTest, AnEventWakesAWaitingMenuAtOnceAndAKeyIsTaken) {
 // A menu waiting for a key, with nothing on the screen changing: after a
 // tenth of a second it is looked at only when the clock it shows turns
 // (twice in two seconds), not on a fine grid (forty times).
-TEST(RealTimeBackendTest, AnIdleMenuWakesOnlyWhenItsClockTurns) {
+TEST(RealTimeHostTest, AnIdleMenuWakesOnlyWhenItsClockTurns) {
   ResetScreen(25, 3);
   PipeHost host(250);
   KeyText key;
@@ -112,7 +112,7 @@ TEST(RealTimeBackendTest, AnIdleMenuWakesOnlyWhenItsClockTurns) {
 
 // TimedWait's hundredths are one sleep: the host is looked at once, not at
 // each of the twenty steps.
-TEST(RealTimeBackendTest, AWaitInStepsIsOneSleep) {
+TEST(RealTimeHostTest, AWaitInStepsIsOneSleep) {
   ResetScreen(25, 3);
   PipeHost host(250);
   const int64_t start = MonotonicMicros();
@@ -121,7 +121,7 @@ TEST(RealTimeBackendTest, AWaitInStepsIsOneSleep) {
   EXPECT_LE(host.looks, 2);
 }
 
-TEST(RealTimeBackendTest, AWatchedDescriptorIsServedDuringAWait) {
+TEST(RealTimeHostTest, AWatchedDescriptorIsServedDuringAWait) {
   ResetScreen(25, 3);
   PipeHost host(250);
   int bus[2];
@@ -152,13 +152,13 @@ TEST(RealTimeBackendTest, AWatchedDescriptorIsServedDuringAWait) {
 
 // A host without descriptors that sleeps its own way, as a web page does:
 // a key arrives during its n-th sleep, which the sleep reports.
-class OwnSleepHost final : public RealTimeBackend {
+class OwnSleepHost final : public RealTimeHost {
  public:
-  OwnSleepHost() : RealTimeBackend(250, kSixtiethMicros) {}
+  OwnSleepHost() : RealTimeHost(250, kSixtiethMicros) {}
   int DetectMonitor() override { return 7; }
   int TextRows() override { return 25; }
   int TextVideoMode() override { return 3; }
-  using RealTimeBackend::Drawing;
+  using RealTimeHost::Drawing;
 
   std::vector<int64_t> sleeps_us;
   size_t key_in_sleep = 0;  // 1 for the first; 0: none
@@ -183,7 +183,7 @@ class OwnSleepHost final : public RealTimeBackend {
   bool arrived_ = false;
 };
 
-TEST(RealTimeBackendTest, AHostThatSleepsItsOwnWayIsWokenByWhatArrivesAndItIsTaken) {
+TEST(RealTimeHostTest, AHostThatSleepsItsOwnWayIsWokenByWhatArrivesAndItIsTaken) {
   ResetScreen(25, 3);
   OwnSleepHost host;
   host.key_in_sleep = 1;
@@ -207,7 +207,7 @@ TEST(RealTimeBackendTest, AHostThatSleepsItsOwnWayIsWokenByWhatArrivesAndItIsTak
   EXPECT_GE(slept, 40'000);
 }
 
-TEST(RealTimeBackendTest, DrawingTellsAPatternRunFromAWaitingMenu) {
+TEST(RealTimeHostTest, DrawingTellsAPatternRunFromAWaitingMenu) {
   ResetScreen(25, 3);
   OwnSleepHost host;
   KeyText key;
@@ -221,7 +221,7 @@ TEST(RealTimeBackendTest, DrawingTellsAPatternRunFromAWaitingMenu) {
 // The run loop polls, then steps; a menu only polls. A poll reports a
 // pattern when a step ran since the poll before, and that poll took no key:
 // a short-cut key pauses the pattern for the turn that took it.
-TEST(RealTimeBackendTest, APatternIsDrawnWhileTurnsStepWithoutKeys) {
+TEST(RealTimeHostTest, APatternIsDrawnWhileTurnsStepWithoutKeys) {
   ResetScreen(25, 3);
   PipeHost host(1000);
   struct Poll {

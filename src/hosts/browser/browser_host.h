@@ -4,7 +4,7 @@
 // is WebAssembly and its one thread is the page's.
 //
 // The program only changes the screen model. The shared real-time loop
-// (real_time_backend.h) paces the key polls; its sleep is the page's own
+// (real_time_host.h) paces the key polls; its sleep is the page's own
 // (glw_page_wait, an Asyncify sleep in the page's event loop), which the
 // page's input ends at once. A frame converts what changed into the canvas's
 // pixels and hands over only those parts. In saver mode ("/T") the
@@ -17,7 +17,7 @@
 
 #include "hosts/options.h"
 #include "hosts/picture/screen_picture.h"
-#include "hosts/services/real_time_backend.h"
+#include "hosts/services/real_time_host.h"
 
 namespace glw::platform::browser {
 
@@ -44,9 +44,9 @@ class Canvas {
   int height_ = 0;  // the canvas's lines; 0: not yet told
 };
 
-class BrowserBackend final : public RealTimeBackend {
+class BrowserHost final : public RealTimeHost {
  public:
-  explicit BrowserBackend(const PlatformOptions& options);
+  explicit BrowserHost(const PlatformOptions& options);
 
   int DetectMonitor() override { return 7; }
   int TextRows() override { return 25; }
@@ -82,7 +82,7 @@ class BrowserBackend final : public RealTimeBackend {
   bool shut_down_ = false;
 };
 
-// The installed backend as the browser's, or null.
-BrowserBackend* TheBrowserBackend();
+// The installed host as the browser's, or null.
+BrowserHost* TheBrowserHost();
 
 }  // namespace glw::platform::browser

@@ -1,4 +1,4 @@
-#include "machine/backend.h"
+#include "machine/host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,29 +9,29 @@ namespace {
 
 constexpr std::string_view kProgramName = "GLIMWEFT(tm)";
 
-std::unique_ptr<Backend>& Installed() {
-  static std::unique_ptr<Backend> backend;
-  return backend;
+std::unique_ptr<Host>& Installed() {
+  static std::unique_ptr<Host> host;
+  return host;
 }
 
 }  // namespace
 
-Backend& TheBackend() {
+Host& TheHost() {
   if (!Installed()) {
-    WriteErrorLine("no display backend installed");
+    WriteErrorLine("no display host installed");
     std::abort();
   }
   return *Installed();
 }
 
-void Backend::WaitSteps(int64_t first_micros, int64_t step_micros, int steps) {
+void Host::WaitSteps(int64_t first_micros, int64_t step_micros, int steps) {
   for (int i = 0; i < steps; ++i) Wait(i == 0 ? first_micros : step_micros);
 }
 
-void InstallBackend(std::unique_ptr<Backend> backend) {
-  Installed() = std::move(backend);
+void InstallHost(std::unique_ptr<Host> host) {
+  Installed() = std::move(host);
 }
-void RemoveBackend() {
+void RemoveHost() {
   Installed().reset();
 }
 

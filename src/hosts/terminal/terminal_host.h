@@ -1,4 +1,4 @@
-// The terminal backend: the text screen drawn with ncursesw in the
+// The terminal host: the text screen drawn with ncursesw in the
 // terminal's alternate screen, keys read raw from standard input and
 // decoded by key_decoder, a real clock, and a silent speaker.
 //
@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "hosts/options.h"
-#include "hosts/services/real_time_backend.h"
+#include "hosts/services/real_time_host.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_colors.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/screen.h"
 
 namespace glw::platform {
@@ -55,10 +55,10 @@ struct TerminalDescription {
   std::string reset_sequence;  // leaves the alternate screen, cursor shown, plain text
 };
 
-class TerminalBackend : public RealTimeBackend {
+class TerminalHost : public RealTimeHost {
  public:
-  TerminalBackend(const PlatformOptions& options, TerminalDescription description);
-  ~TerminalBackend() override;
+  TerminalHost(const PlatformOptions& options, TerminalDescription description);
+  ~TerminalHost() override;
 
   int DetectMonitor() override;
   int TextRows() override { return rows_; }

@@ -1,4 +1,4 @@
-// The headless backend: the in-memory screen, a virtual clock that only
+// The headless host: the in-memory screen, a virtual clock that only
 // key polls and waits move, a scripted keyboard and a silent speaker that
 // keeps a log. Runs are reproducible from their start time.
 #pragma once
@@ -10,7 +10,7 @@
 #include "hosts/headless/headless_options.h"
 #include "hosts/headless/key_script.h"
 #include "hosts/services/key_queue.h"
-#include "machine/backend.h"
+#include "machine/host.h"
 
 namespace glw::platform {
 
@@ -20,9 +20,9 @@ struct ToneRecord {
   int64_t at_micros;  // virtual time since start
 };
 
-class HeadlessBackend : public Backend {
+class HeadlessHost : public Host {
  public:
-  explicit HeadlessBackend(const HeadlessOptions& options);
+  explicit HeadlessHost(const HeadlessOptions& options);
 
   int DetectMonitor() override { return 7; }
   int TextRows() override { return 25; }
@@ -79,7 +79,7 @@ class HeadlessBackend : public Backend {
   bool scripted_dump_ = false;  // a `dump` has written the files
 };
 
-// The installed backend as the headless one, or null.
-HeadlessBackend* TheHeadlessBackend();
+// The installed host as the headless one, or null.
+HeadlessHost* TheHeadlessHost();
 
 }  // namespace glw::platform

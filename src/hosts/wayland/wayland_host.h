@@ -11,7 +11,7 @@
 
 #include "hosts/options.h"
 #include "hosts/picture/screen_picture.h"
-#include "hosts/services/real_time_backend.h"
+#include "hosts/services/real_time_host.h"
 #include "hosts/wayland/wayland_covers.h"
 #include "hosts/wayland/wayland_display.h"
 
@@ -23,19 +23,19 @@ struct WaylandOptions {
 };
 extern WaylandOptions g_wayland_options;
 
-class WaylandBackend final : public RealTimeBackend {
+class WaylandHost final : public RealTimeHost {
  public:
-  explicit WaylandBackend(const PlatformOptions& options);
-  ~WaylandBackend() override;
+  explicit WaylandHost(const PlatformOptions& options);
+  ~WaylandHost() override;
 
   // Connects and checks that the compositor has what the run needs (a
   // seat; for a resident run an idle protocol too). The outputs are covered
   // once there is something to show. False with a one-line reason.
   bool Open(bool resident, std::string& error);
 
-  // The backend of this process, for the resident layer; null before one
+  // The host of this process, for the resident layer; null before one
   // is made.
-  static WaylandBackend* Current();
+  static WaylandHost* Current();
   WaylandDisplay& Display() { return display_; }
   const Covers& Surfaces() const { return covers_; }
 

@@ -1,4 +1,4 @@
-// Presenting: the backend keeps a copy of the cells it last drew and, at
+// Presenting: the host keeps a copy of the cells it last drew and, at
 // most 30 times a second, draws the cells of the changed rows that differ
 // from it; ncurses then sends the terminal only what changed. A resize, a
 // continue after a stop or a new screen mode redraws everything that fits.
@@ -8,7 +8,7 @@
 // read and queued at once and an idle program does not wake; only a lone
 // Esc, which may still be the start of a key's sequence, shortens a sleep
 // to the end of its wait.
-#include "hosts/terminal/terminal_backend.h"
+#include "hosts/terminal/terminal_host.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -55,8 +55,8 @@ SCREEN* Screen(void* screen) {
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(const PlatformOptions& options, TerminalDescription description)
-    : RealTimeBackend(options.pace, kPresentMicros),
+TerminalHost::TerminalHost(const PlatformOptions& options, TerminalDescription description)
+    : RealTimeHost(options.pace, kPresentMicros),
       description_(std::move(description)),
       rows_(std::clamp(description_.height, 25, kMaxRows)),
       lines_(description_.height),
@@ -64,15 +64,15 @@ TerminalBackend::TerminalBackend(const PlatformOptions& options, TerminalDescrip
   ResetScreen(rows_, 3);
 }
 
-TerminalBackend::~TerminalBackend() {
+TerminalHost::~TerminalHost() {
   GiveBack();
 }
 
-int TerminalBackend::DetectMonitor() {
+int TerminalHost::DetectMonitor() {
   return description_.colors > 0 ? 3 : 1;
 }
 
-void TerminalBackend::MonitorTypeChosen(int monitor_type) {
+void TerminalHost::MonitorTypeChosen(int monitor_type) {
   if (monitor_type == 7) {
     GiveBack();
     WriteErrorLine("MonitorType 7 needs a window for its graphics screen.");
@@ -82,7 +82,7 @@ void TerminalBackend::MonitorTypeChosen(int monitor_type) {
   g_screen.video_mode = TextVideoMode();
 }
 
-void TerminalBackend::Take() {
+void TerminalHost::Take() {
   if (held_ || given_up_) return;
   // ncursesw writes the code page's characters as UTF-8, which needs a
   // UTF-8 character type; the other categories stay "C" so numbers keep
@@ -130,7 +130,7 @@ void TerminalBackend::Take() {
   Draw();
 }
 
-void TerminalBackend::GiveBack() {
+void TerminalHost::GiveBack() {
   if (!held_) return;
   held_ = false;
   endwin();
@@ -141,7 +141,7 @@ void TerminalBackend::GiveBack() {
   std::fflush(stdout);
 }
 
-void TerminalBackend::Shutdown() {
+void TerminalHost::Shutdown() {
   GiveBack();
   given_up_ = true;
   for (const std::string& line : shell_lines_) std::printf("%s\n", line.c_str());
@@ -149,31 +149,31 @@ void TerminalBackend::Shutdown() {
   std::fflush(stdout);
 }
 
-void TerminalBackend::ResidentDetach() {
+void TerminalHost::ResidentDetach() {
   GiveBack();
   given_up_ = true;
 }
 
 // ---- the real-time loop's hooks --------------------------------------------
 
-void TerminalBackend::TakeEvents() {
+void TerminalHost::TakeEvents() {
   Take();
   HandleSignals();
   ReadInput();
 }
 
-int64_t TerminalBackend::FrameWantedAt(int64_t now_us) {
+int64_t TerminalHost::FrameWantedAt(int64_t now_us) {
   const bool cursor_moved =
       CursorShown() != cursor_shown_ ||
       (cursor_shown_ && (g_screen.cursor_row != cursor_row_ || g_screen.cursor_col != cursor_col_));
   return held_ && (redraw_all_ || g_screen.changes.Any() || cursor_moved) ? now_us : kNever;
 }
 
-void TerminalBackend::Present(int64_t /*now_us*/) {
+void TerminalHost::Present(int64_t /*now_us*/) {
   Draw();
 }
 
-void TerminalBackend::AddDescriptors(WaitSet& set) {
+void TerminalHost::AddDescriptors(WaitSet& set) {
   if (held_ && !input_lost_) set.Add(STDIN_FILENO);
   set.Add(TerminalSignalFd());
 }
@@ -181,13 +181,13 @@ void TerminalBackend::AddDescriptors(WaitSet& set) {
 // Input and the terminal's own signals (a resize, a stop) wake a sleep; a
 // lone Esc becomes a key when its wait is over, and nothing else is looked
 // for meanwhile.
-int64_t TerminalBackend::LongestSleepMicros() {
+int64_t TerminalHost::LongestSleepMicros() {
   if (pending_.empty()) return kNever;
   const int64_t quiet = MonotonicMicros() - last_input_;
   return std::max<int64_t>(kLoneEscMicros - quiet, 0) + 1'000;
 }
 
-void TerminalBackend::ReadInput() {
+void TerminalHost::ReadInput() {
   if (!held_ || input_lost_) return;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return;
@@ -206,7 +206,7 @@ void TerminalBackend::ReadInput() {
   input_lost_ = true;
 }
 
-void TerminalBackend::DecodePending() {
+void TerminalHost::DecodePending() {
   if (pending_.empty()) return;
   std::vector<KeyText> keys;
   size_t used = DecodeKeys(pending_, MonotonicMicros() - last_input_, description_.keys, keys);
@@ -214,7 +214,7 @@ void TerminalBackend::DecodePending() {
   for (const KeyText& key : keys) Keys().Push(key);
 }
 
-void TerminalBackend::HandleSignals() {
+void TerminalHost::HandleSignals() {
   DecodePending();  // a lone Esc becomes a key once its wait has passed
   TakeSignalWakes();
   if (!held_) return;
@@ -247,7 +247,7 @@ void TerminalBackend::HandleSignals() {
   }
 }
 
-void TerminalBackend::DrawCell(int row, int col, const Cell& cell) {
+void TerminalHost::DrawCell(int row, int col, const Cell& cell) {
   TerminalLook look = LookOfCell(cell.fg, cell.bg, depth_);
   attr_t attributes = A_NORMAL;
   if (look.bold) attributes |= A_BOLD;
@@ -259,18 +259,18 @@ void TerminalBackend::DrawCell(int row, int col, const Cell& cell) {
   mvwadd_wch(stdscr, top_ + row - 1, left_ + col - 1, &shown);
 }
 
-bool TerminalBackend::CursorShown() const {
+bool TerminalHost::CursorShown() const {
   return g_screen.cursor_visible && !Drawing() && top_ + g_screen.cursor_row <= lines_ &&
          left_ + std::min(g_screen.cursor_col, kColumns) <= columns_;
 }
 
 // Centred in a terminal larger than the screen, at the top left of a smaller.
-void TerminalBackend::PlaceScreen() {
+void TerminalHost::PlaceScreen() {
   top_ = std::max(0, (lines_ - g_screen.rows) / 2);
   left_ = std::max(0, (columns_ - kColumns) / 2);
 }
 
-void TerminalBackend::Draw() {
+void TerminalHost::Draw() {
   if (!held_) return;
   const bool cursor_shown = CursorShown();
   const ScreenChanges& changes = g_screen.changes;

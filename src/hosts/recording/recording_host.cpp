@@ -1,4 +1,4 @@
-#include "hosts/recording/recording_backend.h"
+#include "hosts/recording/recording_host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +13,7 @@ namespace {
 // A clock that went back (a real one set back) moves no frame.
 constexpr int64_t kLongestStep = kMicrosPerDay / 2;
 
-// The GIF's file, made, waiting for the host's backend.
+// The GIF's file, made, waiting for the host.
 class GifRecording final : public Recording {
  public:
   explicit GifRecording(int frames_per_second)
@@ -22,10 +22,9 @@ class GifRecording final : public Recording {
     return recorder_->Open(path, force, error);
   }
   void Discard() override { recorder_->Discard(); }
-  std::unique_ptr<Backend> Record(std::unique_ptr<Backend> host_backend,
-                                  bool virtual_clock) override {
-    return std::make_unique<RecordingBackend>(std::move(host_backend), std::move(recorder_), fps_,
-                                              virtual_clock);
+  std::unique_ptr<Host> Record(std::unique_ptr<Host> host, bool virtual_clock) override {
+    return std::make_unique<RecordingHost>(std::move(host), std::move(recorder_), fps_,
+                                           virtual_clock);
   }
 
  private:
@@ -42,21 +41,20 @@ std::unique_ptr<Recording> StartRecording(const std::string& path, int frames_pe
   return recording;
 }
 
-RecordingBackend::RecordingBackend(std::unique_ptr<Backend> inner,
-                                   std::unique_ptr<Recorder> recorder, int frames_per_second,
-                                   bool virtual_clock)
+RecordingHost::RecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<Recorder> recorder,
+                             int frames_per_second, bool virtual_clock)
     : inner_(std::move(inner)),
       recorder_(std::move(recorder)),
       fps_(frames_per_second),
       virtual_clock_(virtual_clock),
       last_clock_(inner_->TimeOfDayMicros()) {
-  // A backend that leaves the quit signals at their defaults (the headless
+  // A host that leaves the quit signals at their defaults (the headless
   // one) would lose the recording's end to them; caught, the first one ends
   // the run through its normal path, and the last frame is written.
   InstallQuitSignals();
 }
 
-int64_t RecordingBackend::Period() {
+int64_t RecordingHost::Period() {
   const int64_t now = inner_->TimeOfDayMicros();
   int64_t step = (now - last_clock_ + kMicrosPerDay) % kMicrosPerDay;  // across midnight too
   last_clock_ = now;
@@ -64,7 +62,7 @@ int64_t RecordingBackend::Period() {
   return elapsed_ * fps_ / 1'000'000;
 }
 
-bool RecordingBackend::PollKeyText(KeyText& key) {
+bool RecordingHost::PollKeyText(KeyText& key) {
   const bool got = inner_->PollKeyText(key);
   const int64_t period = Period();
   if (period >= next_period_ && !finished_ &&
@@ -74,16 +72,16 @@ bool RecordingBackend::PollKeyText(KeyText& key) {
   return got;
 }
 
-void RecordingBackend::ResidentDetach() {
+void RecordingHost::ResidentDetach() {
   recorder_->Pause();
   inner_->ResidentDetach();
 }
 
-bool RecordingBackend::QuitSignalled() {
+bool RecordingHost::QuitSignalled() {
   return QuitSignalArrived() || inner_->QuitSignalled();
 }
 
-void RecordingBackend::Shutdown() {
+void RecordingHost::Shutdown() {
   if (!finished_) {
     finished_ = true;
     recorder_->Finish(g_screen, Period());

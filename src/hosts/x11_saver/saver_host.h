@@ -1,11 +1,11 @@
 // Hack mode: the program drawing inside a screen saver or locker
 // (xscreensaver, xsecurelock) into a window the caller owns and names.
 //
-// The caller reads the keyboard and ends us with a signal, so this backend
+// The caller reads the keyboard and ends us with a signal, so this host
 // has no keys: SIGUSR1 (a caller's "start afresh") arrives as F7, the run
 // loop's wipe, and SIGTERM, SIGINT and SIGHUP, like the window vanishing,
 // end the run. The shared real-time loop keeps the pace and reads the
-// window's events; at most sixty times a second the backend converts what
+// window's events; at most sixty times a second the host converts what
 // changed in the screen model and sends only that part, scaled to the
 // window's current size, the largest whole factor centred on black (shrunk
 // to fit a window smaller than the picture). The speaker is silent.
@@ -16,18 +16,18 @@
 
 #include "hosts/options.h"
 #include "hosts/picture/screen_picture.h"
-#include "hosts/services/real_time_backend.h"
+#include "hosts/services/real_time_host.h"
 #include "hosts/x11_picture/x11_scaled_picture.h"
 #include "hosts/x11_saver/foreign_window.h"
 
 namespace glw::platform::x11_saver {
 
-class SaverBackend final : public RealTimeBackend {
+class SaverHost final : public RealTimeHost {
  public:
-  explicit SaverBackend(const PlatformOptions& options);
-  ~SaverBackend() override;
-  SaverBackend(const SaverBackend&) = delete;
-  SaverBackend& operator=(const SaverBackend&) = delete;
+  explicit SaverHost(const PlatformOptions& options);
+  ~SaverHost() override;
+  SaverHost(const SaverHost&) = delete;
+  SaverHost& operator=(const SaverHost&) = delete;
 
   bool Open(std::string& error);
 

@@ -1,4 +1,4 @@
-// A headless backend for runs that must end on their own inside the test or
+// A headless host for runs that must end on their own inside the test or
 // fuzzer process: its virtual clock never reaches a limit (reaching one would
 // end the process), and after a budget of pattern steps or key polls it
 // reports a quit request, which every dialog and the run loop obey by
@@ -9,18 +9,18 @@
 #include <functional>
 #include <memory>
 
-#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/headless_host.h"
 
 namespace glw::test {
 
-class BoundedBackend : public platform::HeadlessBackend {
+class BoundedHost : public platform::HeadlessHost {
  public:
-  BoundedBackend(platform::HeadlessOptions options, int64_t step_budget, int64_t poll_budget)
-      : HeadlessBackend(Unlimited(options)), step_budget_(step_budget), poll_budget_(poll_budget) {}
+  BoundedHost(platform::HeadlessOptions options, int64_t step_budget, int64_t poll_budget)
+      : HeadlessHost(Unlimited(options)), step_budget_(step_budget), poll_budget_(poll_budget) {}
 
   bool PollKeyText(platform::KeyText& key) override {
     if (++polls_ >= poll_budget_) quit_ = true;
-    return HeadlessBackend::PollKeyText(key);
+    return HeadlessHost::PollKeyText(key);
   }
   void PatternStepDone() override {
     ++steps_done_;
@@ -58,12 +58,12 @@ class BoundedBackend : public platform::HeadlessBackend {
   std::function<void(int64_t)> on_step_;
 };
 
-// Installs a fresh bounded backend and returns it (owned by the platform).
-inline BoundedBackend& InstallBoundedBackend(const platform::HeadlessOptions& options,
-                                             int64_t step_budget, int64_t poll_budget) {
-  auto backend = std::make_unique<BoundedBackend>(options, step_budget, poll_budget);
-  BoundedBackend& installed = *backend;
-  platform::InstallBackend(std::move(backend));
+// Installs a fresh bounded host and returns it (owned by the platform).
+inline BoundedHost& InstallBoundedHost(const platform::HeadlessOptions& options,
+                                       int64_t step_budget, int64_t poll_budget) {
+  auto host = std::make_unique<BoundedHost>(options, step_budget, poll_budget);
+  BoundedHost& installed = *host;
+  platform::InstallHost(std::move(host));
   return installed;
 }
 

@@ -1,4 +1,4 @@
-#include "hosts/services/real_time_backend.h"
+#include "hosts/services/real_time_host.h"
 
 #include <time.h>
 
@@ -73,26 +73,26 @@ void StopWatching(int fd) {
   }
 }
 
-RealTimeBackend::RealTimeBackend(int pace, int64_t frame_us)
+RealTimeHost::RealTimeHost(int pace, int64_t frame_us)
     : pacer_(PacePeriodMicros(pace), frame_us), frame_us_(frame_us) {
   last_change_us_ = MonotonicMicros();
 }
 
-int64_t RealTimeBackend::TimeOfDayMicros() {
+int64_t RealTimeHost::TimeOfDayMicros() {
   return WallTimeOfDayMicros();
 }
 
-CalendarDate RealTimeBackend::Today() {
+CalendarDate RealTimeHost::Today() {
   return WallDate();
 }
 
-bool RealTimeBackend::QuitSignalled() {
+bool RealTimeHost::QuitSignalled() {
   return QuitSignalArrived() || Ended();
 }
 
 // A program that has stepped no pattern, changed nothing on the screen and
 // taken no key for a while is waiting in a menu.
-bool RealTimeBackend::WaitingInAMenu(int64_t now_us) {
+bool RealTimeHost::WaitingInAMenu(int64_t now_us) {
   if (g_screen.changes.version != seen_version_) {
     seen_version_ = g_screen.changes.version;
     last_change_us_ = now_us;
@@ -103,7 +103,7 @@ bool RealTimeBackend::WaitingInAMenu(int64_t now_us) {
   return waiting;
 }
 
-bool RealTimeBackend::PollKeyText(KeyText& key) {
+bool RealTimeHost::PollKeyText(KeyText& key) {
   const int64_t now = MonotonicMicros();
   int64_t wake = std::max(now, pacer_.TurnStart(now));
   if (WaitingInAMenu(now)) {
@@ -133,15 +133,15 @@ bool RealTimeBackend::PollKeyText(KeyText& key) {
   return took;
 }
 
-void RealTimeBackend::Wait(int64_t micros) {
+void RealTimeHost::Wait(int64_t micros) {
   SleepUntil(MonotonicMicros() + std::max<int64_t>(micros, 0));
 }
 
-void RealTimeBackend::WaitSteps(int64_t first_micros, int64_t step_micros, int steps) {
+void RealTimeHost::WaitSteps(int64_t first_micros, int64_t step_micros, int steps) {
   if (steps > 0) Wait(first_micros + (steps - 1) * step_micros);
 }
 
-bool RealTimeBackend::PresentIfDue(int64_t now_us) {
+bool RealTimeHost::PresentIfDue(int64_t now_us) {
   if (now_us - last_present_us_ < frame_us_ || FrameWantedAt(now_us) > now_us) return false;
   Present(now_us);
   last_present_us_ = now_us;
@@ -151,7 +151,7 @@ bool RealTimeBackend::PresentIfDue(int64_t now_us) {
 // Takes the host's events and presents at least once, then until the
 // deadline, waking for each frame that is wanted and each event. From
 // key_from on, a key in the queue ends the sleep early.
-void RealTimeBackend::SleepUntil(int64_t deadline_us, int64_t key_from_us) {
+void RealTimeHost::SleepUntil(int64_t deadline_us, int64_t key_from_us) {
   bool look = true;
   for (;;) {
     if (look) {
@@ -179,7 +179,7 @@ void RealTimeBackend::SleepUntil(int64_t deadline_us, int64_t key_from_us) {
 // One sleep until wake_us, or until a descriptor has something to say.
 // False when the host's descriptors were all watched and stayed silent:
 // its events were taken before, so none can be waiting.
-bool RealTimeBackend::Sleep(int64_t now_us, int64_t wake_us) {
+bool RealTimeHost::Sleep(int64_t now_us, int64_t wake_us) {
   int64_t span = std::min(wake_us - now_us, LongestSleepMicros());
   if (span <= 0) return true;
   if (span < kShortestSleepMicros) {
@@ -189,7 +189,7 @@ bool RealTimeBackend::Sleep(int64_t now_us, int64_t wake_us) {
   return WaitForEvents(span);
 }
 
-bool RealTimeBackend::WaitForEvents(int64_t span_us) {
+bool RealTimeHost::WaitForEvents(int64_t span_us) {
   WaitSet set;
   AddDescriptors(set);
   const int host_count = set.count;

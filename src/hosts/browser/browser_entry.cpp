@@ -1,0 +1,42 @@
+// The browser host's registry entries, and what the page calls once a
+// headless run of its exact mode has ended: the screen that run left,
+// shown in the canvas the same way as a live run's.
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include "hosts/browser/browser_host.h"
+#include "hosts/browser/browser_resident.h"
+#include "hosts/registry.h"
+
+namespace glw::platform {
+namespace {
+
+// Emscripten's C library starts with a umask of 0777, under which every file
+// the program writes (the settings, the exact mode's dumps) would have no
+// permissions at all: the page could not read it, nor the program save over
+// it. The page's program starts as a desktop's does, whichever host runs.
+const bool g_usual_umask = [] {
+  ::umask(022);
+  return true;
+}();
+
+std::unique_ptr<Host> MakeBrowserHost(const PlatformOptions& options, std::string&) {
+  return std::make_unique<browser::BrowserHost>(options);
+}
+
+}  // namespace
+
+extern const ResidentLayerEntry kResidentLayer_browser{.name = "browser",
+                                                       .make = browser::MakeBrowserResidentLayer};
+extern const HostEntry kHost_browser{.name = "browser",
+                                     .help = "a web page's canvas (the web build)",
+                                     .auto_order = 1,
+                                     .make = MakeBrowserHost,
+                                     .resident_layer = "browser"};
+
+}  // namespace glw::platform
+
+extern "C" EMSCRIPTEN_KEEPALIVE void glw_show_screen() {
+  glw::platform::browser::Canvas canvas;
+  canvas.Show();
+}
