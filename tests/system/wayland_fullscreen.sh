@@ -31,5 +31,16 @@ echo "the saver ended $(($(date +%s%N) / 1000000 - pressed)) ms after the key"
 WITHIN=3 wait_until "the desktop did not come back" popped_down
 stop_pid "$swayidle"
 [ -s "$HOMEDIR/saver.err" ] && fail "the saver wrote: $(cat "$HOMEDIR/saver.err")"
+
+(cd "$HOMEDIR" && exec_as_user timeout 60 "$GLW" --fullscreen --keys-only \
+  --settings-dir "$HOMEDIR/settings" >"$WORK/keys-only.out" 2>&1) &
+saver=$!
+wait_until "--fullscreen --keys-only did not take the keyboard" has_keyboard
+sleep 1
+as_user $CLIENT_ENV "$WORK/client" move 60 40 && as_user $CLIENT_ENV "$WORK/client" click
+sleep 1
+has_keyboard || fail "the mouse ended a --keys-only run"
+key x
+WITHIN=5 wait_until "a key did not end the --keys-only run" ended "$saver"
 sanitizer_clean
 echo "ok"

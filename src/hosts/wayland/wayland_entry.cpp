@@ -11,7 +11,7 @@ namespace glw::platform {
 namespace {
 
 std::unique_ptr<Host> MakeWaylandHost(const PlatformOptions& options, std::string& error) {
-  auto host = std::make_unique<wayland::WaylandHost>(options);
+  auto host = std::make_unique<wayland::WaylandHost>(options, wayland::g_wayland_options);
   if (!host->Open(options.resident, error)) return nullptr;
   return host;
 }
@@ -20,10 +20,19 @@ bool TakesOver(const PlatformOptions& options) {
   return WaylandSession() && (options.resident || wayland::g_wayland_options.full_screen);
 }
 
+// Shared with the window host: either may take a run that gives them.
 const OptionSpec kWaylandOptionSpecs[] = {
     {"--fullscreen", nullptr, "cover every output (the picture on one, black on the others)",
      [](PlatformOptions&, const std::string&, std::string&) {
        return wayland::g_wayland_options.full_screen = true;
+     }},
+    {"--keys-only", nullptr, "only a key ends the run, not the pointer moved or a button",
+     [](PlatformOptions&, const std::string&, std::string&) {
+       return wayland::g_wayland_options.keys_only = true;
+     }},
+    {"--square-pixels", nullptr, "show the text screen with square pixels, not at 4:3",
+     [](PlatformOptions&, const std::string&, std::string&) {
+       return wayland::g_wayland_options.square_pixels = true;
      }},
 };
 

@@ -30,11 +30,13 @@ bool IsColorType(int monitor_type) {
 
 WaylandOptions g_wayland_options;
 
-WaylandHost::WaylandHost(const PlatformOptions& options)
+WaylandHost::WaylandHost(const PlatformOptions& options, const WaylandOptions& own)
     : RealTimeHost(options.pace, kSixtiethMicros),
       covers_(display_, picture_),
+      keys_only_(own.keys_only),
       blink_epoch_us_(MonotonicMicros()) {
   ResetScreen(TextRows(), TextVideoMode());
+  picture_.SetSquarePixels(own.square_pixels);
   g_current = this;
   display_.key_pressed = [this](const KeyPress& press) { OnKey(press); };
   display_.pointer = [this](const PointerEvent& event) { OnPointer(event); };
@@ -144,7 +146,7 @@ void WaylandHost::OnKey(const KeyPress& press) {
 // another of the surfaces, or a click, ends a pattern as an "other key"
 // would; in a menu or a question the mouse does nothing.
 void WaylandHost::OnPointer(const PointerEvent& event) {
-  if (!covers_.Shown()) return;
+  if (!covers_.Shown() || keys_only_) return;
   bool moved = event.kind == PointerEvent::Kind::kButton;
   if (event.kind == PointerEvent::Kind::kEnter) {
     moved = pointer_seen_ && event.surface != pointer_surface_;

@@ -18,14 +18,17 @@
 namespace glw::platform::wayland {
 
 // The host's own options.
+// The host's own options, each shared with the window host.
 struct WaylandOptions {
-  bool full_screen = false;  // --fullscreen, which the window host shares
+  bool full_screen = false;    // --fullscreen
+  bool keys_only = false;      // --keys-only: the pointer never ends the run
+  bool square_pixels = false;  // --square-pixels: the text screen not at 4:3
 };
 extern WaylandOptions g_wayland_options;
 
 class WaylandHost final : public RealTimeHost {
  public:
-  explicit WaylandHost(const PlatformOptions& options);
+  WaylandHost(const PlatformOptions& options, const WaylandOptions& own);
   ~WaylandHost() override;
 
   // Connects and checks that the compositor has what the run needs (a
@@ -71,6 +74,7 @@ class WaylandHost final : public RealTimeHost {
   WaylandDisplay display_;
   picture::ScreenPicture picture_;
   Covers covers_;
+  bool keys_only_ = false;
   bool resident_copy_ = false;
   bool ended_ = false;  // a foreground run's surface was closed
   bool shut_down_ = false;
