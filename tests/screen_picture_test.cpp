@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -170,8 +171,45 @@ TEST(ScreenPictureTest, RandomDrawingIsSentWhereItDiffersAndKeepsTheFrameWhole) 
     EXPECT_EQ(uncovered, 0);
     ScreenPicture fresh;
     fresh.Update({});
-    ASSERT_TRUE(picture.Frame() == fresh.Frame());
+    ASSERT_TRUE(
+        std::equal(picture.Frame(), picture.Frame() + kFrameWidth * kFrameHeight, fresh.Frame()));
   }
+}
+
+// A frame kept in memory the host provides (what a display server reads)
+// is converted whole there at the next update and then follows the model
+// as the picture's own would; given back, the picture converts into its
+// own memory again, whole.
+TEST(ScreenPictureTest, AFrameInTheHostsMemoryIsTheSamePicture) {
+  ResetScreen(25, 3);
+  EnterGraphicsScreen();
+  PlotPoint(100, 100, 12);
+  ScreenPicture own, shared;
+  own.Update({});
+  shared.Update({});
+  std::vector<uint32_t> host(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0x12345678u);
+  shared.ShareFrame(host.data());
+  EXPECT_EQ(shared.Frame(), host.data());
+  EXPECT_TRUE(shared.Outdated({}));
+  const FrameParts whole = shared.Update({});
+  ASSERT_EQ(whole.count, 1);
+  EXPECT_EQ(whole.rects[0], (PixelRect{0, 0, kFrameWidth, kGraphicsHeight}));
+  auto same = [&](const ScreenPicture& a, const ScreenPicture& b) {
+    return std::equal(a.Frame(), a.Frame() + kFrameWidth * kGraphicsHeight, b.Frame());
+  };
+  EXPECT_TRUE(same(own, shared));
+  PlotPoint(300, 200, 14);
+  const FrameParts parts = shared.Update({});
+  EXPECT_EQ(parts.count, 1);
+  ScreenPicture fresh;
+  fresh.Update({});
+  EXPECT_TRUE(same(fresh, shared));
+  EXPECT_NE(host[static_cast<size_t>(200) * kFrameWidth + 300],
+            own.Frame()[200 * kFrameWidth + 300]);
+  shared.ShareFrame(nullptr);
+  EXPECT_NE(shared.Frame(), host.data());
+  EXPECT_EQ(shared.Update({}).count, 1);
+  EXPECT_TRUE(same(fresh, shared));
 }
 
 TEST(ScreenPictureTest, VisibleCursorFollowsTheBlinkAndAPendingLineFeed) {

@@ -51,8 +51,7 @@ void Canvas::Show() {
   }
   const picture::FrameParts parts = picture_.Update(picture::VisibleCursor(g_screen, true));
   if (parts.Empty()) return;
-  glw_page_put_parts(picture_.Frame().data(), picture::kFrameHeight, &parts.rects[0].x,
-                     parts.count);
+  glw_page_put_parts(picture_.Frame(), picture::kFrameHeight, &parts.rects[0].x, parts.count);
 }
 
 // ---- the host ----------------------------------------------------------

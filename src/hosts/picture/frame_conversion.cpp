@@ -1,11 +1,38 @@
 #include "hosts/picture/frame_conversion.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "machine/font.h"
 
 namespace glw::platform::picture {
 namespace {
+
+// Two pixels a lookup: the colours of every pair of attributes, the first
+// pixel's where memory has it first; made again when the colours change.
+struct PairTable {
+  ColorTable colors{};
+  std::array<uint64_t, 256> pairs{};
+  bool made = false;
+};
+PairTable g_pairs;
+
+const std::array<uint64_t, 256>& PairsOf(const ColorTable& colors) {
+  if (!g_pairs.made || g_pairs.colors != colors) {
+    for (int a = 0; a < 16; ++a) {
+      for (int b = 0; b < 16; ++b) {
+        const uint64_t first = colors[a], second = colors[b];
+        g_pairs.pairs[static_cast<size_t>(a | b << 4)] = std::endian::native == std::endian::little
+                                                             ? first | second << 32
+                                                             : first << 32 | second;
+      }
+    }
+    g_pairs.colors = colors;
+    g_pairs.made = true;
+  }
+  return g_pairs.pairs;
+}
 
 uint32_t Argb(Rgb rgb) {
   return 0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
@@ -62,10 +89,16 @@ void ConvertTextRow(const ScreenState& screen, int row, const ColorTable& colors
 
 void ConvertPixels(const ScreenState& screen, int x_min, int y_min, int x_max, int y_max,
                    const ColorTable& colors, uint32_t* frame) {
+  const std::array<uint64_t, 256>& pairs = PairsOf(colors);
   for (int y = y_min; y <= y_max; ++y) {
     const uint8_t* in = &screen.pixels[static_cast<size_t>(y) * kGraphicsWidth];
     uint32_t* out = frame + static_cast<size_t>(y) * kFrameWidth;
-    for (int x = x_min; x <= x_max; ++x) out[x] = colors[in[x] & 15];
+    int x = x_min;
+    for (; x + 1 <= x_max; x += 2) {
+      const uint64_t two = pairs[static_cast<size_t>((in[x] & 15) | (in[x + 1] & 15) << 4)];
+      std::memcpy(out + x, &two, sizeof two);
+    }
+    if (x == x_max) out[x] = colors[in[x] & 15];
   }
 }
 

@@ -25,10 +25,25 @@ int PictureHeight(const ScreenState& s) {
 
 ScreenPicture::ScreenPicture(PixelOrder order)
     : order_(order),
-      frame_(static_cast<size_t>(kFrameWidth) * kFrameHeight, InOrder(TextColors(false))[0]),
       text_colors_(InOrder(TextColors(false))),
       graphics_colors_(InOrder(GraphicsColors(kDefaultPalette))),
       converted_pixels_(static_cast<size_t>(kGraphicsWidth) * kGraphicsHeight, 0) {}
+
+void ScreenPicture::ShareFrame(uint32_t* pixels) {
+  frame_ = pixels;
+  // Nobody reads the picture's own copy meanwhile: its memory goes.
+  std::vector<uint32_t>().swap(own_frame_);
+  full_redraw_ = true;
+}
+
+uint32_t* ScreenPicture::WritableFrame() {
+  if (frame_ == nullptr) {
+    own_frame_.assign(static_cast<size_t>(kFrameWidth) * kFrameHeight,
+                      InOrder(TextColors(false))[0]);
+    frame_ = own_frame_.data();
+  }
+  return frame_;
+}
 
 ColorTable ScreenPicture::InOrder(const ColorTable& argb) const {
   return order_ == PixelOrder::kRgbaBytes ? InRgbaByteOrder(argb) : argb;
@@ -48,6 +63,7 @@ bool ScreenPicture::Outdated(CursorMark cursor) const {
 }
 
 FrameParts ScreenPicture::Update(CursorMark cursor) {
+  uint32_t* frame = WritableFrame();
   ScreenState& s = g_screen;
   ScreenChanges& changes = s.changes;
   const bool full = full_redraw_ || changes.mode || ShapeChanged();
@@ -55,8 +71,7 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
   if (s.graphics) {
     if (full || changes.palette) {
       graphics_colors_ = InOrder(GraphicsColors(s.palette));
-      ConvertPixels(s, 0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1, graphics_colors_,
-                    frame_.data());
+      ConvertPixels(s, 0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1, graphics_colors_, frame);
       std::copy(s.pixels.begin(), s.pixels.end(), converted_pixels_.begin());
       parts.Add(PixelRect{0, 0, kGraphicsWidth, kGraphicsHeight});
     } else {
@@ -69,7 +84,7 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
       }
       for (int i = 0; i < parts.count; ++i) {
         const PixelRect& r = parts.rects[static_cast<size_t>(i)];
-        ConvertPixels(s, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, graphics_colors_, frame_.data());
+        ConvertPixels(s, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, graphics_colors_, frame);
       }
     }
   } else {
@@ -83,7 +98,7 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
     for (int row = 1; row <= s.rows + 1; ++row) {
       const bool changed = row <= s.rows && (rows >> (row - 1) & 1) != 0;
       if (changed) {
-        ConvertTextRow(s, row, text_colors_, row == cursor.row ? cursor.col : 0, frame_.data());
+        ConvertTextRow(s, row, text_colors_, row == cursor.row ? cursor.col : 0, frame);
         if (run_from == 0) run_from = row;
       } else if (run_from != 0) {
         parts.Add(PixelRect{0, (run_from - 1) * kCellHeight, kFrameWidth,
@@ -145,6 +160,12 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
       for (uint64_t left = marks; left != 0; left &= left + (left & (~left + 1))) {
         const int first = std::countr_zero(left);
         const int end = 2 * (first + std::countr_one(left >> first));
+        // Most lines of marked tiles hold no change (one square marks its
+        // tile's sixteen): the library's comparison passes them quickest.
+        if (std::memcmp(shown_line + 2 * first * kCellSize, now_line + 2 * first * kCellSize,
+                        static_cast<size_t>(end - 2 * first) * kCellSize) == 0) {
+          continue;
+        }
         for (int cell_column = 2 * first; cell_column < end; ++cell_column) {
           uint8_t* shown = shown_line + cell_column * kCellSize;
           const uint8_t* now = now_line + cell_column * kCellSize;
@@ -183,17 +204,18 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
 
 FrameParts ScreenPicture::Paint(const FrameParts& changed, bool whole, uint32_t* pixels, int out_w,
                                 int out_h, int pitch) {
+  const uint32_t* frame = WritableFrame();
   const PictureLayout layout = FitPicture(out_w, out_h, kFrameWidth, ShownHeight());
   part_cost_ = PartCost(layout.scale, kPartAloneCost);
   FrameParts written;
   if (whole) ClearLetterbox(layout, out_w, out_h, pixels, pitch);
   if (whole || layout.scale < 1) {
-    written.Add(ScalePicture(frame_.data(), kFrameWidth, drawn_height_,
+    written.Add(ScalePicture(frame, kFrameWidth, drawn_height_,
                              PixelRect{0, 0, kFrameWidth, drawn_height_}, layout, pixels, pitch));
     return written;
   }
   for (int i = 0; i < changed.count; ++i) {
-    written.Add(ScalePicture(frame_.data(), kFrameWidth, drawn_height_,
+    written.Add(ScalePicture(frame, kFrameWidth, drawn_height_,
                              changed.rects[static_cast<size_t>(i)], layout, pixels, pitch));
   }
   return written;

@@ -65,9 +65,16 @@ class ScreenPicture {
   // cut for what a part costs the host (SetPartCost).
   FrameParts Update(CursorMark cursor);
 
-  // The frame, kFrameWidth pixels a line; the picture is its top Height().
-  const std::vector<uint32_t>& Frame() const { return frame_; }
+  // The frame, kFrameWidth pixels a line, kFrameHeight lines; the picture
+  // is its top Height(). Null before the first update.
+  const uint32_t* Frame() const { return frame_; }
   int Height() const { return drawn_height_; }
+  // Keeps the frame in memory the host provides (kFrameWidth x kFrameHeight
+  // pixels, such as memory a display server reads), so that the picture is
+  // converted where it is shown from, with no copy of its own; null goes
+  // back to the picture's own memory, made at the next update. Either way
+  // the next update converts everything.
+  void ShareFrame(uint32_t* pixels);
   // The height it is shown at, in the pixels of its width.
   int ShownHeight() const {
     return picture::ShownHeight(kFrameWidth, drawn_height_, square_pixels_);
@@ -99,8 +106,14 @@ class ScreenPicture {
   // A table in the frame's order.
   ColorTable InOrder(const ColorTable& argb) const;
 
+  // Where the frame is written: the host's memory, else own_frame_, which
+  // is made only when needed (a window whose server takes the picture, or
+  // a resident copy waiting between pop-ups, never needs it).
+  uint32_t* WritableFrame();
+
   PixelOrder order_;
-  std::vector<uint32_t> frame_;
+  uint32_t* frame_ = nullptr;
+  std::vector<uint32_t> own_frame_;
   ColorTable text_colors_;
   ColorTable graphics_colors_;
   std::vector<uint8_t> converted_pixels_;  // the graphics pixels the frame shows

@@ -57,7 +57,7 @@ class WindowHost final : public RealTimeHost {
   // Presents the model now, due or not.
   void PresentNow() { presenter_.PresentNow(); }
   // The converted picture, kFrameWidth pixels a line.
-  const std::vector<uint32_t>& Frame() const { return presenter_.Frame(); }
+  const uint32_t* Frame() const { return presenter_.Frame(); }
   SDL_Window* Window() const { return presenter_.Window(); }
   // The window's pixels are written directly (false: through SDL's renderer).
   bool DrawsOnSurface() const { return presenter_.DrawsOnSurface(); }

@@ -356,7 +356,7 @@ bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
 // largest whole scale that fits, centred on black (its rows stretched to
 // 4:3 by the renderer's nearest-neighbour sampling).
 void WindowPresenter::Render(const FrameParts& changed) {
-  const std::vector<uint32_t>& frame = picture_.Frame();
+  const uint32_t* frame = picture_.Frame();
   for (int i = 0; i < changed.count; ++i) {
     const PixelRect& r = changed.rects[static_cast<size_t>(i)];
     SDL_Rect rect{r.x, r.y, r.w, r.h};

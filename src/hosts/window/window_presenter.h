@@ -62,7 +62,7 @@ class WindowPresenter {
   // pop-up is up (monitors.h says when to look).
   void FollowMonitors(int64_t now_us);
 
-  const std::vector<uint32_t>& Frame() const { return picture_.Frame(); }
+  const uint32_t* Frame() const { return picture_.Frame(); }
 
  private:
   bool OpenPresentation();

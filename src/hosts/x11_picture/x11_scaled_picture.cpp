@@ -26,6 +26,8 @@ Display* Dpy(void* display) {
   return static_cast<Display*>(display);
 }
 
+constexpr int kFramesBetweenWaits = 4;
+
 bool g_request_failed = false;
 int NoteFailure(Display*, XErrorEvent*) {
   g_request_failed = true;
@@ -154,7 +156,7 @@ void X11ScaledPicture::Close() {
   unsynced_ = 0;
 }
 
-bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height, int shown_height,
+bool X11ScaledPicture::Present(const uint32_t* frame, int height, int shown_height,
                                const FrameParts& changed, bool whole, picture::PixelRect area,
                                int window_w, int window_h) {
   if (!IsOpen()) return false;
@@ -171,27 +173,26 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height, i
     transform_height_ = height;
   }
   const int lines = layout.target.h;
-  FrameParts parts = changed;
-  if (whole) {
-    parts.count = 0;
-    parts.Add(picture::PixelRect{0, 0, kFrameWidth, height});
-  }
-  for (int i = 0; i < parts.count; ++i) {
-    const picture::PixelRect& r = parts.rects[static_cast<size_t>(i)];
+  const picture::PixelRect everything{0, 0, kFrameWidth, height};
+  const picture::PixelRect* rects = whole ? &everything : changed.rects.data();
+  const int count = whole ? 1 : changed.count;
+  // A frame converted straight into the pixmap's memory (Pixels) needs no copy.
+  for (int i = 0; i < count && frame != pixels_; ++i) {
+    const picture::PixelRect& r = rects[i];
     for (int y = r.y; y < r.y + r.h; ++y) {
       const size_t at = static_cast<size_t>(y) * kFrameWidth + r.x;
-      std::memcpy(pixels_ + at, frame.data() + at, sizeof(uint32_t) * r.w);
+      std::memcpy(pixels_ + at, frame + at, sizeof(uint32_t) * r.w);
     }
   }
   const int x0 = area.x + layout.target.x, y0 = area.y + layout.target.y;
   std::array<XRectangle, picture::kMostFrameParts> clip;
-  for (int i = 0; i < parts.count; ++i) {
-    const picture::PixelRect& r = parts.rects[static_cast<size_t>(i)];
+  for (int i = 0; i < count; ++i) {
+    const picture::PixelRect& r = rects[i];
     const int top = picture::FirstLineOfRow(r.y, height, lines);
     clip[static_cast<size_t>(i)] = Rectangle(
         x0 + r.x * s, y0 + top, r.w * s, picture::FirstLineOfRow(r.y + r.h, height, lines) - top);
   }
-  XRenderSetPictureClipRectangles(display, target_, 0, 0, clip.data(), parts.count);
+  XRenderSetPictureClipRectangles(display, target_, 0, 0, clip.data(), count);
   XRenderComposite(display, PictOpSrc, source_, None, target_, 0, 0, 0, 0, x0, y0, layout.target.w,
                    layout.target.h);
   if (whole) {
@@ -211,10 +212,12 @@ bool X11ScaledPicture::Present(const std::vector<uint32_t>& frame, int height, i
   }
   // The server may still be reading these pixels while the next frame
   // writes its own parts (only those, and only just before it sends their
-  // composite): what it then shows early is that frame's, which its own
-  // composite shows a moment later anyway. Waiting for the server every
-  // other frame keeps it at most a frame behind, at half the round trips.
-  if (whole || ++unsynced_ >= 2) {
+  // composite, whether copied here or converted straight into them): what
+  // it then shows early is that frame's, which its own composite shows a
+  // moment later anyway. Waiting for the server every fourth frame keeps
+  // it at most three behind (what comes next, a pop-down, waits for no
+  // more), at a quarter of the round trips: each wakes both processes.
+  if (whole || ++unsynced_ >= kFramesBetweenWaits) {
     XSync(display, False);
     unsynced_ = 0;
   } else {

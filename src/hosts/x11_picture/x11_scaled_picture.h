@@ -29,6 +29,10 @@ class X11ScaledPicture {
   void Close();
   bool IsOpen() const { return display_ != nullptr; }
 
+  // The pixmap's memory, kFrameWidth x kFrameHeight pixels, which the
+  // server reads: a picture converted straight into it (ScreenPicture::
+  // ShareFrame) needs no copy. Null while closed.
+  uint32_t* Pixels() const { return pixels_; }
   // Shows the frame (kFrameWidth pixels a line, `height` lines, shown
   // `shown_height` high: picture_scaling.h) in `area` of a window of
   // window_w x window_h pixels, at the largest whole scale that fits,
@@ -36,7 +40,7 @@ class X11ScaledPicture {
   // around it, the rest of the window included. False where the picture
   // must be shrunk to fit, or is too large for the server to scale exactly
   // (the caller presents it another way).
-  bool Present(const std::vector<uint32_t>& frame, int height, int shown_height,
+  bool Present(const uint32_t* frame, int height, int shown_height,
                const picture::FrameParts& changed, bool whole, picture::PixelRect area,
                int window_w, int window_h);
   // Whether Present shows a picture of `height` lines shown `shown_height`

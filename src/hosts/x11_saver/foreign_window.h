@@ -3,25 +3,16 @@
 // our own, no grab, no change to the window's attributes beyond listening
 // for its size, exposure and destruction.
 //
-// Where the server scales the picture itself (X11ScaledPicture), the saver
-// hands it the frame; else the picture goes through one client-side image
-// the size of the window (in shared memory when the server offers MIT-SHM
-// on this machine), of which only the rectangles that changed are sent. The window vanishing or
-// the connection closing are the caller's normal ways to end us: the first
-// shows as Gone(), the second ends the process quietly with status 0.
+// The saver presents through the window's connection (X11ScaledPicture,
+// X11WindowImage). The window vanishing or the connection closing are the
+// caller's normal ways to end us: the first shows as Gone(), the second
+// ends the process quietly with status 0.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace glw::platform::x11_saver {
-
-struct ImageArea {
-  uint32_t* pixels = nullptr;  // 0xAARRGGBB, `pitch` pixels a line
-  int width = 0;
-  int height = 0;
-  int pitch = 0;
-};
 
 class ForeignWindow {
  public:
@@ -48,29 +39,14 @@ class ForeignWindow {
   unsigned long Id() const { return window_; }
   void* Connection() const { return display_; }
 
-  // The image, the window's current size (remade when it changed).
-  ImageArea Image();
-  // Sends the rectangle of the image to the window.
-  void Send(int x, int y, int w, int h);
-  // Bytes the server may still have to read.
-  void Flush();
+  // Notes a window gone that a request of the connection found.
+  void NoteRequestErrors();
 
  private:
-  void MakeImage();
-  void DropImage();
-
-  struct Shared;
   void* display_ = nullptr;  // Display*, kept opaque for the header
   unsigned long window_ = 0;
-  void* gc_ = nullptr;
-  void* image_ = nullptr;     // XImage*
-  Shared* shared_ = nullptr;  // the shared-memory segment, when used
-  bool shared_sent_ = false;  // it was sent since the last Flush
-  bool try_shared_ = true;
   int width_ = 0;
   int height_ = 0;
-  int image_width_ = 0;
-  int image_height_ = 0;
   bool gone_ = false;
   bool whole_ = true;
 };

@@ -34,7 +34,11 @@ bool SaverHost::Open(std::string& error) {
   InstallFreshStartSignal();
   EndSoonAfterQuitSignal(0);
   if (!window_.Open(options_.window_id, error)) return false;
-  scaled_by_server_.Open(window_.Connection(), window_.Id());
+  // The picture is converted straight into the memory the server scales it from.
+  if (scaled_by_server_.Open(window_.Connection(), window_.Id())) {
+    picture_.ShareFrame(scaled_by_server_.Pixels());
+  }
+  image_.Open(window_.Connection(), window_.Id());
   return true;
 }
 
@@ -92,15 +96,17 @@ bool SaverHost::PresentScaledByServer(bool& sent) {
   painted_by_server_ = true;
   painted_w_ = w;
   painted_h_ = h;
-  window_.Flush();
+  window_.NoteRequestErrors();
   sent = true;
   return true;
 }
 
 bool SaverHost::PresentThroughImage() {
-  const ImageArea area = window_.Image();
+  bool fresh = false;
+  const ImageArea area = image_.Pixels(window_.Width(), window_.Height(), fresh);
   if (area.pixels == nullptr) return false;
-  const bool whole = window_.TakeWholeRepaint() || picture_.ShapeChanged() || painted_by_server_;
+  const bool whole =
+      window_.TakeWholeRepaint() || fresh || picture_.ShapeChanged() || painted_by_server_;
   if (!whole && !picture_.Outdated({})) return false;
   painted_by_server_ = false;
   painted_w_ = window_.Width();
@@ -109,20 +115,21 @@ bool SaverHost::PresentThroughImage() {
   const picture::FrameParts out =
       picture_.Paint(changed, whole, area.pixels, area.width, area.height, area.pitch);
   if (whole) {
-    window_.Send(0, 0, area.width, area.height);
+    image_.Send(PixelRect{0, 0, area.width, area.height});
   } else {
-    for (int i = 0; i < out.count; ++i) {  // only the parts that changed
-      const PixelRect& r = out.rects[static_cast<size_t>(i)];
-      window_.Send(r.x, r.y, r.w, r.h);
-    }
+    for (int i = 0; i < out.count; ++i) image_.Send(out.rects[static_cast<size_t>(i)]);
   }
-  window_.Flush();
+  image_.Flush();
+  window_.NoteRequestErrors();
   return true;
 }
 
 void SaverHost::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
+  image_.Close();
+  if (scaled_by_server_.IsOpen()) picture_.ShareFrame(nullptr);
+  scaled_by_server_.Close();
   RestoreFreshStartSignal();
   RestoreQuitSignals();
 }

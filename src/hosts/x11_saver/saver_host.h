@@ -18,6 +18,7 @@
 #include "hosts/picture/screen_picture.h"
 #include "hosts/services/real_time_host.h"
 #include "hosts/x11_picture/x11_scaled_picture.h"
+#include "hosts/x11_picture/x11_window_image.h"
 #include "hosts/x11_saver/foreign_window.h"
 
 namespace glw::platform::x11_saver {
@@ -53,6 +54,7 @@ class SaverHost final : public RealTimeHost {
   ForeignWindow window_;
   picture::ScreenPicture picture_;
   X11ScaledPicture scaled_by_server_;
+  X11WindowImage image_;
   bool painted_by_server_ = false;  // the last frame went that way
   int painted_w_ = 0;
   int painted_h_ = 0;
