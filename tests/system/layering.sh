@@ -53,18 +53,15 @@ allowed() {
 }
 
 # Which hosts (folders, or single files) a desktop library's header belongs
-# in. The window host talks to X11 itself only about a lost connection and
-# the window manager, in one file.
+# in. SDL is the window host's sound alone (its sound part); the window
+# itself is X11's.
 desktop_home() {
   case $1 in
-    SDL*) echo "hosts/window/" ;;
+    SDL*) echo "hosts/window/sound/" ;;
     curses.h | ncurses* | term.h) echo "hosts/terminal/" ;;
-    # The window host's own X11 parts: the lost connection and the window
-    # manager (x11_desktop.cpp), the monitors (x11/).
-    X11/*) echo "hosts/x11_resident/ hosts/x11_saver/ hosts/window/x11_desktop.cpp hosts/window/x11/ hosts/x11_picture/" ;;
-    # The Wayland host's own connection, and the window's seat check
-    # before SDL's Wayland driver starts.
-    wayland-*.h | *-client-protocol.h | xkbcommon/*) echo "hosts/wayland/ hosts/window/wayland/" ;;
+    X11/*) echo "hosts/x11_resident/ hosts/x11_saver/ hosts/window/ hosts/x11_picture/" ;;
+    # The Wayland host's own connection.
+    wayland-*.h | *-client-protocol.h | xkbcommon/*) echo "hosts/wayland/" ;;
     systemd/*) echo "hosts/resident_services/" ;;
   esac
 }

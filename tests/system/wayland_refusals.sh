@@ -1,7 +1,7 @@
 #!/bin/bash
 # Clear refusals on Wayland, never a crash: on weston's headless back-end
-# (no seat, no idle protocol) /T, --fullscreen and the window (whose SDL
-# driver would crash there) each say in one line what the compositor lacks
+# (no seat, no idle protocol) /T and --fullscreen each say in one line what
+# the compositor lacks, and the window (an X11 one) that it needs Xwayland,
 # and end with status 2, leaving nothing behind; --pop-up with no resident
 # copy says so with status 1; and resident mode through X11 (--window /T)
 # is refused on a Wayland session.
@@ -32,7 +32,7 @@ refused() {
 }
 refused "/T on weston" "no seat.*and no idle protocol (ext-idle-notify-v1 or org_kde_kwin_idle)" /T
 refused "--fullscreen on weston" "no seat" --fullscreen
-refused "--window on weston" "cannot open a window: .*no seat" --window
+refused "--window on weston" "cannot open a window: .*needs Xwayland" --window
 grep -qi "segmentation\|core dumped" "$WORK/weston.log" && fail "weston saw a crash"
 
 as_user "$GLW" --pop-up >"$WORK/out" 2>"$WORK/err"

@@ -1,5 +1,6 @@
 #include "hosts/window/key_mapping.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,91 +20,111 @@ std::string Describe(const KeyDownMeaning& m) {
 
 struct KeyCase {
   const char* name;
-  SDL_Keycode sym;
-  uint16_t mod;
+  uint32_t base;  // the key's first-level keysym
+  KeyModifiers mod;
   std::string expected;
 };
 
-TEST(KeyMappingTest, KeyDownsGiveThePcKeyTexts) {
+TEST(KeyMappingTest, KeyPressesGiveThePcKeyTexts) {
   const std::vector<KeyCase> cases = {
-      {"Enter", SDLK_RETURN, KMOD_NONE, "char 13"},
-      {"keypad Enter", SDLK_KP_ENTER, KMOD_NUM, "char 13"},
-      {"Esc", SDLK_ESCAPE, KMOD_NONE, "char 27"},
-      {"Backspace", SDLK_BACKSPACE, KMOD_NONE, "char 8"},
-      {"Tab", SDLK_TAB, KMOD_NONE, "char 9"},
-      {"Shift-Tab", SDLK_TAB, KMOD_LSHIFT, "extended 15"},
-      {"F1", SDLK_F1, KMOD_NONE, "extended 59"},
-      {"F3", SDLK_F3, KMOD_NONE, "extended 61"},
-      {"F4", SDLK_F4, KMOD_NONE, "extended 62"},
-      {"F8", SDLK_F8, KMOD_NONE, "extended 66"},
-      {"F10", SDLK_F10, KMOD_NONE, "extended 68"},
-      {"F11", SDLK_F11, KMOD_NONE, "extended 133"},
-      {"F12", SDLK_F12, KMOD_NONE, "extended 134"},
-      {"Home", SDLK_HOME, KMOD_NONE, "extended 71"},
-      {"Up", SDLK_UP, KMOD_NONE, "extended 72"},
-      {"PgUp", SDLK_PAGEUP, KMOD_NONE, "extended 73"},
-      {"Left", SDLK_LEFT, KMOD_NONE, "extended 75"},
-      {"Right", SDLK_RIGHT, KMOD_NONE, "extended 77"},
-      {"End", SDLK_END, KMOD_NONE, "extended 79"},
-      {"Down", SDLK_DOWN, KMOD_NONE, "extended 80"},
-      {"PgDn", SDLK_PAGEDOWN, KMOD_NONE, "extended 81"},
-      {"Ins", SDLK_INSERT, KMOD_NONE, "extended 82"},
-      {"Del", SDLK_DELETE, KMOD_NONE, "extended 83"},
-      {"Ctrl-A", SDLK_a, KMOD_LCTRL, "char 1"},
-      {"Ctrl-C", SDLK_c, KMOD_RCTRL, "char 3"},
-      {"Ctrl-Z", SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, "char 26"},
-      {"Alt-T", SDLK_t, KMOD_LALT, "extended 20"},
-      {"Alt-Q", SDLK_q, KMOD_LALT, "extended 16"},
-      {"Alt-A", SDLK_a, KMOD_RALT, "extended 30"},
-      {"Alt-M", SDLK_m, KMOD_LALT | KMOD_NUM, "extended 50"},
-      {"Alt-1", SDLK_1, KMOD_LALT, "extended 120"},
-      {"Alt-0", SDLK_0, KMOD_LALT, "extended 129"},
-      {"Alt-Enter", SDLK_RETURN, KMOD_LALT, "full screen"},
-      {"Alt-keypad Enter", SDLK_KP_ENTER, KMOD_RALT, "full screen"},
-      {"a types text", SDLK_a, KMOD_NONE, "none"},
-      {"Shift-a types text", SDLK_a, KMOD_LSHIFT, "none"},
-      {"space types text", SDLK_SPACE, KMOD_NONE, "none"},
-      {"AltGr-q types text", SDLK_q, KMOD_RALT | KMOD_MODE, "none"},
-      {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, "none"},
-      {"keypad 8, Num Lock on", SDLK_KP_8, KMOD_NUM, "char 56"},
-      {"keypad 0, Num Lock on", SDLK_KP_0, KMOD_NUM, "char 48"},
-      {"keypad point, Num Lock on", SDLK_KP_PERIOD, KMOD_NUM, "char 46"},
-      {"keypad 7, Num Lock off", SDLK_KP_7, KMOD_NONE, "extended 71"},
-      {"keypad 8, Num Lock off", SDLK_KP_8, KMOD_NONE, "extended 72"},
-      {"keypad 9, Num Lock off", SDLK_KP_9, KMOD_NONE, "extended 73"},
-      {"keypad 4, Num Lock off", SDLK_KP_4, KMOD_NONE, "extended 75"},
-      {"keypad 6, Num Lock off", SDLK_KP_6, KMOD_NONE, "extended 77"},
-      {"keypad 1, Num Lock off", SDLK_KP_1, KMOD_NONE, "extended 79"},
-      {"keypad 2, Num Lock off", SDLK_KP_2, KMOD_NONE, "extended 80"},
-      {"keypad 3, Num Lock off", SDLK_KP_3, KMOD_NONE, "extended 81"},
-      {"keypad 0, Num Lock off", SDLK_KP_0, KMOD_NONE, "extended 82"},
-      {"keypad point, Num Lock off", SDLK_KP_PERIOD, KMOD_NONE, "extended 83"},
-      {"keypad 5, Num Lock off", SDLK_KP_5, KMOD_NONE, "none"},
-      {"keypad 2, Num Lock on with Shift", SDLK_KP_2, KMOD_NUM | KMOD_LSHIFT, "extended 80"},
-      {"keypad 2, Num Lock off with Shift", SDLK_KP_2, KMOD_LSHIFT, "char 50"},
-      {"keypad plus", SDLK_KP_PLUS, KMOD_NONE, "char 43"},
-      {"keypad minus", SDLK_KP_MINUS, KMOD_NUM, "char 45"},
-      {"keypad times", SDLK_KP_MULTIPLY, KMOD_NONE, "char 42"},
-      {"keypad slash", SDLK_KP_DIVIDE, KMOD_NONE, "char 47"},
+      {"Enter", XK_Return, KeyModifiers{}, "char 13"},
+      {"keypad Enter", XK_KP_Enter, KeyModifiers{.num_lock = true}, "char 13"},
+      {"Esc", XK_Escape, KeyModifiers{}, "char 27"},
+      {"Backspace", XK_BackSpace, KeyModifiers{}, "char 8"},
+      {"Tab", XK_Tab, KeyModifiers{}, "char 9"},
+      {"Shift-Tab", XK_Tab, KeyModifiers{.shift = true}, "extended 15"},
+      {"F1", XK_F1, KeyModifiers{}, "extended 59"},
+      {"F3", XK_F3, KeyModifiers{}, "extended 61"},
+      {"F4", XK_F4, KeyModifiers{}, "extended 62"},
+      {"F8", XK_F8, KeyModifiers{}, "extended 66"},
+      {"F10", XK_F10, KeyModifiers{}, "extended 68"},
+      {"F11", XK_F11, KeyModifiers{}, "extended 133"},
+      {"F12", XK_F12, KeyModifiers{}, "extended 134"},
+      {"Home", XK_Home, KeyModifiers{}, "extended 71"},
+      {"Up", XK_Up, KeyModifiers{}, "extended 72"},
+      {"PgUp", XK_Prior, KeyModifiers{}, "extended 73"},
+      {"Left", XK_Left, KeyModifiers{}, "extended 75"},
+      {"Right", XK_Right, KeyModifiers{}, "extended 77"},
+      {"End", XK_End, KeyModifiers{}, "extended 79"},
+      {"Down", XK_Down, KeyModifiers{}, "extended 80"},
+      {"PgDn", XK_Next, KeyModifiers{}, "extended 81"},
+      {"Ins", XK_Insert, KeyModifiers{}, "extended 82"},
+      {"Del", XK_Delete, KeyModifiers{}, "extended 83"},
+      {"Ctrl-A", XK_a, KeyModifiers{.ctrl = true}, "char 1"},
+      {"Ctrl-C", XK_c, KeyModifiers{.ctrl = true}, "char 3"},
+      {"Ctrl-Z", XK_z, KeyModifiers{.shift = true, .ctrl = true}, "char 26"},
+      {"Alt-T", XK_t, KeyModifiers{.alt = true}, "extended 20"},
+      {"Alt-Q", XK_q, KeyModifiers{.alt = true}, "extended 16"},
+      {"Alt-A", XK_a, KeyModifiers{.alt = true}, "extended 30"},
+      {"Alt-M", XK_m, KeyModifiers{.alt = true, .num_lock = true}, "extended 50"},
+      {"Alt-1", XK_1, KeyModifiers{.alt = true}, "extended 120"},
+      {"Alt-0", XK_0, KeyModifiers{.alt = true}, "extended 129"},
+      {"Alt-Enter", XK_Return, KeyModifiers{.alt = true}, "full screen"},
+      {"Alt-keypad Enter", XK_KP_Enter, KeyModifiers{.alt = true}, "full screen"},
+      {"a types text", XK_a, KeyModifiers{}, "none"},
+      {"Shift-a types text", XK_a, KeyModifiers{.shift = true}, "none"},
+      {"space types text", XK_space, KeyModifiers{}, "none"},
+      {"AltGr-q types text", XK_q, KeyModifiers{.alt = true, .alt_gr = true}, "none"},
+      {"Shift alone", XK_Shift_L, KeyModifiers{.shift = true}, "none"},
+      {"keypad 8, Num Lock on", XK_KP_Up, KeyModifiers{.num_lock = true}, "char 56"},
+      {"keypad 0, Num Lock on", XK_KP_Insert, KeyModifiers{.num_lock = true}, "char 48"},
+      {"keypad point, Num Lock on", XK_KP_Delete, KeyModifiers{.num_lock = true}, "char 46"},
+      {"keypad 7, Num Lock off", XK_KP_Home, KeyModifiers{}, "extended 71"},
+      {"keypad 8, Num Lock off", XK_KP_Up, KeyModifiers{}, "extended 72"},
+      {"keypad 9, Num Lock off", XK_KP_Prior, KeyModifiers{}, "extended 73"},
+      {"keypad 4, Num Lock off", XK_KP_Left, KeyModifiers{}, "extended 75"},
+      {"keypad 6, Num Lock off", XK_KP_Right, KeyModifiers{}, "extended 77"},
+      {"keypad 1, Num Lock off", XK_KP_End, KeyModifiers{}, "extended 79"},
+      {"keypad 2, Num Lock off", XK_KP_Down, KeyModifiers{}, "extended 80"},
+      {"keypad 3, Num Lock off", XK_KP_Next, KeyModifiers{}, "extended 81"},
+      {"keypad 0, Num Lock off", XK_KP_Insert, KeyModifiers{}, "extended 82"},
+      {"keypad point, Num Lock off", XK_KP_Delete, KeyModifiers{}, "extended 83"},
+      {"keypad 5, Num Lock off", XK_KP_Begin, KeyModifiers{}, "none"},
+      {"keypad 2, Num Lock on with Shift", XK_KP_Down,
+       KeyModifiers{.shift = true, .num_lock = true}, "extended 80"},
+      {"keypad 2, Num Lock off with Shift", XK_KP_Down, KeyModifiers{.shift = true}, "char 50"},
+      {"keypad plus", XK_KP_Add, KeyModifiers{}, "char 43"},
+      {"keypad minus", XK_KP_Subtract, KeyModifiers{.num_lock = true}, "char 45"},
+      {"keypad times", XK_KP_Multiply, KeyModifiers{}, "char 42"},
+      {"keypad slash", XK_KP_Divide, KeyModifiers{}, "char 47"},
   };
   for (const KeyCase& c : cases) {
-    EXPECT_EQ(Describe(MapKeyDown(c.sym, c.mod)), c.expected) << c.name;
+    EXPECT_EQ(Describe(MapKeyDown(c.base, c.mod)), c.expected) << c.name;
   }
 }
 
-// Only a key-down that types a character may be echoed by a text event; the
-// others must not swallow the next text, which may be a key of its own.
-TEST(KeyMappingTest, OnlyCharacterKeysAreEchoedAsText) {
-  for (SDL_Keycode sym : {SDLK_a, SDLK_t, SDLK_z, SDLK_0, SDLK_9, SDLK_SPACE, SDLK_MINUS, SDLK_KP_7,
-                          SDLK_KP_0, SDLK_KP_PERIOD, SDLK_KP_PLUS, SDLK_KP_DIVIDE}) {
-    EXPECT_TRUE(KeyDownMayTypeText(sym)) << sym;
+// A character key's keysym names its character: Latin-1's are the
+// character, Unicode's the character plus 0x1000000; the older tables of
+// other scripts carry none the key table needs.
+TEST(KeyMappingTest, KeysymsNameTheirKeys) {
+  struct Case {
+    uint32_t keysym;
+    HostKey key;
+    char32_t base;
+  } cases[] = {
+      {XK_a, HostKey::kCharacter, U'a'},
+      {XK_A, HostKey::kCharacter, U'a'},
+      {XK_7, HostKey::kCharacter, U'7'},
+      {XK_space, HostKey::kCharacter, U' '},
+      {XK_eacute, HostKey::kCharacter, U'\u00E9'},
+      {0x1000431, HostKey::kCharacter, U'\u0431'},  // Cyrillic be, as a Unicode keysym
+      {XK_Cyrillic_be, HostKey::kCharacter, 0},
+      {XK_KP_7, KeypadDigit(7), 0},
+      {XK_KP_Home, KeypadDigit(7), 0},
+      {XK_F12, FunctionKey(12), 0},
+      {XK_ISO_Left_Tab, HostKey::kTab, 0},
+      {XK_Control_L, HostKey::kModifier, 0},
+      {XK_ISO_Level3_Shift, HostKey::kModifier, 0},
+      {XK_Num_Lock, HostKey::kModifier, 0},
+  };
+  for (const Case& c : cases) {
+    const KeyDown down = KeyDownOfKeysym(c.keysym);
+    EXPECT_EQ(down.key, c.key) << std::hex << c.keysym;
+    EXPECT_EQ(down.base, c.base) << std::hex << c.keysym;
   }
-  for (SDL_Keycode sym :
-       {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_TAB,    SDLK_F1,   SDLK_F10,
-        SDLK_F12,    SDLK_UP,       SDLK_DOWN,   SDLK_LEFT,      SDLK_RIGHT,  SDLK_HOME, SDLK_END,
-        SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_INSERT, SDLK_DELETE,    SDLK_LSHIFT, SDLK_RALT}) {
-    EXPECT_FALSE(KeyDownMayTypeText(sym)) << sym;
-  }
+  // Alt and Ctrl with a letter of another script type it; they are no keys.
+  EXPECT_EQ(MapKeyDown(0x1000431, KeyModifiers{.alt = true}).kind, Kind::kNone);
+  EXPECT_EQ(MapKeyDown(XK_Cyrillic_be, KeyModifiers{.ctrl = true}).kind, Kind::kNone);
 }
 
 std::vector<int> TextCodes(const std::string& utf8) {

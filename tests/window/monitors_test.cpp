@@ -8,23 +8,23 @@
 namespace glw::platform::window {
 namespace {
 
-std::vector<SDL_Rect> Kept(std::vector<SDL_Rect> monitors) {
+std::vector<PixelRect> Kept(std::vector<PixelRect> monitors) {
   DropSpanningMonitors(monitors);
   return monitors;
 }
 
-bool Same(const std::vector<SDL_Rect>& a, const std::vector<SDL_Rect>& b) {
-  MonitorLayout left{{0, 0, 0, 0}, a}, right{{0, 0, 0, 0}, b};
+bool Same(const std::vector<PixelRect>& a, const std::vector<PixelRect>& b) {
+  MonitorLayout left{{}, a, {}}, right{{}, b, {}};
   return SameLayout(left, right);
 }
 
 TEST(MonitorsTest, MonitorsSpanningOthersAreLeftOut) {
-  const SDL_Rect left{0, 0, 800, 600}, right{800, 0, 800, 600}, whole{0, 0, 1600, 600};
-  const SDL_Rect overlap{400, 0, 800, 600};
-  const SDL_Rect empty{0, 0, 0, 0}, flat{800, 0, 800, 0};
+  const PixelRect left{0, 0, 800, 600}, right{800, 0, 800, 600}, whole{0, 0, 1600, 600};
+  const PixelRect overlap{400, 0, 800, 600};
+  const PixelRect empty{0, 0, 0, 0}, flat{800, 0, 800, 0};
   struct Case {
     const char* what;
-    std::vector<SDL_Rect> monitors, kept;
+    std::vector<PixelRect> monitors, kept;
   } cases[] = {
       {"two set on one output", {left, right, whole}, {left, right}},
       {"the output listed first", {whole, left, right}, {left, right}},
@@ -45,7 +45,7 @@ TEST(MonitorsTest, MonitorsSpanningOthersAreLeftOut) {
 // Off every monitor (in the gap below a smaller one, past the screen's
 // edge) the nearest monitor counts, not the first.
 TEST(MonitorsTest, ThePointerPicksTheMonitorElseTheNearest) {
-  MonitorLayout layout{{0, 0, 1600, 900}, {{0, 0, 800, 600}, {800, 0, 800, 900}}};
+  MonitorLayout layout{{0, 0, 1600, 900}, {{0, 0, 800, 600}, {800, 0, 800, 900}}, {}};
   struct Case {
     int x, y;
     size_t monitor;

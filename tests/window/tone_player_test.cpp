@@ -1,8 +1,8 @@
-#include "hosts/window/tone_player.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "hosts/window/tone_output.h"
 
 namespace glw::platform::window {
 namespace {
@@ -11,8 +11,8 @@ TEST(TonePlayerTest, SquareWaveIsHighThenLowForHalfAPeriodEach) {
   // 1000 Hz at 8000 samples a second: four samples up, four down.
   std::vector<int16_t> samples(20);
   double phase = 0;
-  TonePlayer::FillSquareWave(samples.data(), 12, 1000, 8000, phase);
-  TonePlayer::FillSquareWave(samples.data() + 12, 8, 1000, 8000, phase);  // goes on in phase
+  FillSquareWave(samples.data(), 12, 1000, 8000, phase);
+  FillSquareWave(samples.data() + 12, 8, 1000, 8000, phase);  // goes on in phase
   for (int i = 0; i < 20; ++i) {
     bool high = (i / 4) % 2 == 0;
     EXPECT_EQ(samples[i] > 0, high) << "sample " << i;
@@ -24,7 +24,7 @@ TEST(TonePlayerTest, SquareWaveIsHighThenLowForHalfAPeriodEach) {
 TEST(TonePlayerTest, NoFrequencyIsSilence) {
   std::vector<int16_t> samples(8, 7);
   double phase = 0.25;
-  TonePlayer::FillSquareWave(samples.data(), 8, 0, 44100, phase);
+  FillSquareWave(samples.data(), 8, 0, 44100, phase);
   for (int16_t s : samples) EXPECT_EQ(s, 0);
 }
 

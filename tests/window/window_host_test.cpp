@@ -1,66 +1,139 @@
-// The window host on SDL's offscreen driver: keys from synthetic events,
-// the quit request, and what a presentation converts.
+// The window host on a private Xvfb server (no window manager): keys from
+// key events, the pointer, the quit request, what a presentation converts
+// and what the window then shows, the window's own first frame, full
+// screen, and the resident hooks. Needs Xvfb; without it the tests are
+// skipped.
 #include "hosts/window/window_host.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "hosts/services/key_queue.h"
 #include "hosts/window/window_entry.h"
 #include "machine/font.h"
 #include "machine/screen.h"
+
+// Last: its macros (None, Bool) would clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace glw::platform::window {
 namespace {
 
 using namespace picture;
 
+// One private X server for the whole suite, 1600 x 1200 like the shell
+// tests' (room for the window at twice the picture).
+class XServer {
+ public:
+  static bool Start() {
+    if (display_ != nullptr) return true;
+    if (!test::OnPath("Xvfb")) return false;
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return false;
+    test::ChildOptions options;
+    options.output = test::ChildOutput::kDiscard;
+    options.in_child = [&] { return ::close(pipe_fds[0]) == 0; };
+    server_ =
+        new test::ChildProcess({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-nolisten",
+                                "tcp", "-noreset", "-screen", "0", "1600x1200x24"},
+                               options);
+    ::close(pipe_fds[1]);
+    std::string number;
+    char c;
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    while (::poll(&ready, 1, 20000) > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') {
+      number += c;
+    }
+    ::close(pipe_fds[0]);
+    if (number.empty()) return false;
+    name_ = ":" + number;
+    ::setenv("DISPLAY", name_.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    display_ = XOpenDisplay(name_.c_str());
+    return display_ != nullptr;
+  }
+  static void Stop() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    display_ = nullptr;
+    delete server_;  // stops the server
+    server_ = nullptr;
+  }
+  // The test's own connection, for reading what the server shows.
+  static Display* View() { return display_; }
+
+ private:
+  static inline test::ChildProcess* server_ = nullptr;
+  static inline Display* display_ = nullptr;
+  static inline std::string name_;
+};
+
 class WindowHostTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { XServer::Start(); }
+  static void TearDownTestSuite() { XServer::Stop(); }
+
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // SDL's software renderer on a plain framebuffer: no GL driver is loaded,
-    // so the test sees only this program's own memory.
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-    Make(WindowOptions{});
+    if (XServer::View() == nullptr) GTEST_SKIP() << "Xvfb is needed for these tests";
+    PlatformOptions options;
+    options.pace = 0;
+    Make(options);
   }
   void TearDown() override {
     if (host_) host_->Shutdown();
     host_.reset();
-    g_window_options = WindowOptions{};
   }
-  // A host with the window's own options.
-  void Make(const WindowOptions& own) {
-    if (host_) host_->Shutdown();
-    host_.reset();
-    g_window_options = own;
-    PlatformOptions options;
-    options.pace = 0;
+  void Make(const PlatformOptions& options) {
     std::string error;
     std::unique_ptr<Host> made = MakeWindowHost(options, error);
     ASSERT_NE(made, nullptr) << error;
     host_.reset(static_cast<WindowHost*>(made.release()));
   }
 
-  void KeyDown(SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = sym;
-    event.key.keysym.mod = mod;
-    host_->HandleEvent(event);
+  // The window mapped and its first frame out (it waits for its exposure).
+  void Show() {
+    host_->PresentNow();
+    for (int i = 0; i < 200 && !Mapped(); ++i) host_->Wait(5'000);
+    host_->Wait(20'000);
+    ASSERT_TRUE(Mapped());
   }
-  void Text(const char* utf8) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    host_->HandleEvent(event);
+  bool Mapped() const {
+    XWindowAttributes attributes{};
+    return host_->Window().Exists() &&
+           XGetWindowAttributes(XServer::View(), host_->Window().Id(), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  }
+  // Waits until the window has the size (the server's events taken).
+  bool SizedTo(int w, int h) {
+    for (int i = 0; i < 200; ++i) {
+      if (host_->Window().Width() == w && host_->Window().Height() == h) return true;
+      host_->Wait(5'000);
+    }
+    return false;
+  }
+
+  WindowEvent Key(uint32_t base, KeyModifiers mods = {}, const char* text = "") {
+    WindowEvent event;
+    event.kind = WindowEvent::Kind::kKey;
+    event.base_keysym = base;
+    event.modifiers = mods;
+    event.text_length = static_cast<int>(std::strlen(text));
+    std::memcpy(event.text, text, static_cast<size_t>(event.text_length));
+    return event;
+  }
+  void Press(uint32_t base, KeyModifiers mods = {}, const char* text = "") {
+    host_->HandleEvent(Key(base, mods, text));
   }
   std::vector<KeyText> TakeKeys() {
     std::vector<KeyText> keys;
@@ -70,6 +143,49 @@ class WindowHostTest : public ::testing::Test {
   }
   uint32_t FramePixel(int x, int y) const {
     return host_->Frame()[static_cast<size_t>(y) * kFrameWidth + x];
+  }
+  // What the server shows at a point of the window, 0xRRGGBB.
+  uint32_t WindowPixel(int x, int y) const {
+    XImage* image =
+        XGetImage(XServer::View(), host_->Window().Id(), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0xDEADBEEF;
+    const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0x00FFFFFFu;
+    XDestroyImage(image);
+    return pixel;
+  }
+  // Every display pixel of frame pixel (x, y) at the window's scale (each
+  // window line of the picture showing the frame row under its centre, so
+  // rows repeat unevenly at 4:3), and the black around the picture.
+  void ExpectShown(int x, int y, int height, int shown_height) {
+    const int w = host_->Window().Width(), h = host_->Window().Height();
+    const PictureLayout layout = FitPicture(w, h, kFrameWidth, shown_height);
+    ASSERT_GE(layout.scale, 1);
+    const int s = layout.scale;
+    XImage* image = XGetImage(XServer::View(), host_->Window().Id(), 0, 0, static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    auto at = [&](int wx, int wy) {
+      return static_cast<uint32_t>(XGetPixel(image, wx, wy)) & 0x00FFFFFFu;
+    };
+    int lines = 0;
+    for (int line = 0; line < layout.target.h; ++line) {
+      if (RowOfLine(line, height, layout.target.h) != y) continue;
+      ++lines;
+      for (int dx = 0; dx < s; ++dx) {
+        ASSERT_EQ(at(layout.target.x + x * s + dx, layout.target.y + line),
+                  FramePixel(x, y) & 0x00FFFFFFu)
+            << x << "," << y << " on line " << line << " at scale " << s;
+      }
+    }
+    EXPECT_GE(lines, s) << "row " << y;
+    EXPECT_LE(lines, shown_height == height ? s : s * 6 / 5 + 1) << "row " << y;
+    if (layout.target.x > 0) {
+      EXPECT_EQ(at(0, layout.target.y), 0u);
+    }
+    if (layout.target.y > 0) {
+      EXPECT_EQ(at(layout.target.x, 0), 0u);
+    }
+    XDestroyImage(image);
   }
 
   std::unique_ptr<WindowHost> host_;
@@ -83,40 +199,46 @@ TEST_F(WindowHostTest, DisplayIsAColourVgaWithAStandardTextScreen) {
   EXPECT_FALSE(host_->QuitSignalled());
 }
 
-TEST_F(WindowHostTest, KeyEventsQueueInTypedOrder) {
-  KeyDown(SDLK_q);
-  Text("q");
-  KeyDown(SDLK_F3);
-  KeyDown(SDLK_t, KMOD_LALT);
-  Text("t");  // X11 also types the letter of Alt-T: it must not reach the program
-  KeyDown(SDLK_KP_8, KMOD_NUM);
-  Text("8");
-  KeyDown(SDLK_e);
-  Text("\xC3\xA9");
-  KeyDown(SDLK_c, KMOD_LCTRL);
-  KeyDown(SDLK_LSHIFT, KMOD_LSHIFT);
-  KeyDown(SDLK_q, KMOD_LSHIFT);
-  Text("Q");
+// A key that is one of the PC's keys goes in as that key (what it types,
+// Alt-T's "t", Ctrl-C's control character, is dropped); any other key goes
+// in as the characters it types, which the layout and dead keys chose.
+TEST_F(WindowHostTest, KeysQueueInTypedOrder) {
+  Press(XK_q, {}, "q");
+  Press(XK_F3);
+  Press(XK_t, KeyModifiers{.alt = true}, "t");
+  Press(XK_KP_Up, KeyModifiers{.num_lock = true}, "8");
+  Press(XK_KP_Up, {}, "");
+  Press(XK_e, {}, "\xC3\xA9");  // a dead key's character, with the key that ended it
+  Press(XK_c, KeyModifiers{.ctrl = true}, "\x03");
+  Press(XK_Shift_L, KeyModifiers{.shift = true});
+  Press(XK_q, KeyModifiers{.shift = true}, "Q");
+  Press(XK_q, KeyModifiers{.alt = true, .alt_gr = true}, "@");
   std::vector<KeyText> expected = {KeyText::Char('q'), KeyText::Extended(61), KeyText::Extended(20),
-                                   KeyText::Char('8'), KeyText::Char(130),    KeyText::Char(3),
-                                   KeyText::Char('Q')};
+                                   KeyText::Char('8'), KeyText::Extended(72), KeyText::Char(130),
+                                   KeyText::Char(3),   KeyText::Char('Q'),    KeyText::Char('@')};
   EXPECT_EQ(TakeKeys(), expected);
 }
 
-TEST_F(WindowHostTest, AltEnterBelongsToTheWindow) {
-  bool before = host_->FullScreen();
-  KeyDown(SDLK_RETURN, KMOD_LALT);
+TEST_F(WindowHostTest, AltEnterBelongsToTheWindowAndItsRepeatsDoNothing) {
+  Show();
+  const bool before = host_->FullScreen();
+  WindowEvent alt_enter = Key(XK_Return, KeyModifiers{.alt = true});
+  host_->HandleEvent(alt_enter);
   EXPECT_NE(host_->FullScreen(), before);
-  KeyDown(SDLK_RETURN, KMOD_LALT);
+  alt_enter.repeat = true;
+  host_->HandleEvent(alt_enter);
+  EXPECT_NE(host_->FullScreen(), before);
+  alt_enter.repeat = false;
+  host_->HandleEvent(alt_enter);
   EXPECT_EQ(host_->FullScreen(), before);
-  KeyDown(SDLK_RETURN);
+  Press(XK_Return, {}, "\r");
   EXPECT_EQ(TakeKeys(), std::vector<KeyText>{KeyText::Char(13)});
 }
 
 TEST_F(WindowHostTest, QueueHoldsAtLeastSixteenKeysAndDropsWhenFull) {
   for (int i = 0; i < static_cast<int>(kKeyQueueLimit) + 5; ++i) {
-    KeyDown(SDLK_a);
-    Text(std::string(1, static_cast<char>('a' + i % 26)).c_str());
+    const char text[2] = {static_cast<char>('a' + i % 26), 0};
+    Press(XK_a + static_cast<uint32_t>(i % 26), {}, text);
   }
   std::vector<KeyText> keys = TakeKeys();
   ASSERT_EQ(keys.size(), kKeyQueueLimit);
@@ -125,9 +247,8 @@ TEST_F(WindowHostTest, QueueHoldsAtLeastSixteenKeysAndDropsWhenFull) {
 }
 
 TEST_F(WindowHostTest, WindowCloseAsksTheProgramToEnd) {
-  SDL_Event event{};
-  event.type = SDL_WINDOWEVENT;
-  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::kClose;
   host_->HandleEvent(event);
   EXPECT_TRUE(host_->QuitSignalled());
 }
@@ -138,6 +259,7 @@ TEST_F(WindowHostTest, FirstTerminationSignalOnlyAsksTheProgramToEnd) {
 }
 
 TEST_F(WindowHostTest, MonochromeTypesGiveModeSevenInWhiteOnBlack) {
+  Show();
   host_->MonitorTypeChosen(1);
   EXPECT_EQ(g_screen.video_mode, 7);
   SetColor(12, 1);
@@ -150,6 +272,7 @@ TEST_F(WindowHostTest, MonochromeTypesGiveModeSevenInWhiteOnBlack) {
 }
 
 TEST_F(WindowHostTest, ColourTextTypesKeepModeThree) {
+  Show();
   host_->MonitorTypeChosen(3);
   EXPECT_EQ(g_screen.video_mode, 3);
   SetColor(12, 1);
@@ -161,6 +284,7 @@ TEST_F(WindowHostTest, ColourTextTypesKeepModeThree) {
 }
 
 TEST_F(WindowHostTest, PresentationShowsTheTextScreenAndClearsTheMarks) {
+  Show();
   SetColor(14, 1);
   SetCursor(3, 5);
   WriteText("Hi");
@@ -179,6 +303,7 @@ TEST_F(WindowHostTest, PresentationShowsTheTextScreenAndClearsTheMarks) {
 }
 
 TEST_F(WindowHostTest, PresentationConvertsOnlyWhatTheMarksName) {
+  Show();
   EnterGraphicsScreen();
   host_->PresentNow();
   EXPECT_EQ(FramePixel(10, 10), 0xFF000000u);
@@ -199,81 +324,60 @@ TEST_F(WindowHostTest, PresentationConvertsOnlyWhatTheMarksName) {
   EXPECT_EQ(FramePixel(20, 20), 0xFFFFFF55u);
 }
 
-// The 25-row text screen (640 x 400) in the window's surface: at 4:3 by
-// default, each window line showing the frame row under its centre (rows
-// repeated evenly, a fifth of them once more at the scale of one); with
-// --square-pixels each frame pixel an s x s square. Centred on black.
-TEST_F(WindowHostTest, WindowSurfaceShowsTheFrameAtItsScaleOnBlack) {
+// What the server shows: the frame at the window's scale on black, scaled
+// by the server, after a change and after a resize; and, in a window too
+// small for the picture, shrunk through the image of the window's size.
+// The 25-row text screen (640 x 400) shows at 4:3 by default, with
+// --square-pixels each frame pixel an s x s square.
+TEST_F(WindowHostTest, TheWindowShowsTheFrameAtItsScaleOnBlack) {
   for (bool square : {false, true}) {
     SCOPED_TRACE(square ? "square pixels" : "4:3");
-    WindowOptions own;
-    own.square_pixels = square;
-    Make(own);
-    ASSERT_TRUE(host_->DrawsOnSurface());
+    host_->Shutdown();
+    g_window_options.square_pixels = square;
+    Make(PlatformOptions{});
+    g_window_options = WindowOptions{};
+    const int shown = square ? 400 : 480;
     SetColor(15, 4);
     SetCursor(1, 1);
     WriteText("A");
     ShowCursor(false);
-    host_->PresentNow();
-    // Window line `line` of the picture shows frame row (line + 1/2) x 400 / lines.
-    auto check = [&](int x, int y) {
-      SDL_Surface* surface = SDL_GetWindowSurface(host_->Window());
-      ASSERT_NE(surface, nullptr);
-      const int shown = square ? 400 : 480;
-      const int s = std::min(surface->w / kFrameWidth, surface->h / shown);
-      ASSERT_GE(s, 1);
-      const int lines = shown * s;
-      const int left = (surface->w - kFrameWidth * s) / 2, top = (surface->h - lines) / 2;
-      const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
-      const int pitch = surface->pitch / 4;
-      auto at = [&](int wx, int wy) {
-        return pixels[static_cast<size_t>(wy) * pitch + wx] & 0x00FFFFFFu;
-      };
-      int found = 0;
-      for (int line = 0; line < lines; ++line) {
-        if (static_cast<int>((line + 0.5) * 400 / lines) != y) continue;
-        ++found;
-        for (int dx = 0; dx < s; ++dx) {
-          ASSERT_EQ(at(left + x * s + dx, top + line), FramePixel(x, y) & 0x00FFFFFFu)
-              << x << "," << y << " on line " << line;
-        }
-      }
-      EXPECT_GE(found, s) << "row " << y;
-      EXPECT_LE(found, square ? s : s * 6 / 5 + 1) << "row " << y;
-      if (left > 0) {
-        EXPECT_EQ(at(0, top), 0u);
-      }
-      if (top > 0) {
-        EXPECT_EQ(at(left, 0), 0u);
-      }
-    };
-    for (int x = 0; x < 8; ++x) {
-      for (int y = 0; y < 16; ++y) check(x, y);
-    }
+    Show();
+    // Twice the picture: the screen has room.
+    ASSERT_EQ(host_->Window().Width(), 1280);
+    ASSERT_EQ(host_->Window().Height(), 2 * shown);
+    ASSERT_FALSE(host_->PaintedThroughImage());
+    for (int y = 0; y < 16; ++y) ExpectShown(y % 8, y, 400, shown);
     EXPECT_EQ(FramePixel(0, 0), TextColors(false)[4]);
     // A later change reaches the window; so does everything after a resize.
     SetCursor(25, 80);
     WriteText("Z");
-    host_->Wait(20'000);
-    for (int x = 632; x < 640; ++x) check(x, 24 * kCellHeight + 6);
-    SDL_SetWindowSize(host_->Window(), 700, 500);
-    host_->Wait(20'000);
-    host_->PresentNow();
-    check(0, 5);
-    check(639, 399);
+    host_->Wait(40'000);
+    for (int x = 632; x < 640; ++x) ExpectShown(x, 24 * kCellHeight + 6, 400, shown);
+    XResizeWindow(XServer::View(), host_->Window().Id(), 700, 500);
+    XSync(XServer::View(), False);
+    ASSERT_TRUE(SizedTo(700, 500));
+    host_->Wait(40'000);
+    ExpectShown(0, 5, 400, shown);
+    ExpectShown(639, 399, 400, shown);
+    XResizeWindow(XServer::View(), host_->Window().Id(), 320, 200);
+    XSync(XServer::View(), False);
+    ASSERT_TRUE(SizedTo(320, 200));
+    host_->Wait(40'000);
+    EXPECT_TRUE(host_->PaintedThroughImage());
+    const PixelRect shrunk = FitPicture(320, 200, kFrameWidth, shown).target;
+    EXPECT_EQ(WindowPixel(shrunk.x, shrunk.y), FramePixel(0, 0) & 0x00FFFFFFu);
   }
 }
 
-// A button or the wheel while a pattern draws ends the run as a blank, a key
-// that is no short-cut; not in a menu (no pattern step between the polls),
-// and never with --keys-only.
-TEST_F(WindowHostTest, ButtonsEndAPatternAsAKeyThatIsNoShortCut) {
-  auto press = [&](Uint32 type) {
-    SDL_Event event{};
-    event.type = type;
-    if (type == SDL_MOUSEBUTTONDOWN) event.button.button = SDL_BUTTON_LEFT;
-    if (type == SDL_MOUSEWHEEL) event.wheel.y = 1;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+// A button or the wheel, or the pointer moved more than a few pixels, while
+// a pattern draws ends the run as a blank, a key that is no short-cut; not
+// in a menu (no pattern step between the polls), not for a twitch, and
+// never with --keys-only.
+TEST_F(WindowHostTest, ThePointerEndsAPatternAsAKeyThatIsNoShortCut) {
+  Display* view = XServer::View();
+  auto move_to = [&](int x, int y) {
+    XWarpPointer(view, 0, DefaultRootWindow(view), 0, 0, 0, 0, x, y);
+    XSync(view, False);
   };
   // Polls as the run loop makes them, a pattern step after each.
   auto draw = [&](bool step) {
@@ -283,29 +387,50 @@ TEST_F(WindowHostTest, ButtonsEndAPatternAsAKeyThatIsNoShortCut) {
       if (step) host_->PatternStepDone();
     }
   };
+  // A button as the server delivers it to the window.
+  auto press = [&] {
+    XEvent event{};
+    event.xbutton.type = ButtonPress;
+    event.xbutton.window = host_->Window().Id();
+    event.xbutton.root = DefaultRootWindow(view);
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    XSendEvent(view, host_->Window().Id(), False, ButtonPressMask, &event);
+    XSync(view, False);
+  };
   struct Case {
+    const char* what;
     bool keys_only;
     bool drawing;
-    Uint32 event;
+    int move;  // pixels the pointer moves; 0: a button instead
     bool ends;
   } cases[] = {
-      {false, true, SDL_MOUSEBUTTONDOWN, true},   {false, true, SDL_MOUSEWHEEL, true},
-      {false, false, SDL_MOUSEBUTTONDOWN, false},  // a menu waits for its keys
-      {true, true, SDL_MOUSEBUTTONDOWN, false},   {true, true, SDL_MOUSEWHEEL, false},
+      {"a button", false, true, 0, true},
+      {"a move of 40 pixels", false, true, 40, true},
+      {"a twitch of 4 pixels", false, true, 4, false},
+      {"a button in a menu", false, false, 0, false},
+      {"a button with --keys-only", true, true, 0, false},
+      {"a move with --keys-only", true, true, 40, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "keys only " << c.keys_only << ", drawing " << c.drawing
-                                    << ", event " << c.event);
-    WindowOptions own;
-    own.keys_only = c.keys_only;
-    Make(own);
+    SCOPED_TRACE(c.what);
+    host_->Shutdown();
+    g_window_options.keys_only = c.keys_only;
+    Make(PlatformOptions{});
+    g_window_options = WindowOptions{};
+    Show();
+    const PixelRect place = host_->Window().Place();
+    const int x = place.x + place.w / 2, y = place.y + place.h / 2;
+    move_to(x, y);
     draw(c.drawing);
-    press(c.event);
-    host_->Wait(20'000);
-    std::vector<KeyText> keys;
-    KeyText key;
-    while (host_->PollKeyText(key)) keys.push_back(key);
-    EXPECT_EQ(keys, c.ends ? std::vector<KeyText>{KeyText::Char(' ')} : std::vector<KeyText>{});
+    if (c.move > 0) {
+      move_to(x + c.move, y);
+    } else {
+      press();
+    }
+    for (int i = 0; i < 20; ++i) host_->Wait(5'000);
+    EXPECT_EQ(TakeKeys(),
+              c.ends ? std::vector<KeyText>{KeyText::Char(' ')} : std::vector<KeyText>{});
   }
 }
 
@@ -323,67 +448,79 @@ TEST_F(WindowHostTest, ClockIsTheLocalWallClock) {
   EXPECT_EQ(today.day, local.tm_mday);
 }
 
-TEST_F(WindowHostTest, WindowOpensHiddenAndShowsAtTheFirstFrame) {
-  ASSERT_NE(host_->Window(), nullptr);
-  EXPECT_TRUE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_HIDDEN);
-  EXPECT_STREQ(SDL_GetWindowTitle(host_->Window()), "GLIMWEFT(tm)");
-  host_->Wait(1000);
-  Uint32 flags = SDL_GetWindowFlags(host_->Window());
-  EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
-  EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+// The window is made unmapped and black (nothing below shows through before
+// the first picture), titled, resizable and named with its process, and
+// maps at the first frame.
+TEST_F(WindowHostTest, WindowOpensUnmappedAndShowsAtTheFirstFrame) {
+  Display* view = XServer::View();
+  const unsigned long id = host_->Window().Id();
+  ASSERT_NE(id, 0u);
+  EXPECT_FALSE(Mapped());
+  char* name = nullptr;
+  // The window's requests reach the server on the program's connection.
+  for (int i = 0; i < 100 && XFetchName(view, id, &name) == 0; ++i) ::usleep(10'000);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "GLIMWEFT(tm)");
+  XFree(name);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(view, id, &hints, &supplied), 0);
+  EXPECT_EQ(hints.flags & PMaxSize, 0);
+  XClassHint class_hint{};
+  ASSERT_NE(XGetClassHint(view, id, &class_hint), 0);
+  EXPECT_STREQ(class_hint.res_class, "glimweft");
+  XFree(class_hint.res_name);
+  XFree(class_hint.res_class);
+  XWindowAttributes attributes{};
+  ASSERT_NE(XGetWindowAttributes(view, id, &attributes), 0);
+  EXPECT_FALSE(attributes.override_redirect);
+  Show();
+  EXPECT_TRUE(Mapped());
 }
 
-TEST_F(WindowHostTest, FullScreenOptionStartsFullScreen) {
+TEST_F(WindowHostTest, FullScreenOptionCoversTheScreenWithoutAWindowManager) {
   host_->Shutdown();
   g_window_options.fullscreen = true;
-  std::string error;
-  std::unique_ptr<Host> made = MakeWindowHost(PlatformOptions{}, error);
+  PlatformOptions options;
+  Make(options);
   g_window_options = WindowOptions{};
-  ASSERT_NE(made, nullptr) << error;
-  host_.reset(static_cast<WindowHost*>(made.release()));
-  host_->PresentNow();
+  Show();
   EXPECT_TRUE(host_->FullScreen());
-  EXPECT_TRUE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const PixelRect place = host_->Window().Place();
+  EXPECT_EQ(place, (PixelRect{0, 0, 1600, 1200}));
 }
 
 TEST_F(WindowHostTest, ResidentHooksGiveUpAndRetakeTheDisplay) {
-  KeyDown(SDLK_F1);
+  Press(XK_F1);
   host_->ResidentDetach();
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0u);
-  EXPECT_EQ(host_->Window(), nullptr);
+  EXPECT_FALSE(host_->Window().Connected());
+  EXPECT_FALSE(host_->Window().Exists());
 
   host_->ResidentPopUp();
-  ASSERT_NE(host_->Window(), nullptr);
-  Uint32 flags = SDL_GetWindowFlags(host_->Window());
-  EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
-  // It covers the screen by its own place and size; a full-screen flag would
-  // only make SDL wait for a change that never comes.
-  EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_Rect screen{};
-  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
-  int x = -1, y = -1, w = 0, h = 0;
-  SDL_GetWindowPosition(host_->Window(), &x, &y);
-  SDL_GetWindowSize(host_->Window(), &w, &h);
-  EXPECT_EQ(w, screen.w);
-  EXPECT_EQ(h, screen.h);
-  EXPECT_EQ(x, screen.x);
-  EXPECT_EQ(y, screen.y);
-  EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
+  ASSERT_TRUE(host_->Window().Exists());
+  for (int i = 0; i < 200 && !Mapped(); ++i) host_->Wait(5'000);
+  ASSERT_TRUE(Mapped());
+  XWindowAttributes attributes{};
+  ASSERT_NE(XGetWindowAttributes(XServer::View(), host_->Window().Id(), &attributes), 0);
+  // Over the whole screen by its own place and size, which no window
+  // manager may change.
+  EXPECT_TRUE(attributes.override_redirect);
+  EXPECT_EQ(host_->Window().Place(), (PixelRect{0, 0, 1600, 1200}));
   KeyText key;
   EXPECT_FALSE(host_->PollKeyText(key));  // keys from before the pop-up are gone
-  KeyDown(SDLK_F8);
+  Press(XK_F8);
   EXPECT_TRUE(host_->PollKeyText(key));
   EXPECT_EQ(key, KeyText::Extended(66));
 
   host_->ResidentPopDown();
-  EXPECT_EQ(host_->Window(), nullptr);
+  EXPECT_FALSE(host_->Window().Exists());
   host_->ResidentPopUp();
-  EXPECT_NE(host_->Window(), nullptr);
+  EXPECT_TRUE(host_->Window().Exists());
   host_->ResidentPopDown();
 }
 
 TEST(WindowFactoryTest, NoDisplayIsOneClearLine) {
-  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
   std::vector<std::pair<std::string, std::string>> saved;
   for (const char* name : names) {
     if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
@@ -394,6 +531,12 @@ TEST(WindowFactoryTest, NoDisplayIsOneClearLine) {
   EXPECT_EQ(MakeWindowHost(PlatformOptions{}, error), nullptr);
   EXPECT_NE(error.find("no display"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
+  // Only a Wayland display: the window says it needs X11 (Xwayland).
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  error.clear();
+  EXPECT_EQ(MakeWindowHost(PlatformOptions{}, error), nullptr);
+  EXPECT_NE(error.find("Xwayland"), std::string::npos) << error;
+  unsetenv("WAYLAND_DISPLAY");
   for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
 }
 

@@ -19,7 +19,7 @@
 namespace glw::platform::picture {
 
 // Rectangles that do not overlap, few enough for one request to a display
-// (SDL_UpdateWindowSurfaceRects, XShmPutImage per part).
+// (a RENDER composite clipped to them, XShmPutImage per part).
 inline constexpr int kMostFrameParts = 1024;
 struct FrameParts {
   std::array<PixelRect, kMostFrameParts> rects{};

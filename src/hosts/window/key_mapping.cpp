@@ -1,60 +1,80 @@
 #include "hosts/window/key_mapping.h"
 
+#include <X11/keysym.h>
+
 namespace glw::platform::window {
 
-KeyDown KeyDownOfSdl(SDL_Keycode sym) {
+KeyDown KeyDownOfKeysym(uint32_t keysym) {
   struct Named {
-    SDL_Keycode sym;
+    uint32_t keysym;
     HostKey key;
   };
   static constexpr Named kNamed[] = {
-      {SDLK_RETURN, HostKey::kEnter},
-      {SDLK_KP_ENTER, HostKey::kKeypadEnter},
-      {SDLK_ESCAPE, HostKey::kEsc},
-      {SDLK_BACKSPACE, HostKey::kBackspace},
-      {SDLK_TAB, HostKey::kTab},
-      {SDLK_HOME, HostKey::kHome},
-      {SDLK_UP, HostKey::kUp},
-      {SDLK_PAGEUP, HostKey::kPgUp},
-      {SDLK_LEFT, HostKey::kLeft},
-      {SDLK_RIGHT, HostKey::kRight},
-      {SDLK_END, HostKey::kEnd},
-      {SDLK_DOWN, HostKey::kDown},
-      {SDLK_PAGEDOWN, HostKey::kPgDn},
-      {SDLK_INSERT, HostKey::kIns},
-      {SDLK_DELETE, HostKey::kDel},
-      {SDLK_KP_0, HostKey::kKeypad0},
-      {SDLK_KP_PERIOD, HostKey::kKeypadPeriod},
-      {SDLK_KP_DIVIDE, HostKey::kKeypadDivide},
-      {SDLK_KP_MULTIPLY, HostKey::kKeypadMultiply},
-      {SDLK_KP_MINUS, HostKey::kKeypadMinus},
-      {SDLK_KP_PLUS, HostKey::kKeypadPlus},
+      {XK_Return, HostKey::kEnter},
+      {XK_KP_Enter, HostKey::kKeypadEnter},
+      {XK_Escape, HostKey::kEsc},
+      {XK_BackSpace, HostKey::kBackspace},
+      {XK_Tab, HostKey::kTab},
+      {XK_ISO_Left_Tab, HostKey::kTab},
+      {XK_Home, HostKey::kHome},
+      {XK_Up, HostKey::kUp},
+      {XK_Prior, HostKey::kPgUp},
+      {XK_Left, HostKey::kLeft},
+      {XK_Right, HostKey::kRight},
+      {XK_End, HostKey::kEnd},
+      {XK_Down, HostKey::kDown},
+      {XK_Next, HostKey::kPgDn},
+      {XK_Insert, HostKey::kIns},
+      {XK_Delete, HostKey::kDel},
+      // The keypad's keys on their first level, whatever Num Lock says:
+      // the table decides by the lock.
+      {XK_KP_Insert, KeypadDigit(0)},
+      {XK_KP_End, KeypadDigit(1)},
+      {XK_KP_Down, KeypadDigit(2)},
+      {XK_KP_Next, KeypadDigit(3)},
+      {XK_KP_Left, KeypadDigit(4)},
+      {XK_KP_Begin, KeypadDigit(5)},
+      {XK_KP_Right, KeypadDigit(6)},
+      {XK_KP_Home, KeypadDigit(7)},
+      {XK_KP_Up, KeypadDigit(8)},
+      {XK_KP_Prior, KeypadDigit(9)},
+      {XK_KP_Delete, HostKey::kKeypadPeriod},
+      {XK_KP_Decimal, HostKey::kKeypadPeriod},
+      {XK_KP_Divide, HostKey::kKeypadDivide},
+      {XK_KP_Multiply, HostKey::kKeypadMultiply},
+      {XK_KP_Subtract, HostKey::kKeypadMinus},
+      {XK_KP_Add, HostKey::kKeypadPlus},
   };
   for (const Named& named : kNamed) {
-    if (named.sym == sym) return {named.key};
+    if (named.keysym == keysym) return {named.key};
   }
-  // SDL numbers F1 to F12 and the keypad's 1 to 9 in a row.
-  if (sym >= SDLK_F1 && sym <= SDLK_F12) {
-    return {FunctionKey(sym - SDLK_F1 + 1)};
+  if (keysym >= XK_KP_0 && keysym <= XK_KP_9) {
+    return {KeypadDigit(static_cast<int>(keysym - XK_KP_0))};
   }
-  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) {
-    return {KeypadDigit(sym - SDLK_KP_1 + 1)};
+  if (keysym >= XK_F1 && keysym <= XK_F12) {
+    return {FunctionKey(static_cast<int>(keysym - XK_F1) + 1)};
   }
-  // A character key's code is its unshifted character.
-  if (sym >= ' ' && sym < 0x7F) return {HostKey::kCharacter, static_cast<char32_t>(sym)};
-  return {HostKey::kModifier};
+  // Latin-1's keysyms are their characters, and Unicode's are the
+  // character plus 0x1000000; a letter's first level is already lower case.
+  // Other keysyms (the older tables of other scripts) carry no character
+  // the table needs: what they type comes as text.
+  if ((keysym >= 0x20 && keysym < 0x7F) || (keysym >= 0xA0 && keysym <= 0xFF)) {
+    char32_t character = keysym;
+    if (character >= 'A' && character <= 'Z') character += 'a' - 'A';
+    return {HostKey::kCharacter, character};
+  }
+  if (keysym >= 0x1000100 && keysym <= 0x110FFFF) {
+    return {HostKey::kCharacter, static_cast<char32_t>(keysym - 0x1000000)};
+  }
+  if (keysym >= XK_Shift_L && keysym <= XK_Hyper_R) return {HostKey::kModifier};
+  if (keysym == XK_Num_Lock || keysym == XK_Mode_switch || keysym == XK_ISO_Level3_Shift) {
+    return {HostKey::kModifier};
+  }
+  return {HostKey::kCharacter, 0};
 }
 
-KeyDownMeaning MapKeyDown(SDL_Keycode sym, uint16_t modifiers) {
-  return MeaningOfKeyDown(KeyDownOfSdl(sym), KeyModifiers{.shift = (modifiers & KMOD_SHIFT) != 0,
-                                                          .ctrl = (modifiers & KMOD_CTRL) != 0,
-                                                          .alt = (modifiers & KMOD_ALT) != 0,
-                                                          .alt_gr = (modifiers & KMOD_MODE) != 0,
-                                                          .num_lock = (modifiers & KMOD_NUM) != 0});
-}
-
-bool KeyDownMayTypeText(SDL_Keycode sym) {
-  return platform::KeyDownMayTypeText(KeyDownOfSdl(sym));
+KeyDownMeaning MapKeyDown(uint32_t base_keysym, KeyModifiers modifiers) {
+  return MeaningOfKeyDown(KeyDownOfKeysym(base_keysym), modifiers);
 }
 
 }  // namespace glw::platform::window

@@ -1,33 +1,25 @@
-// How the desktop's key events become the PC keyboard queue's key texts.
-// Two kinds of SDL event carry keys: a key-down for every key, and a text
-// event for keys that type something. Keys without text (Enter, the function
-// and cursor keys, Ctrl and Alt with a letter, the keypad) are taken from
-// the key-down through the hosts' one table (services/key_meaning.h);
-// everything that types a character comes from the text event, so the
-// desktop's keyboard layout and dead keys decide the character. A text
-// event that follows a key-down already taken (Alt-T types "t" on X11) is
-// dropped by the caller; only keys that type a character arm that drop, so
-// a character an input method delivers after an arrow or function key
-// without a key-down of its own still arrives.
+// How the desktop's key presses become the PC keyboard queue's key texts.
+// A key press carries the keysym of the key alone (its first level: what
+// its key cap shows, unshifted; XLookupKeysym's index 0), the modifiers
+// held, and the text it types after the keyboard layout and the input
+// method (dead keys, Compose). Keys without text (Enter, the function and
+// cursor keys, Ctrl and Alt with a letter, the keypad) are taken by their
+// keysym through the hosts' one table (services/key_meaning.h), and their
+// text, if any (Alt-T's "t", Ctrl-C's control character), is dropped;
+// every other key goes in as the characters it types, so the desktop's
+// layout and dead keys decide them.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 
 #include "hosts/services/key_meaning.h"
-#include "hosts/services/pc_keyboard.h"
 
 namespace glw::platform::window {
 
-// The key as the hosts' table names it.
-KeyDown KeyDownOfSdl(SDL_Keycode sym);
+// The key of a first-level keysym, as the hosts' table names it.
+KeyDown KeyDownOfKeysym(uint32_t keysym);
 
-// The meaning of a key-down with the modifier state SDL reports with it.
-KeyDownMeaning MapKeyDown(SDL_Keycode sym, uint16_t modifiers);
-
-// Whether SDL may follow a key-down of this key with a text event of its own
-// character.
-bool KeyDownMayTypeText(SDL_Keycode sym);
+// The meaning of a key press: the first-level keysym and the modifiers.
+KeyDownMeaning MapKeyDown(uint32_t base_keysym, KeyModifiers modifiers);
 
 }  // namespace glw::platform::window

@@ -1,15 +1,18 @@
 #include "hosts/window/tone_player.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-namespace glw::platform::window {
-namespace {
+#include "hosts/registry.h"
 
-// Loud enough to hear, soft enough not to startle: about a sixth of full scale.
-constexpr int16_t kAmplitude = 5000;
+namespace glw::platform::window {
+
+#if defined(GLW_SOUND_LINKED)
+extern "C" const ToneOutput glw_window_sound;
+#endif
+
+namespace {
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -17,10 +20,10 @@ bool Set(const char* name) {
 }
 
 // Whether there is anything to play on: a sound server of the session, or a
-// sound card's playback device. Without one SDL would still try ALSA, whose
-// library fills stderr with its complaints about the missing card; no
-// device means silence, quietly. A driver named in SDL_AUDIODRIVER is
-// always tried.
+// sound card's playback device. Without one the sound library would still
+// try ALSA, which fills stderr with its complaints about the missing card;
+// no device means silence, quietly (and no sound library loaded). A driver
+// named in SDL_AUDIODRIVER is always tried.
 bool SoundDeviceAtHand() {
   if (Set("SDL_AUDIODRIVER") || Set("PULSE_SERVER") || Set("PIPEWIRE_REMOTE")) return true;
   std::error_code error;
@@ -38,69 +41,42 @@ bool SoundDeviceAtHand() {
   return false;
 }
 
+// The sound part: linked in, in a module of its own, or absent (silence).
+const ToneOutput* SoundPart() {
+#if defined(GLW_SOUND_LINKED)
+  return &glw_window_sound;
+#elif defined(GLW_SOUND_MODULE)
+  std::string error;
+  return static_cast<const ToneOutput*>(
+      OpenModuleSymbol(GLW_SOUND_MODULE, "glw_window_sound", error));
+#else
+  return nullptr;
+#endif
+}
+
 }  // namespace
 
-void TonePlayer::FillSquareWave(int16_t* samples, int count, int hz, int rate, double& phase) {
-  if (hz <= 0 || rate <= 0) {
-    for (int i = 0; i < count; ++i) samples[i] = 0;
-    return;
-  }
-  const double step = static_cast<double>(hz) / rate;
-  for (int i = 0; i < count; ++i) {
-    samples[i] = phase < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
-    phase += step;
-    if (phase >= 1.0) phase -= std::floor(phase);
-  }
-}
-
-void TonePlayer::Callback(void* self, Uint8* stream, int length) {
-  auto* player = static_cast<TonePlayer*>(self);
-  FillSquareWave(reinterpret_cast<int16_t*>(stream), length / 2,
-                 player->hz_.load(std::memory_order_relaxed), player->rate_, player->phase_);
-}
-
 bool TonePlayer::Open() {
-  if (device_ != 0) return true;
+  if (open_) return true;
   if (unavailable_) return false;
-  if (!SoundDeviceAtHand() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    unavailable_ = true;
-    return false;
-  }
-  SDL_AudioSpec want{};
-  want.freq = 44100;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;  // about 12 ms: a one-tick tone still sounds like one
-  want.callback = &TonePlayer::Callback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    unavailable_ = true;
-    return false;
-  }
-  rate_ = have.freq;
-  return true;
+  if (output_ == nullptr && SoundDeviceAtHand()) output_ = SoundPart();
+  open_ = output_ != nullptr && output_->open();
+  unavailable_ = !open_;
+  return open_;
 }
 
 void TonePlayer::Start(int hz) {
-  if (!Open()) return;
-  hz_.store(hz, std::memory_order_relaxed);
-  SDL_PauseAudioDevice(device_, 0);
+  if (Open()) output_->play(hz);
 }
 
 void TonePlayer::Stop() {
-  if (device_ == 0) return;
-  hz_.store(0, std::memory_order_relaxed);
-  SDL_PauseAudioDevice(device_, 1);
+  if (open_) output_->play(0);
 }
 
 void TonePlayer::Close() {
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!open_) return;
+  output_->close();
+  open_ = false;
   unavailable_ = false;
 }
 

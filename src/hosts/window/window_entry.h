@@ -17,7 +17,7 @@ struct WindowOptions {
 };
 extern WindowOptions g_window_options;
 
-// Whether an X11 or Wayland display can be opened.
+// Whether an X11 display answers, with a monitor to show a window on.
 bool WindowDisplayReachable();
 // Null with a one-line reason when no window can be opened.
 std::unique_ptr<Host> MakeWindowHost(const PlatformOptions& options, std::string& error);

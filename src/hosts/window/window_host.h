@@ -1,5 +1,6 @@
-// The window host: the screen model in an SDL window, the desktop's
-// keyboard, the wall clock and the speaker's tones through SDL audio.
+// The window host: the screen model in a window on the X11 desktop
+// (x11_window.h, plain Xlib), the desktop's keyboard, the wall clock and the
+// speaker's tones (tone_player.h).
 //
 // The program only changes the screen model. The shared real-time loop
 // (real_time_host.h) paces the key polls and waits on the desktop's
@@ -15,8 +16,6 @@
 // is left alone: there the keys are the user's answer.
 #pragma once
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "hosts/window/tone_player.h"
 #include "hosts/window/window_entry.h"
 #include "hosts/window/window_presenter.h"
+#include "hosts/window/x11_window.h"
 
 namespace glw::platform::window {
 
@@ -35,8 +35,8 @@ class WindowHost final : public RealTimeHost {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  // Starts SDL video and makes the (still hidden) window; false with a
-  // one-line reason.
+  // Connects to the display and makes the (still unmapped) window; false
+  // with a one-line reason.
   bool Open(std::string& error);
 
   int DetectMonitor() override { return 7; }
@@ -52,41 +52,33 @@ class WindowHost final : public RealTimeHost {
   void ShellLine(std::string_view line) override;
   void Shutdown() override;
 
-  // What the pump does with one event; tests feed events through it.
-  void HandleEvent(const SDL_Event& event);
+  // What the event pump does with one event; tests feed events through it.
+  void HandleEvent(const WindowEvent& event);
   // Presents the model now, due or not.
   void PresentNow() { presenter_.PresentNow(); }
   // The converted picture, kFrameWidth pixels a line.
   const uint32_t* Frame() const { return presenter_.Frame(); }
-  SDL_Window* Window() const { return presenter_.Window(); }
-  // The window's pixels are written directly (false: through SDL's renderer).
-  bool DrawsOnSurface() const { return presenter_.DrawsOnSurface(); }
+  const X11Window& Window() const { return window_; }
   bool FullScreen() const { return presenter_.FullScreen(); }
+  bool PaintedThroughImage() const { return presenter_.PaintedThroughImage(); }
 
  private:
-  bool StartVideo(std::string& error);
   bool MakeWindow(bool pop_up, std::string& error);
-  void CloseWindow();
-  void StopVideo();
+  void CloseDisplay();
   void TakeEvents() override;
   int64_t FrameWantedAt(int64_t now_us) override;
   void Present(int64_t now_us) override;
   void AddDescriptors(WaitSet& set) override;
-  int64_t LongestSleepMicros() override;
   bool Ended() override { return closed_; }
   void Quit();
-  int ConnectionFd();
   void WatchPointer(bool moved, bool pressed);
 
+  X11Window window_;
   WindowPresenter presenter_;
-  bool video_ = false;
-  int connection_fd_ = -2;  // the desktop's connection; -1: none, -2: not looked up
-  bool closed_ = false;     // the window was closed
-  bool quitting_ = false;   // the window is gone from the desktop for good
+  bool closed_ = false;    // the window was closed
+  bool quitting_ = false;  // the window is gone from the desktop for good
   bool shut_down_ = false;
   bool resident_copy_ = false;  // installed as a resident copy
-
-  bool key_down_taken_ = false;  // the last key-down made a key: drop its text
 
   bool keys_only_ = false;
   // Where the pointer stood on the desktop when the pattern started.

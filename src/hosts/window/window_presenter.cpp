@@ -1,172 +1,158 @@
 #include "hosts/window/window_presenter.h"
 
 #include <algorithm>
-#include <array>
 
 #include "hosts/services/host_clock.h"
-#include "hosts/window/x11_desktop.h"
 #include "machine/screen.h"
 
 namespace glw::platform::window {
 
 using picture::CursorMark;
 using picture::FrameParts;
-using picture::kFrameHeight;
 using picture::kFrameWidth;
-using picture::PixelRect;
 
 namespace {
 
-constexpr const char* kWindowTitle = "GLIMWEFT(tm)";
+// A window mapped this long ago and never exposed is mapped again.
+constexpr int64_t kMapAgainMicros = 1'000'000;
 // The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
 constexpr int64_t kBlinkHalfMicros = 16 * 1'000'000 / 70;
 
-// A surface whose pixels are the frame's 0x..RRGGBB words.
-bool FrameLikeSurface(const SDL_Surface* surface) {
-  if (surface == nullptr || surface->format == nullptr) return false;
-  const SDL_PixelFormat& f = *surface->format;
-  return f.BytesPerPixel == 4 && f.Rmask == 0x00FF0000u && f.Gmask == 0x0000FF00u &&
-         f.Bmask == 0x000000FFu && surface->pitch % 4 == 0 && surface->pixels != nullptr;
-}
-
-// Where the window goes for a picture of the height: twice the frame where
-// the display's usable area has room, else the frame's own size; at the
-// centre of the display, as SDL centres a window.
-SDL_Rect FittedPlace(int display, int height) {
-  SDL_Rect usable{0, 0, 0, 0};
-  int scale = 1;
-  if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w >= 2 * kFrameWidth &&
-      usable.h >= 2 * height) {
-    scale = 2;
-  }
-  SDL_Rect bounds{0, 0, 0, 0};
-  SDL_GetDisplayBounds(display, &bounds);
-  const int w = kFrameWidth * scale, h = height * scale;
-  return {bounds.x + (bounds.w - w) / 2, bounds.y + (bounds.h - h) / 2, w, h};
+PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(bool full_screen)
-    : full_screen_(full_screen), blink_epoch_us_(MonotonicMicros()) {}
+WindowPresenter::WindowPresenter(X11Window& window, bool full_screen)
+    : window_(window), full_screen_(full_screen), blink_epoch_us_(MonotonicMicros()) {}
+
+// Where the window goes for a picture shown `height` high: twice the frame
+// where the monitor's usable part has room, else the frame's own size; at
+// the centre of the monitor.
+PixelRect WindowPresenter::FittedPlace(const PixelRect& monitor, int height) const {
+  const PixelRect usable = window_.UsableArea(monitor);
+  const int scale = usable.w >= 2 * kFrameWidth && usable.h >= 2 * height ? 2 : 1;
+  const int w = kFrameWidth * scale, h = height * scale;
+  return {monitor.x + (monitor.w - w) / 2, monitor.y + (monitor.h - h) / 2, w, h};
+}
+
+// The monitor holding the window's centre, else the nearest.
+PixelRect WindowPresenter::MonitorOfWindow() const {
+  const MonitorLayout layout = window_.Monitors();
+  const PixelRect place = window_.Place();
+  return layout.monitors[MonitorAt(layout, place.x + place.w / 2, place.y + place.h / 2)];
+}
+
+// The full-screen picture goes on the monitor under the pointer.
+void WindowPresenter::ChooseFullScreenMonitor(const MonitorLayout& monitors) {
+  int x = 0, y = 0;
+  window_.Pointer(x, y);
+  full_screen_monitor_ = monitors.monitors[MonitorAt(monitors, x, y)];
+}
+
+int WindowPresenter::ShownHeightNow() const {
+  return picture::ShownHeight(kFrameWidth, picture::PictureHeight(g_screen),
+                              picture_.SquarePixels());
+}
 
 bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
-  // The pop-up covers the screen by its own place and size, with or without
-  // a window manager. It is not made full-screen as well: a window manager
-  // has nothing to change, and SDL would wait for the change (up to a tenth
-  // of a second) on the way up and again on the way down.
+  CloseWindow();
+  picture_area_ = {};
+  covering_ = false;
+  spanning_ = false;
+  PixelRect place;
+  bool asked_full_screen = false;
   if (pop_up) {
-    flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_INPUT_GRABBED;
-  } else {
-    flags |= SDL_WINDOW_RESIZABLE;
-  }
-  SDL_Rect place{0, 0, 0, 0};
-  picture_area_ = {0, 0, 0, 0};
-  if (pop_up) {
-    monitors_ = ReadMonitors();
+    monitors_ = window_.Monitors();
     place = monitors_.screen;
-    MonitorsMayHaveChanged(MonotonicMicros());  // what came before is in the layout
   } else {
-    // Made where the graphics screen, which a run shows first, goes: showing
-    // it then needs no move and no resize, each of which costs several round
-    // trips to the desktop. A text screen first refits it.
-    place = FittedPlace(0, kGraphicsHeight);
-    place.x = place.y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    // Made where the graphics screen, which a run shows first, goes: on the
+    // primary monitor, else the one under the pointer. A text screen first
+    // refits it before it shows.
+    const MonitorLayout layout = window_.Monitors();
+    PixelRect monitor = layout.primary;
+    if (monitor.w <= 0) {
+      int x = 0, y = 0;
+      window_.Pointer(x, y);
+      monitor = layout.monitors[MonitorAt(layout, x, y)];
+    }
+    place = FittedPlace(monitor, kGraphicsHeight);
+    if (full_screen_) {
+      ChooseFullScreenMonitor(layout);
+      if (window_.WindowManagerRunning()) {
+        // Its window manager makes it so as it maps it, on the monitor it
+        // is on (or over all of them, where the manager spans).
+        asked_full_screen = true;
+        place = FittedPlace(full_screen_monitor_, kGraphicsHeight);
+        spanning_ = layout.monitors.size() > 1 && window_.WindowManagerSpansMonitors() &&
+                    EdgeMonitors(window_.Connection(), edge_monitors_);
+      } else {
+        place = layout.screen;  // nobody would grant full screen: the window covers the screen
+        covering_ = true;
+      }
+    }
   }
-  // A window manager would fit the pop-up to one monitor (or stack another
-  // program's full-screen window over it): the pop-up places itself.
-  SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, pop_up ? "1" : "0");
-  window_ = SDL_CreateWindow(kWindowTitle, place.x, place.y, place.w, place.h, flags);
-  SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
-  if (window_ == nullptr || !OpenPresentation()) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    CloseWindow();
+  if (!window_.Create(place, pop_up, asked_full_screen)) {
+    error = "cannot open a window: the display refused to make one";
     return false;
   }
+  if (spanning_) window_.SpanFullScreenOver(edge_monitors_);
   pop_up_ = pop_up;
   shown_ = false;
-  if (pop_up_) PlacePicture();
+  exposed_ = false;
+  painted_ = false;
+  painted_by_server_ = false;
+  if (pop_up_) {
+    window_.WatchScreen();
+    PlacePicture();
+  }
   picture_.RedrawAll();
-  SDL_StartTextInput();
   return true;
 }
 
 void WindowPresenter::CloseWindow() {
+  if (scaled_by_server_.IsOpen()) picture_.ShareFrame(nullptr);
   scaled_by_server_.Close();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  void* display = nullptr;
-  unsigned long id = 0;
-  const bool on_x11 = window_ != nullptr && X11WindowOf(window_, display, id);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  // A window another client destroyed makes the destruction fail: its error
-  // must come while this program's handler, which lets it pass, is still in
-  // place, not after SDL has put Xlib's back, which ends the process.
-  if (on_x11) FinishRequests(display);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
-  on_surface_ = false;
-  painted_ = nullptr;
+  image_.Close();
+  window_.Destroy();
   shown_ = false;
+  exposed_ = false;
   pop_up_ = false;
   covering_ = false;
-  CloseMonitorReading();
+  spanning_ = false;
+  painted_ = false;
 }
 
 // The pop-up's picture goes on the monitor under the pointer, the one the
 // user is looking at.
 void WindowPresenter::PlacePicture() {
   int x = 0, y = 0;
-  PointerPosition(x, y);
-  const SDL_Rect& monitor = monitors_.monitors[MonitorAt(monitors_, x, y)];
+  window_.Pointer(x, y);
+  const PixelRect& monitor = monitors_.monitors[MonitorAt(monitors_, x, y)];
   picture_area_ = {monitor.x - monitors_.screen.x, monitor.y - monitors_.screen.y, monitor.w,
                    monitor.h};
   needs_render_ = true;
 }
 
-void WindowPresenter::FollowMonitors(int64_t now_us) {
-  if (!pop_up_ || !MonitorsMayHaveChanged(now_us)) return;
-  MonitorLayout now_read = ReadMonitors();
+void WindowPresenter::ScreenChanged() {
+  if (!pop_up_) return;
+  MonitorLayout now_read = window_.Monitors();
   if (SameLayout(now_read, monitors_)) return;
   monitors_ = now_read;
-  SDL_SetWindowPosition(window_, monitors_.screen.x, monitors_.screen.y);
-  SDL_SetWindowSize(window_, monitors_.screen.w, monitors_.screen.h);
+  window_.MoveResize(monitors_.screen);
   PlacePicture();
 }
 
 void WindowPresenter::Hide() {
-  if (window_ != nullptr) SDL_HideWindow(window_);
-}
-
-// The window's own surface where it holds the frame's pixels, else SDL's
-// renderer with one streamed texture.
-bool WindowPresenter::OpenPresentation() {
-  on_surface_ = FrameLikeSurface(SDL_GetWindowSurface(window_));
-  painted_ = nullptr;
-  painted_by_server_ = false;
-  if (on_surface_) {
-    void* display = nullptr;
-    unsigned long id = 0;
-    if (X11WindowOf(window_, display, id)) scaled_by_server_.Open(display, id);
-    return true;
-  }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kFrameWidth, kFrameHeight);
-  }
-  return texture_ != nullptr;
-}
-
-bool WindowPresenter::CanPresent() const {
-  return window_ != nullptr && (on_surface_ || renderer_ != nullptr);
+  window_.Hide();
 }
 
 void WindowPresenter::ToggleFullScreen() {
-  if (window_ == nullptr || pop_up_) return;
+  if (!window_.Exists() || pop_up_) return;
   full_screen_ = !full_screen_;
   if (shown_) ApplyFullScreen();
   needs_render_ = true;
@@ -175,31 +161,26 @@ void WindowPresenter::ToggleFullScreen() {
 // Full screen covers every monitor, the picture on the one under the
 // pointer. It is asked of the window manager, to span the monitors where it
 // can; without one nobody would grant it, so the window covers the screen
-// by its own size and loses its border, as the resident pop-up does.
+// by its own size, as the resident pop-up does.
 void WindowPresenter::ApplyFullScreen() {
   spanning_ = false;
   if (full_screen_) {
-    const MonitorLayout monitors = ReadMonitors();
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    full_screen_monitor_ = monitors.monitors[MonitorAt(monitors, x, y)];
-    if (!WindowManagerRunning(window_)) {
-      SDL_SetWindowBordered(window_, SDL_FALSE);
-      SDL_SetWindowSize(window_, monitors.screen.w, monitors.screen.h);
-      SDL_SetWindowPosition(window_, monitors.screen.x, monitors.screen.y);
+    const MonitorLayout monitors = window_.Monitors();
+    ChooseFullScreenMonitor(monitors);
+    if (!window_.WindowManagerRunning()) {
+      window_.MoveResize(monitors.screen);
       covering_ = true;
     } else {
-      spanning_ = monitors.monitors.size() > 1 && WindowManagerSpansMonitors(window_) &&
-                  EdgeMonitors(edge_monitors_);
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-      if (spanning_) SpanFullScreenOver(window_, edge_monitors_);
+      spanning_ = monitors.monitors.size() > 1 && window_.WindowManagerSpansMonitors() &&
+                  EdgeMonitors(window_.Connection(), edge_monitors_);
+      window_.SetFullScreen(true);
+      if (spanning_) window_.SpanFullScreenOver(edge_monitors_);
     }
   } else if (covering_) {
     covering_ = false;
-    SDL_SetWindowBordered(window_, SDL_TRUE);
-    FitWindow(picture_.ShownHeight());
+    window_.MoveResize(FittedPlace(full_screen_monitor_, ShownHeightNow()));
   } else {
-    SDL_SetWindowFullscreen(window_, 0);
+    window_.SetFullScreen(false);
   }
   needs_render_ = true;
 }
@@ -208,18 +189,15 @@ void WindowPresenter::ApplyFullScreen() {
 // may cover that monitor alone (a manager that spans nothing): then, and
 // out of full screen, the picture has the whole window.
 void WindowPresenter::PlaceFullScreenPicture() {
-  SDL_Rect area{0, 0, 0, 0};
+  PixelRect area;
   if (full_screen_) {
-    SDL_Rect window{0, 0, 0, 0}, on{0, 0, 0, 0};
-    SDL_GetWindowPosition(window_, &window.x, &window.y);
-    SDL_GetWindowSize(window_, &window.w, &window.h);
-    if (SDL_IntersectRect(&full_screen_monitor_, &window, &on) == SDL_TRUE &&
-        (on.w != window.w || on.h != window.h)) {
+    const PixelRect window = window_.Place();
+    const PixelRect on = Intersection(full_screen_monitor_, window);
+    if (on.w > 0 && (on.w != window.w || on.h != window.h)) {
       area = {on.x - window.x, on.y - window.y, on.w, on.h};
     }
   }
-  if (area.x != picture_area_.x || area.y != picture_area_.y || area.w != picture_area_.w ||
-      area.h != picture_area_.h) {
+  if (area != picture_area_) {
     picture_area_ = area;
     needs_render_ = true;
   }
@@ -254,162 +232,125 @@ void WindowPresenter::Present(int64_t now_us) {
   if (picture_.ShapeChanged()) {
     // The picture lands elsewhere: what showed around the old one goes.
     needs_render_ = true;
-    if (shown_ && !full_screen_ && !pop_up_) {
-      FitWindow(picture::ShownHeight(kFrameWidth, picture::PictureHeight(g_screen),
-                                     picture_.SquarePixels()));
+    if (shown_ && !full_screen_ && !pop_up_) FitWindow(ShownHeightNow());
+  }
+  if (!shown_) ShowWindow();
+  // What is sent before the window first shows on the screen is lost: the
+  // first frame goes out at its first exposure (Exposed). A window manager
+  // that was still starting may have missed the map: it is asked again.
+  if (!exposed_) {
+    if (now_us - shown_us_ > kMapAgainMicros) {
+      window_.Show();
+      shown_us_ = now_us;
     }
+    return;
   }
   const FrameParts changed = picture_.Update(CursorAt(now_us));
-  if (!shown_) ShowWindow(picture_.ShownHeight());
-  if (on_surface_) {
-    PaintSurface(changed);
-  } else {
-    Render(changed);
-  }
+  if (!PaintScaledByServer(changed)) PaintImage(changed);
+  painted_ = true;
 }
 
-// Writes the changed parts of the frame into the window's surface and sends
-// only those parts to the desktop, all in one request; a new surface (after a
-// resize, a switch to full screen or a lost one) or an exposed window gets
-// everything again.
-void WindowPresenter::PaintSurface(const FrameParts& changed) {
-  if (PaintScaledByServer(changed)) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!FrameLikeSurface(surface)) {
+void WindowPresenter::Exposed() {
+  needs_render_ = true;
+  if (exposed_ || !shown_) return;
+  exposed_ = true;
+  // A manager that reads the span only from a window it manages already.
+  if (spanning_) window_.SpanFullScreenOver(edge_monitors_);
+  PresentNow();
+}
+
+// Writes the changed parts of the frame into the image of the window's size
+// and sends only those parts; a new image (after a resize) or an exposed
+// window gets everything again.
+void WindowPresenter::PaintImage(const FrameParts& changed) {
+  if (!image_.IsOpen()) image_.Open(window_.Connection(), window_.Id());
+  const int w = window_.Width(), h = window_.Height();
+  bool fresh = false;
+  const ImageArea image = image_.Pixels(w, h, fresh);
+  if (image.pixels == nullptr) {
     needs_render_ = true;  // try again at the next frame
     return;
   }
   const bool whole =
-      needs_render_ || surface != painted_ || surface->w != painted_w_ || surface->h != painted_h_;
+      needs_render_ || fresh || painted_by_server_ || w != painted_w_ || h != painted_h_;
   if (changed.Empty() && !whole) return;
-  const bool locked = SDL_MUSTLOCK(surface);
-  if (locked && SDL_LockSurface(surface) != 0) {
-    needs_render_ = true;
-    return;
+  PixelRect area{0, 0, image.width, image.height};
+  if (picture_area_.w > 0) {
+    const PixelRect placed = Intersection(picture_area_, area);
+    if (placed.w > 0) area = placed;
   }
-  uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
-  const int pitch = surface->pitch / 4;
-  SDL_Rect area{0, 0, surface->w, surface->h};
-  SDL_Rect placed;
-  if (picture_area_.w > 0 && SDL_IntersectRect(&picture_area_, &area, &placed) == SDL_TRUE) {
-    area = placed;
-  }
-  if (whole && (area.w != surface->w || area.h != surface->h)) {
+  if (whole && (area.w != image.width || area.h != image.height)) {
     // The other monitors are black.
-    for (int y = 0; y < surface->h; ++y) std::fill_n(pixels + y * pitch, surface->w, 0u);
-  }
-  FrameParts out =
-      picture_.Paint(changed, whole, pixels + area.y * pitch + area.x, area.w, area.h, pitch);
-  for (int i = 0; i < out.count; ++i) {
-    out.rects[static_cast<size_t>(i)].x += area.x;
-    out.rects[static_cast<size_t>(i)].y += area.y;
-  }
-  if (locked) SDL_UnlockSurface(surface);
-  int sent = 0;
-  if (whole) {
-    sent = SDL_UpdateWindowSurface(window_);
-  } else if (!out.Empty()) {
-    std::array<SDL_Rect, picture::kMostFrameParts> rects;
-    for (int i = 0; i < out.count; ++i) {
-      const PixelRect& r = out.rects[static_cast<size_t>(i)];
-      rects[static_cast<size_t>(i)] = SDL_Rect{r.x, r.y, r.w, r.h};
+    for (int y = 0; y < image.height; ++y) {
+      std::fill_n(image.pixels + static_cast<size_t>(y) * image.pitch, image.width, 0u);
     }
-    sent = SDL_UpdateWindowSurfaceRects(window_, rects.data(), out.count);
   }
-  painted_ = surface;
-  painted_w_ = surface->w;
-  painted_h_ = surface->h;
-  needs_render_ = sent != 0;  // a surface lost on the way is painted whole again
+  FrameParts out = picture_.Paint(changed, whole,
+                                  image.pixels + static_cast<size_t>(area.y) * image.pitch + area.x,
+                                  area.w, area.h, image.pitch);
+  if (whole) {
+    image_.Send({0, 0, image.width, image.height});
+  } else {
+    for (int i = 0; i < out.count; ++i) {
+      PixelRect r = out.rects[static_cast<size_t>(i)];
+      r.x += area.x;
+      r.y += area.y;
+      image_.Send(r);
+    }
+  }
+  image_.Flush();
+  painted_by_server_ = false;
+  painted_w_ = w;
+  painted_h_ = h;
+  needs_render_ = false;
 }
 
 // Where the X server scales the picture itself: the same parts, sent at the
-// frame's size. A picture shrunk to fit goes through the surface.
+// frame's size. A picture shrunk to fit goes through the image.
 bool WindowPresenter::PaintScaledByServer(const FrameParts& changed) {
   if (!scaled_by_server_.IsOpen()) return false;
-  int w = 0, h = 0;
-  SDL_GetWindowSizeInPixels(window_, &w, &h);
-  SDL_Rect area{0, 0, w, h};
-  SDL_Rect placed;
-  if (picture_area_.w > 0 && SDL_IntersectRect(&picture_area_, &area, &placed) == SDL_TRUE) {
-    area = placed;
+  const int w = window_.Width(), h = window_.Height();
+  PixelRect area{0, 0, w, h};
+  if (picture_area_.w > 0) {
+    const PixelRect placed = Intersection(picture_area_, area);
+    if (placed.w > 0) area = placed;
   }
   const bool whole = needs_render_ || !painted_by_server_ || w != painted_w_ || h != painted_h_;
   if (changed.Empty() && !whole) return true;
   if (!scaled_by_server_.Present(picture_.Frame(), picture_.Height(), picture_.ShownHeight(),
-                                 changed, whole, PixelRect{area.x, area.y, area.w, area.h}, w, h)) {
+                                 changed, whole, area, w, h)) {
     painted_by_server_ = false;
     return false;
   }
   picture_.SetPartCost(scaled_by_server_.PartCost());
   painted_by_server_ = true;
-  // A surface painted before (at a size the server could not scale to) is
-  // made again at the window's size now: its buffer follows the window down.
-  if (painted_ != nullptr) SDL_GetWindowSurface(window_);
-  painted_ = nullptr;  // the surface, if it is used again, is painted whole
+  // The image, if it is used again, is made at the window's size then and
+  // painted whole; meanwhile it holds no memory.
+  image_.Close();
   painted_w_ = w;
   painted_h_ = h;
   needs_render_ = false;
   return true;
 }
 
-// Streams the changed parts into the texture and shows the frame at the
-// largest whole scale that fits, centred on black (its rows stretched to
-// 4:3 by the renderer's nearest-neighbour sampling).
-void WindowPresenter::Render(const FrameParts& changed) {
-  const uint32_t* frame = picture_.Frame();
-  for (int i = 0; i < changed.count; ++i) {
-    const PixelRect& r = changed.rects[static_cast<size_t>(i)];
-    SDL_Rect rect{r.x, r.y, r.w, r.h};
-    SDL_UpdateTexture(texture_, &rect, &frame[static_cast<size_t>(r.y) * kFrameWidth + r.x],
-                      kFrameWidth * static_cast<int>(sizeof(uint32_t)));
-  }
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  SDL_Rect area{0, 0, out_w, out_h};
-  if (picture_area_.w > 0) area = picture_area_;
-  SDL_Rect source{0, 0, kFrameWidth, picture_.Height()};
-  const picture::PictureLayout layout =
-      picture::FitPicture(area.w, area.h, kFrameWidth, picture_.ShownHeight());
-  SDL_Rect target{area.x + layout.target.x, area.y + layout.target.y, layout.target.w,
-                  layout.target.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  if (target.w != out_w || target.h != out_h) SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, &source, &target);
-  SDL_RenderPresent(renderer_);
-  needs_render_ = false;
-}
-
-// Sizes the window for the picture and centres it on its display. SDL waits
-// for the desktop to carry out each move and resize: what is already right
-// is left alone.
+// Sizes the window for the picture and centres it on its monitor; what is
+// already right is left alone.
 void WindowPresenter::FitWindow(int height) {
-  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-  const SDL_Rect place = FittedPlace(display, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
-  SDL_GetWindowSize(window_, &w, &h);
-  const bool resize = w != place.w || h != place.h;
-  if (resize) SDL_SetWindowSize(window_, place.w, place.h);
-  if (resize || x != place.x || y != place.y) {
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-  }
+  const PixelRect place = FittedPlace(MonitorOfWindow(), height);
+  if (place != window_.Place()) window_.MoveResize(place);
 }
 
-void WindowPresenter::ShowWindow(int height) {
-  if (!pop_up_) {
-    FitWindow(height);
-    if (full_screen_) ApplyFullScreen();
-  }
-  SDL_ShowWindow(window_);
-  // A manager that reads the span only from a window it manages already.
-  if (spanning_) SpanFullScreenOver(window_, edge_monitors_);
-  if (pop_up_) {
-    SDL_RaiseWindow(window_);
-    // Without a window manager nobody else gives the window the focus.
-    SDL_SetWindowInputFocus(window_);
-    SDL_SetWindowGrab(window_, SDL_TRUE);
-    SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+// Maps the window, sized for the picture the program starts with. Talking
+// the server into scaling the picture (several round trips) is done while
+// the window manager maps it.
+void WindowPresenter::ShowWindow() {
+  const int height = ShownHeightNow();
+  if (!pop_up_ && !full_screen_ && height != kGraphicsHeight) FitWindow(height);
+  window_.Show();
+  shown_us_ = MonotonicMicros();
+  // The picture is converted straight into the memory the server scales it from.
+  if (scaled_by_server_.Open(window_.Connection(), window_.Id())) {
+    picture_.ShareFrame(scaled_by_server_.Pixels());
   }
   shown_ = true;
   needs_render_ = true;

@@ -6,7 +6,7 @@
 // buffer of the window's size, which the server then reads back: at twice
 // the size and more, those two passes over scattered lines of a large
 // buffer are most of what presenting costs. Used by the hosts that show the
-// picture in an X11 window: the window host's (SDL's) and hack mode's.
+// picture in an X11 window: the window host's and hack mode's.
 #pragma once
 
 #include <cstdint>
