@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         continue;
       }
       std::string why;
-      host = other->make(options, why);
+      host = platform::MakeHost(*other, options, why);
       if (host) {
         entry = other;
         break;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   } else if (options.resident && !platform::ResidentLayerRefusal(*entry).empty()) {
     error = platform::ResidentLayerRefusal(*entry);
   } else {
-    host = entry->make(options, error);
+    host = platform::MakeHost(*entry, options, error);
   }
   if (!host) {
     if (recording) recording->Discard();

@@ -1,10 +1,122 @@
 #include "hosts/registry.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace glw::platform {
+namespace {
+
+// The module folder of an installation, relative to the program's folder
+// ("../lib/glimweft"); set by the build.
+#ifndef GLW_INSTALLED_MODULE_FOLDER
+#define GLW_INSTALLED_MODULE_FOLDER "../lib/glimweft"
+#endif
+
+struct OpenModule {
+  std::string name;
+  void* handle = nullptr;
+};
+
+struct RegistryState {
+  std::vector<OpenModule> modules;                   // opened once, kept for the whole run
+  const ResidentLayerSlot* pending_layer = nullptr;  // the chosen host's layer, opened on demand
+};
+RegistryState g_registry;
+
+// The folder the running program lies in.
+std::string ProgramFolder() {
+  std::array<char, PATH_MAX> path{};
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return ".";
+  std::string folder(path.data(), static_cast<size_t>(length));
+  const size_t slash = folder.rfind('/');
+  return slash == std::string::npos ? "." : folder.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+void* OpenModuleSymbol(const std::string& file, const std::string& symbol, std::string& error) {
+  auto open = std::find_if(g_registry.modules.begin(), g_registry.modules.end(),
+                           [&](const OpenModule& m) { return m.name == file; });
+  if (open == g_registry.modules.end()) {
+    const std::string folder = ProgramFolder();
+    std::string tried;
+    void* handle = nullptr;
+    for (const char* place : {GLW_INSTALLED_MODULE_FOLDER, kBuildModuleFolder}) {
+      const std::string path = folder + "/" + place + "/" + file + ".so";
+      if (::access(path.c_str(), F_OK) != 0) {
+        tried += (tried.empty() ? "" : " nor ") + path;
+        continue;
+      }
+      // Every symbol is bound now: a module that does not fit this program
+      // is refused here rather than failing halfway through a run.
+      handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) {
+        const char* why = ::dlerror();
+        error = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+        return nullptr;
+      }
+      break;
+    }
+    if (handle == nullptr) {
+      error = "cannot find the module " + file + ".so (neither " + tried + " exists)";
+      return nullptr;
+    }
+    g_registry.modules.push_back({file, handle});
+    open = g_registry.modules.end() - 1;
+  }
+  void* found = ::dlsym(open->handle, symbol.c_str());
+  if (found == nullptr) error = "the module " + file + ".so has no " + symbol;
+  return found;
+}
+
+namespace {
+
+const ResidentLayerCode* LayerCodeOf(const ResidentLayerSlot& slot, std::string& error) {
+  if (slot.code != nullptr) return slot.code;
+  return static_cast<const ResidentLayerCode*>(OpenModuleSymbol(
+      slot.module, std::string("glw_resident_layer_code_") + slot.entry->name, error));
+}
+
+std::unique_ptr<ResidentLayer> MakeLayerFromModule() {
+  const ResidentLayerSlot* slot = g_registry.pending_layer;
+  if (slot == nullptr) return nullptr;
+  std::string error;
+  const ResidentLayerCode* code = LayerCodeOf(*slot, error);
+  if (code == nullptr) {
+    WriteErrorLine(error);
+    return nullptr;
+  }
+  return code->make();
+}
+
+}  // namespace
+
+const HostCode* CodeOf(const HostEntry& host, std::string& error) {
+  for (const HostSlot& slot : HostSlots()) {
+    if (slot.entry != &host) continue;
+    if (slot.code != nullptr) return slot.code;
+    const void* code = OpenModuleSymbol(std::string("host-") + slot.module,
+                                        std::string("glw_host_code_") + slot.module, error);
+    if (code == nullptr) error = std::string("the ") + host.name + " host: " + error;
+    return static_cast<const HostCode*>(code);
+  }
+  error = std::string("this build has no code for the ") + host.name + " host";
+  return nullptr;
+}
+
+std::unique_ptr<Host> MakeHost(const HostEntry& host, const PlatformOptions& options,
+                               std::string& error) {
+  const HostCode* code = CodeOf(host, error);
+  return code != nullptr ? code->make(options, error) : nullptr;
+}
 
 const HostEntry* FindHost(std::string_view name) {
   for (const HostEntry* host : Hosts()) {
@@ -39,7 +151,14 @@ const HostEntry* ChooseHost(const PlatformOptions& options) {
       candidates.begin(), candidates.end(),
       [](const HostEntry* a, const HostEntry* b) { return a->auto_order < b->auto_order; });
   for (const HostEntry* host : candidates) {
-    if (host->usable_here == nullptr || host->usable_here()) return host;
+    if (host->might_be_usable != nullptr && !host->might_be_usable()) continue;
+    std::string error;
+    const HostCode* code = CodeOf(*host, error);
+    if (code == nullptr) {
+      WriteErrorLine(error);  // a broken installation: the next host is tried
+      continue;
+    }
+    if (code->usable_here == nullptr || code->usable_here()) return host;
   }
   // None is usable: the first offered says why it cannot open.
   if (!options.host_choices.empty()) return FindHost(options.host_choices.front());
@@ -65,8 +184,11 @@ std::string ResidentLayerRefusal(const HostEntry& host) {
 }
 
 ResidentLayerFactory ResidentLayerFor(const HostEntry& host) {
-  for (const ResidentLayerEntry* layer : ResidentLayers()) {
-    if (std::strcmp(layer->name, host.resident_layer) == 0) return layer->make;
+  for (const ResidentLayerSlot& slot : ResidentLayerSlots()) {
+    if (std::strcmp(slot.entry->name, host.resident_layer) != 0) continue;
+    if (slot.code != nullptr) return slot.code->make;
+    g_registry.pending_layer = &slot;
+    return MakeLayerFromModule;
   }
   return nullptr;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installing into a staging prefix with cmake --install gives exactly the
 # Debian-style file list (make install, which builds a Release program of
-# its own, is the package tests'); the man page, the desktop entries, the
+# its own, is the package tests'); the installed program opens its hosts'
+# modules from the installation, moved or not; the man page, the desktop entries, the
 # icons, the xscreensaver description and the bash completion pass their
 # own checkers, and the xsecurelock wrapper finds the installed program from
 # wherever it is started.
@@ -20,7 +21,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-expected="bin/glimweft
+# The hosts built as modules go into the library folder's glimweft/.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+modules=$(cd "$build/glimweft-modules" 2>/dev/null && ls -- *.so 2>/dev/null)
+expected=$( (
+  echo "bin/glimweft
 libexec/xsecurelock/saver_glimweft
 share/applications/glimweft.desktop
 share/applications/screensavers/glimweft.desktop
@@ -36,6 +41,8 @@ share/icons/hicolor/64x64/apps/glimweft.png
 share/icons/hicolor/scalable/apps/glimweft.svg
 share/man/man1/glimweft.1
 share/xscreensaver/config/glimweft.xml"
+  for module in $modules; do echo "${libdir:-lib}/glimweft/$module"; done
+) | LC_ALL=C sort)
 
 check_prefix() {
   local what=$1 prefix=$2
@@ -53,6 +60,30 @@ grep -q "xscreensaver reads descriptions only from its own directory, /usr/share
   "$work/log" || fail "cmake --install into $work/cmake did not say where xscreensaver looks"
 
 p=$work/cmake
+# The installed program opens its hosts' modules from the installation,
+# found from where the program is: also once the whole tree has moved.
+# Asked for a host with nothing to show it on, the module itself answers.
+loaded_from() {
+  local program=$1 module=$2 path
+  shift 2
+  path=$(env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files "$program" "$@" </dev/null 2>&1 >/dev/null |
+    sed -n "s/.*calling init: \\(.*\\/$module\\)$/\\1/p" | head -n 1)
+  [ -n "$path" ] && realpath "$path"
+}
+cp -a "$p" "$work/moved"
+for module in $modules; do
+  case $module in
+    host-window.so) option=--window ;;
+    host-terminal.so) option=--terminal ;;
+    host-x11_saver.so) option=-root ;;
+    *) continue ;;
+  esac
+  for prefix in "$p" "$work/moved"; do
+    got=$(loaded_from "$prefix/bin/glimweft" "$module" "$option")
+    [[ $got == "$prefix/${libdir:-lib}/glimweft/$module" ]] ||
+      fail "glimweft $option in $prefix loaded ${got:-no $module}"
+  done
+done
 warnings=$(groff -man -ww -z "$p/share/man/man1/glimweft.1" 2>&1)
 [[ -z $warnings ]] || fail "groff: $warnings"
 grep -q '^\.TH "glimweft" "1"' "$p/share/man/man1/glimweft.1" || fail "the man page has no .TH line"

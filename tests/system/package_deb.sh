@@ -49,7 +49,14 @@ deb=$work/tree/glimweft_${version}_$arch.deb
 [ -f "$deb" ] || { echo "FAIL: no $(basename "$deb"): $(ls "$work/tree"/*.deb 2>&1)"; exit 1; }
 echo "built $(basename "$deb") as $(id -un ${user:+"$user"})"
 
-expected="usr/bin/glimweft
+# The hosts that need libraries of their own are modules, in the library
+# folder's glimweft/.
+multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
+expected=$( (
+  for module in host-terminal host-wayland host-window host-x11_saver layer-x11 window-sound; do
+    echo "usr/lib/$multiarch/glimweft/$module.so"
+  done
+  echo "usr/bin/glimweft
 usr/libexec/xsecurelock/saver_glimweft
 usr/share/applications/glimweft.desktop
 usr/share/applications/screensavers/glimweft.desktop
@@ -67,12 +74,14 @@ usr/share/icons/hicolor/64x64/apps/glimweft.png
 usr/share/icons/hicolor/scalable/apps/glimweft.svg
 usr/share/man/man1/glimweft.1.gz
 usr/share/xscreensaver/config/glimweft.xml"
+) | LC_ALL=C sort)
 got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
 [[ $got == "$expected" ]] || fail "the package holds:"$'\n'"$got"$'\n'"wanted:"$'\n'"$expected"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] ||
   fail "package version $(dpkg-deb -f "$deb" Version), CMakeLists.txt says $version"
 
-# Stripped, with the symbols split off into the dbgsym package.
+# Stripped, with the symbols split off into the dbgsym package; the
+# unpacked program opens its modules where the package put them.
 dpkg-deb -x "$deb" "$work/unpacked"
 sections=$(readelf -S --wide "$work/unpacked/usr/bin/glimweft")
 grep -q '\.debug_info' <<<"$sections" && fail "the packaged program keeps its debug symbols"
@@ -84,11 +93,14 @@ if [ -f "$dbgsym" ]; then
 else
   fail "no $(basename "$dbgsym")"
 fi
+said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/unpacked/usr/bin/glimweft" --window 2>&1 </dev/null)
+[[ $said == *"no display"* ]] || fail "the unpacked program's window did not open: $said"
 "$work/unpacked/usr/bin/glimweft" --list-backends | grep -qw x11-saver ||
   fail "the packaged program has no hack mode: $("$work/unpacked/usr/bin/glimweft" --list-backends)"
 
-# The dependencies are the libraries the program links, as dpkg-shlibdeps
-# found them: libc6 and SDL among them, and nothing but libraries.
+# The dependencies are the libraries the program and its modules link, as
+# dpkg-shlibdeps found them: libc6 and SDL among them, and nothing but
+# libraries.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in libc6 libsdl2-2.0-0 libx11-6 libncursesw6 libpng16-16 libgif7; do

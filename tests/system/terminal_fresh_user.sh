@@ -11,8 +11,8 @@ source "$(dirname "$0")/terminal_lib.bash"
 
 BIN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/glw-fresh-bin.XXXXXX")
 chmod 755 "$BIN_DIR"
-cp "$GLW_BIN" "$BIN_DIR/glimweft"
-chmod 755 "$BIN_DIR/glimweft"
+source "$(dirname "$0")/program_copy.bash"
+copy_program "$GLW_BIN" "$BIN_DIR" || { echo "FAIL: cannot copy the program"; exit 1; }
 FRESH_USER=
 cleanup() {
   glw_cleanup

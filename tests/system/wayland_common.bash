@@ -69,8 +69,8 @@ chown "$WL_USER:" "$RUNTIME"
 HOMEDIR=$WORK/home  # the program's working directory, with its settings
 mkdir "$HOMEDIR"
 chown "$WL_USER:" "$HOMEDIR"
-cp "$1" "$WORK/glimweft"
-chmod 755 "$WORK/glimweft"
+source "$(dirname "${BASH_SOURCE[0]}")/program_copy.bash"
+copy_program "$1" "$WORK" || fail "cannot copy the program for $WL_USER"
 GLW=$WORK/glimweft
 if [ -x "$GLW_BUILD/glw_wayland_test_client" ]; then
   cp "$GLW_BUILD/glw_wayland_test_client" "$WORK/client"

@@ -4,6 +4,7 @@
 
 # The source tree, for its tools.
 GLW_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$GLW_SOURCE/tests/system/program_copy.bash"
 
 GLW=${1:?usage: $0 /path/to/glimweft}
 GLW=$(cd "$(dirname "$GLW")" && pwd)/$(basename "$GLW")
@@ -53,7 +54,7 @@ make_user() {
   # /root, which is 0700).
   chmod 711 "$WORK"
   mkdir -m 755 "$WORK/program"
-  install -m 755 "$GLW" "$WORK/program/glimweft" || fail "cannot copy the program for $SAVER_USER"
+  copy_program "$GLW" "$WORK/program" || fail "cannot copy the program for $SAVER_USER"
   USER_GLW=$WORK/program/glimweft
   "${AS_USER[@]}" test -x "$USER_GLW" ||
     fail "$SAVER_USER cannot run $USER_GLW: ${TMPDIR:-/tmp} must be open to every user"

@@ -26,12 +26,13 @@ std::unique_ptr<Host> MakeBrowserHost(const PlatformOptions& options, std::strin
 
 }  // namespace
 
-extern const ResidentLayerEntry kResidentLayer_browser{.name = "browser",
-                                                       .make = browser::MakeBrowserResidentLayer};
+extern const ResidentLayerEntry kResidentLayer_browser{.name = "browser"};
+extern "C" const ResidentLayerCode glw_resident_layer_code_browser{
+    .make = browser::MakeBrowserResidentLayer};
+extern "C" const HostCode glw_host_code_browser{.make = MakeBrowserHost};
 extern const HostEntry kHost_browser{.name = "browser",
                                      .help = "a web page's canvas (the web build)",
                                      .auto_order = 1,
-                                     .make = MakeBrowserHost,
                                      .resident_layer = "browser"};
 
 }  // namespace glw::platform

@@ -27,14 +27,15 @@ std::unique_ptr<Host> MakeHeadlessHost(const PlatformOptions& options, std::stri
 
 }  // namespace
 
-extern const ResidentLayerEntry kResidentLayer_headless{.name = "headless",
-                                                        .make = MakeHeadlessResidentLayer};
+extern const ResidentLayerEntry kResidentLayer_headless{.name = "headless"};
+extern "C" const ResidentLayerCode glw_resident_layer_code_headless{.make =
+                                                                        MakeHeadlessResidentLayer};
+extern "C" const HostCode glw_host_code_headless{.make = MakeHeadlessHost};
 extern const HostEntry kHost_headless{
     .name = "headless",
     .help = "an in-memory screen, a virtual clock and scripted keys, for tests and pictures",
     .options = kHeadlessOptionSpecs,
     .reset_options = [] { g_headless_options = HeadlessOptions{}; },
-    .make = MakeHeadlessHost,
     .usage_on_screen = true,
     .resident_layer = "headless",
     .virtual_clock = true};

@@ -73,18 +73,6 @@ void OnQuery(void*) {
 
 }  // namespace
 
-bool WaylandSession() {
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  auto is = [](const char* name, std::string_view value) {
-    const char* set_to = std::getenv(name);
-    return set_to != nullptr && set_to == value;
-  };
-  return set("WAYLAND_DISPLAY") && (is("XDG_SESSION_TYPE", "wayland") || !set("DISPLAY"));
-}
-
 int16_t FindResidentCopyOn(const std::string& desktop, int number, std::string& reason) {
   std::string path;
   int error = 0;
@@ -151,21 +139,6 @@ void ServeWhilePoppedUp(bool on, int listen_fd) {
     g_watches.listen_fd = listen_fd;
     platform::WatchWhileWaiting(listen_fd, OnQuery, nullptr);
   }
-}
-
-int AskResidentCopyToPopUp(const std::string& desktop, int number) {
-  auto refuse = [](const std::string& reason) {
-    std::fprintf(stderr, "GLIMWEFT(tm): --pop-up: %s\n", reason.c_str());
-    return 1;
-  };
-  if (desktop.empty())
-    return refuse("no desktop here (neither WAYLAND_DISPLAY nor DISPLAY is set)");
-  std::string path, reason;
-  int error = 0;
-  if (!ResidentSocketPath(desktop, number, path, error, reason)) return refuse(reason);
-  const int16_t status = QueryResidentSocket(path, reason, ResidentRequest::kPopUp);
-  if (status == 1) return 0;
-  return refuse(status == 0 ? "no resident copy on " + desktop + " (start one with /T)" : reason);
 }
 
 }  // namespace glw

@@ -1,9 +1,9 @@
 // What every desktop's resident layer does the same way around its own
 // watching: finding a resident copy through its socket, going into the
 // background with the socket open (and removed whenever the copy ends),
-// serving the buses while popped up, and asking a resident copy to pop up
-// (--pop-up). Failures come back with a status and a one-line reason, which
-// the layer hands to the flow (ResidentLayer::RefusalReason).
+// and serving the buses while popped up. Failures come back with a status
+// and a one-line reason, which the layer hands to the flow
+// (ResidentLayer::RefusalReason).
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,6 @@
 #include "hosts/resident_services/resident_socket.h"
 
 namespace glw {
-
-// Whether the desktop is a Wayland session: $WAYLAND_DISPLAY is set, and
-// either $XDG_SESSION_TYPE says wayland or no X display is named (an X
-// display beside it is then Xwayland's, which sees only X11 programs' keys).
-bool WaylandSession();
 
 // 1 when a copy of this user is resident on the desktop (its socket's name:
 // the X display, the Wayland display), 0 when none is, else a failure
@@ -44,9 +39,5 @@ const std::string& ResidentAnswer();
 // player's Inhibit as the next film starts, GetActive) is answered at once,
 // not carried out unanswered at the pop-down. Off again at the pop-down.
 void ServeWhilePoppedUp(bool on, int listen_fd = -1);
-
-// glimweft --pop-up: asks the copy resident on the desktop to pop up.
-// 0 when it was asked, else 1 with the reason on standard error.
-int AskResidentCopyToPopUp(const std::string& desktop, int number);
 
 }  // namespace glw

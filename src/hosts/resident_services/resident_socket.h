@@ -4,7 +4,8 @@
 // and answers peers of its own user only. A peer says what it wants in one
 // line ("query", or "pop-up": glimweft --pop-up, the hot key of desktops
 // that let no program grab one); a peer that says nothing is a query. A
-// socket that nobody listens on any more is stale.
+// socket that nobody listens on any more is stale. None of it needs a
+// desktop's library: the resident layers' registry entries use it.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,14 @@ int ListenResidentSocket(const std::string& path, int& error, std::string& reaso
 // Takes one waiting query and answers it when the peer is of this user;
 // returns what that peer asked (a stranger's request is a query).
 ResidentRequest AnswerResidentQuery(int listen_fd, const std::string& answer);
+
+// Whether the desktop is a Wayland session: $WAYLAND_DISPLAY is set, and
+// either $XDG_SESSION_TYPE says wayland or no X display is named (an X
+// display beside it is then Xwayland's, which sees only X11 programs' keys).
+bool WaylandSession();
+
+// glimweft --pop-up: asks the copy resident on the desktop to pop up.
+// 0 when it was asked, else 1 with the reason on standard error.
+int AskResidentCopyToPopUp(const std::string& desktop, int number);
 
 }  // namespace glw

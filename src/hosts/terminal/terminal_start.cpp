@@ -136,12 +136,6 @@ std::unique_ptr<Host> MakeTerminalHost(const PlatformOptions& options, std::stri
 
 }  // namespace
 
-// No resident layer: a copy in the background has no terminal to draw on,
-// so it could never pop up where anyone sees it.
-extern const HostEntry kHost_terminal{
-    .name = "terminal",
-    .help = "the text screen in this terminal (chosen where no window opens)",
-    .auto_order = 2,
-    .make = MakeTerminalHost};
+extern "C" const HostCode glw_host_code_terminal{.make = MakeTerminalHost};
 
 }  // namespace glw::platform

@@ -1,19 +1,24 @@
-// The Wayland host's registry entry. Chosen, when no host is named, for
-// what the window cannot do on a Wayland session: resident mode, and a
-// full-screen run that covers every output. Its resident layer is in
-// wayland_resident.cpp.
+// The Wayland host's registry entry and its resident layer's, which need
+// none of their libraries. Chosen, when no host is named, for what the
+// window cannot do on a Wayland session: resident mode, and a full-screen
+// run that covers every output. The layer itself is in wayland_resident.cpp.
+#include "hosts/wayland/wayland_entry.h"
+
+#include <cstdlib>
+
 #include "hosts/registry.h"
-#include "hosts/resident_services/resident_process.h"
-#include "hosts/wayland/wayland_host.h"
-#include "hosts/wayland/wayland_resident.h"
+#include "hosts/resident_services/resident_socket.h"
 
 namespace glw::platform {
+
+wayland::WaylandOptions wayland::g_wayland_options;
+
 namespace {
 
-std::unique_ptr<Host> MakeWaylandHost(const PlatformOptions& options, std::string& error) {
-  auto host = std::make_unique<wayland::WaylandHost>(options, wayland::g_wayland_options);
-  if (!host->Open(options.resident, error)) return nullptr;
-  return host;
+// --pop-up on this session: 0 when the resident copy was asked.
+int AskWaylandCopyToPopUp(int number) {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return AskResidentCopyToPopUp(name != nullptr ? name : "", number);
 }
 
 bool TakesOver(const PlatformOptions& options) {
@@ -39,7 +44,6 @@ const OptionSpec kWaylandOptionSpecs[] = {
 }  // namespace
 
 extern const ResidentLayerEntry kResidentLayer_wayland{.name = "wayland",
-                                                       .make = MakeWaylandResidentLayer,
                                                        .serves_here = WaylandSession,
                                                        .not_here =
                                                            "resident mode through the Wayland host "
@@ -54,7 +58,6 @@ extern const HostEntry kHost_wayland{
     .takes_over = TakesOver,
     .options = kWaylandOptionSpecs,
     .reset_options = [] { wayland::g_wayland_options = wayland::WaylandOptions{}; },
-    .make = MakeWaylandHost,
     .resident_layer = "wayland"};
 
 }  // namespace glw::platform

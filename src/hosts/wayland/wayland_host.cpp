@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "hosts/registry.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/services/pc_keyboard.h"
 #include "hosts/services/quit_signals.h"
@@ -27,8 +28,6 @@ bool IsColorType(int monitor_type) {
 }
 
 }  // namespace
-
-WaylandOptions g_wayland_options;
 
 WaylandHost::WaylandHost(const PlatformOptions& options, const WaylandOptions& own)
     : RealTimeHost(options.pace, kSixtiethMicros),
@@ -211,3 +210,18 @@ void WaylandHost::Shutdown() {
 }
 
 }  // namespace glw::platform::wayland
+
+namespace glw::platform {
+namespace {
+
+std::unique_ptr<Host> MakeWaylandHost(const PlatformOptions& options, std::string& error) {
+  auto host = std::make_unique<wayland::WaylandHost>(options, wayland::g_wayland_options);
+  if (!host->Open(options.resident, error)) return nullptr;
+  return host;
+}
+
+}  // namespace
+
+extern "C" const HostCode glw_host_code_wayland{.make = MakeWaylandHost};
+
+}  // namespace glw::platform

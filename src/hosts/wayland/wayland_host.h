@@ -14,17 +14,9 @@
 #include "hosts/services/real_time_host.h"
 #include "hosts/wayland/wayland_covers.h"
 #include "hosts/wayland/wayland_display.h"
+#include "hosts/wayland/wayland_entry.h"
 
 namespace glw::platform::wayland {
-
-// The host's own options.
-// The host's own options, each shared with the window host.
-struct WaylandOptions {
-  bool full_screen = false;    // --fullscreen
-  bool keys_only = false;      // --keys-only: the pointer never ends the run
-  bool square_pixels = false;  // --square-pixels: the text screen not at 4:3
-};
-extern WaylandOptions g_wayland_options;
 
 class WaylandHost final : public RealTimeHost {
  public:

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "hosts/registry.h"
 #include "hosts/resident_services/resident_process.h"
 #include "hosts/resident_services/screensaver_bus.h"
 #include "hosts/services/host_clock.h"
@@ -231,9 +232,9 @@ std::unique_ptr<ResidentLayer> MakeWaylandResidentLayer() {
   return std::make_unique<WaylandResidentLayer>();
 }
 
-int AskWaylandCopyToPopUp(int number) {
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  return AskResidentCopyToPopUp(name != nullptr ? name : "", number);
-}
+namespace platform {
+extern "C" const ResidentLayerCode glw_resident_layer_code_wayland{.make =
+                                                                       MakeWaylandResidentLayer};
+}  // namespace platform
 
 }  // namespace glw

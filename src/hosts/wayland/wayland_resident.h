@@ -10,7 +10,5 @@
 namespace glw {
 
 std::unique_ptr<ResidentLayer> MakeWaylandResidentLayer();
-// glimweft --pop-up on this session: 0 when the resident copy was asked.
-int AskWaylandCopyToPopUp(int number);
 
 }  // namespace glw

@@ -1,10 +1,18 @@
-// The window host's registry entry and options.
+// The window host's registry entry and options, which need none of its
+// libraries: the rest of the host is opened only once it is chosen.
 #include "hosts/window/window_entry.h"
+
+#include <cstdlib>
 
 #include "hosts/registry.h"
 
 namespace glw::platform {
 namespace {
+
+bool DisplayNamed() {
+  const char* value = std::getenv("DISPLAY");
+  return value != nullptr && *value != '\0';
+}
 
 const OptionSpec kWindowOptionSpecs[] = {
     {"--fullscreen", nullptr, "start full screen (Alt-Enter toggles it)",
@@ -28,10 +36,9 @@ WindowOptions g_window_options;
 extern const HostEntry kHost_window{.name = "window",
                                     .help = "a window on the X11 desktop (chosen where one opens)",
                                     .auto_order = 1,
-                                    .usable_here = WindowDisplayReachable,
+                                    .might_be_usable = DisplayNamed,
                                     .options = kWindowOptionSpecs,
                                     .reset_options = [] { g_window_options = WindowOptions{}; },
-                                    .make = MakeWindowHost,
                                     .resident_layer = "x11"};
 
 }  // namespace glw::platform

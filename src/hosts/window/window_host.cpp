@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "hosts/registry.h"
 #include "hosts/services/host_clock.h"
 #include "hosts/services/pc_keyboard.h"
 #include "hosts/services/quit_signals.h"
@@ -233,5 +234,8 @@ std::unique_ptr<Host> MakeWindowHost(const PlatformOptions& options, std::string
   if (!host->Open(error)) return nullptr;
   return host;
 }
+
+extern "C" const HostCode glw_host_code_window{.usable_here = WindowDisplayReachable,
+                                               .make = MakeWindowHost};
 
 }  // namespace glw::platform

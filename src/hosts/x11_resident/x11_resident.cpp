@@ -121,14 +121,7 @@ std::unique_ptr<ResidentLayer> MakeX11ResidentLayer() {
 }
 
 namespace platform {
-extern const ResidentLayerEntry kResidentLayer_x11{
-    .name = "x11",
-    .make = MakeX11ResidentLayer,
-    .serves_here = [] { return !WaylandSession(); },
-    .not_here =
-        "resident mode on a Wayland session needs the Wayland layer: through Xwayland the "
-        "copy would see only the X11 programs' keys",
-    .pop_up = [](int number) { return AskResidentCopyToPopUp(DisplayName(), number); }};
+extern "C" const ResidentLayerCode glw_resident_layer_code_x11{.make = MakeX11ResidentLayer};
 }  // namespace platform
 
 }  // namespace glw

@@ -147,11 +147,6 @@ std::unique_ptr<Host> MakeSaverHost(const PlatformOptions& options, std::string&
 
 namespace glw::platform {
 
-// Chosen by -root and -window-id (or by name, for the root window).
-extern const HostEntry kHost_x11_saver{
-    .name = "x11-saver",
-    .help = "hack mode: drawing into a saver's or locker's window (-root, -window-id)",
-    .make = x11_saver::MakeSaverHost,
-    .draws_into_foreign_window = true};
+extern "C" const HostCode glw_host_code_x11_saver{.make = x11_saver::MakeSaverHost};
 
 }  // namespace glw::platform

@@ -1,0 +1,13 @@
+// The terminal host's registry entry, which needs none of its libraries.
+#include "hosts/registry.h"
+
+namespace glw::platform {
+
+// No resident layer: a copy in the background has no terminal to draw on,
+// so it could never pop up where anyone sees it.
+extern const HostEntry kHost_terminal{
+    .name = "terminal",
+    .help = "the text screen in this terminal (chosen where no window opens)",
+    .auto_order = 2};
+
+}  // namespace glw::platform
