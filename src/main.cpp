@@ -75,8 +75,10 @@ int main(int argc, char** argv) {
     error = std::string("resident mode (/T) needs a window to pop up in; the ") + entry->name +
             " host has none";
     // Chosen by itself because no window could be had here: say why not.
+    // Only a host whose resident layer serves this desktop is tried.
     for (const platform::HostEntry* other : platform::Hosts()) {
-      if (!options.host.empty() || other->auto_order == 0 || *other->resident_layer == '\0') {
+      if (!options.host.empty() || other->auto_order == 0 || *other->resident_layer == '\0' ||
+          !platform::ResidentLayerRefusal(*other).empty()) {
         continue;
       }
       std::string why;

@@ -148,7 +148,9 @@ ended() {
 
 # sway's headless back-end with the outputs given as WIDTHxHEIGHT (in
 # the surfaces' pixels), side by side from the left; the first exists from
-# the start. Each output has twice the pixels at scale 2: a full-screen
+# the start. Without Xwayland, unless SWAY_XWAYLAND=enable (sway then
+# starts it at the first X client; xwayland_display names its display).
+# Each output has twice the pixels at scale 2: a full-screen
 # surface then never matches its output's pixels, and sway composes it
 # instead of scanning it out, which its screenshots of a headless output
 # would not show.
@@ -158,7 +160,7 @@ start_sway() {
   cat >"$WORK/sway.conf" <<CONF
 default_border none
 focus_follows_mouse no
-xwayland disable
+xwayland ${SWAY_XWAYLAND:-disable}
 CONF
   chmod 644 "$WORK/sway.conf"
   (cd "$HOMEDIR" && exec setpriv --reuid "$WL_USER" --regid "$WL_USER" --init-groups \
@@ -182,6 +184,16 @@ CONF
     x=$((x + w))
     i=$((i + 1))
   done
+}
+
+# The X display of sway's Xwayland (":N"), which sway's user holds the
+# lock of; empty until sway has made it.
+xwayland_display() {
+  local lock
+  lock=$(find /tmp -maxdepth 1 -name '.X*-lock' -user "$WL_USER" 2>/dev/null | head -n1)
+  [ -n "$lock" ] || return 1
+  lock=${lock#/tmp/.X}
+  echo ":${lock%-lock}"
 }
 
 # The desktop's program: a window of the colour, focused. Sets DESKTOP.

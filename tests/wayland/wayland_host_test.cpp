@@ -1,12 +1,16 @@
 // Which host a run gets on a Wayland session: the Wayland host takes a
 // resident run and a full-screen one there (the window cannot cover every
-// output, nor see the desktop's idle time); elsewhere, and for a plain
-// window, the automatic choice stands. --fullscreen is declared by the
+// output, nor see the desktop's idle time), and a plain run where the
+// window cannot open; elsewhere the automatic choice stands. --fullscreen is declared by the
 // window and the Wayland host alike: it leaves the choice between them.
 #include "hosts/wayland/wayland_host.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,7 +61,9 @@ class WaylandHostChoiceTest : public ::testing::Test {
 TEST_F(WaylandHostChoiceTest, TheWaylandHostTakesResidentAndFullScreenRunsOnAWaylandSession) {
   EXPECT_EQ(Chosen({}, true), "wayland");
   EXPECT_EQ(Chosen({"--fullscreen"}, false), "wayland");
-  EXPECT_NE(Chosen({}, false), "wayland");  // a plain run: a window, or the terminal
+  // A plain run: the window, or the terminal where the compositor does not
+  // answer either.
+  EXPECT_NE(Chosen({}, false), "wayland");
   EXPECT_EQ(Chosen({"--wayland"}, false), "wayland");
   if (FindHost("window") != nullptr) {
     EXPECT_EQ(Chosen({"--window"}, true), "window");  // asked for by name: refused later
@@ -70,6 +76,46 @@ TEST_F(WaylandHostChoiceTest, TheWaylandHostTakesResidentAndFullScreenRunsOnAWay
   if (FindHost("window") != nullptr) {
     EXPECT_EQ(Chosen({"--fullscreen"}, false), "window");
   }
+}
+
+// The window is an X11 one: on a Wayland session where it cannot open (no
+// X display named, or one that does not answer), a plain run goes to the
+// compositor rather than the terminal; with Xwayland's display it stays
+// the window's.
+TEST_F(WaylandHostChoiceTest, APlainRunWithoutAnXDisplayGoesToTheCompositor) {
+  char dir_template[] = "/tmp/glw-wayland-choice.XXXXXX";
+  const char* dir = ::mkdtemp(dir_template);
+  ASSERT_NE(dir, nullptr);
+  const std::string runtime = dir;
+  const std::string path = runtime + "/glw-compositor";
+  // Connecting is all the choice asks of the compositor.
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved_runtime = old_runtime != nullptr ? old_runtime : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ::setenv("WAYLAND_DISPLAY", "glw-compositor", 1);
+
+  EXPECT_EQ(Chosen({}, false), "wayland");
+  ::setenv("DISPLAY", ":glw-none", 1);  // named, but no server answers
+  EXPECT_EQ(Chosen({}, false), "wayland");
+  // Off a Wayland session the compositor is never chosen by itself.
+  ::setenv("XDG_SESSION_TYPE", "x11", 1);
+  EXPECT_NE(Chosen({}, false), "wayland");
+
+  if (old_runtime != nullptr) {
+    ::setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  ::close(listener);
+  ::unlink(path.c_str());
+  ::rmdir(dir);
 }
 
 TEST_F(WaylandHostChoiceTest, AnOptionOfSeveralHostsNarrowsTheChoiceToThem) {

@@ -8,6 +8,6 @@ namespace glw::platform {
 extern const HostEntry kHost_terminal{
     .name = "terminal",
     .help = "the text screen in this terminal (chosen where no window opens)",
-    .auto_order = 2};
+    .auto_order = 3};
 
 }  // namespace glw::platform

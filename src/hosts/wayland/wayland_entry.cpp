@@ -1,7 +1,10 @@
 // The Wayland host's registry entry and its resident layer's, which need
 // none of their libraries. Chosen, when no host is named, for what the
 // window cannot do on a Wayland session: resident mode, and a full-screen
-// run that covers every output. The layer itself is in wayland_resident.cpp.
+// run that covers every output; and for a plain run where the window
+// cannot open (it is an X11 one, shown through Xwayland: without an X
+// display there is none), ahead of the terminal. The layer itself is in
+// wayland_resident.cpp.
 #include "hosts/wayland/wayland_entry.h"
 
 #include <cstdlib>
@@ -53,8 +56,11 @@ extern const ResidentLayerEntry kResidentLayer_wayland{.name = "wayland",
 extern const HostEntry kHost_wayland{
     .name = "wayland",
     .help =
-        "full-screen surfaces on every output of a Wayland compositor (chosen there for /T "
-        "and --fullscreen)",
+        "full-screen surfaces on every output of a Wayland compositor (chosen there for /T, "
+        "--fullscreen and where no window opens)",
+    .auto_order = 2,
+    // After the window, which is tried first and opens through Xwayland.
+    .might_be_usable = WaylandSession,
     .takes_over = TakesOver,
     .options = kWaylandOptionSpecs,
     .reset_options = [] { wayland::g_wayland_options = wayland::WaylandOptions{}; },

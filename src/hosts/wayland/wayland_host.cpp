@@ -1,6 +1,7 @@
 #include "hosts/wayland/wayland_host.h"
 
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <cmath>
 #include <cstdio>
@@ -220,8 +221,18 @@ std::unique_ptr<Host> MakeWaylandHost(const PlatformOptions& options, std::strin
   return host;
 }
 
+// A plain run comes here only where the window cannot open: a compositor
+// that does not answer leaves it to the terminal.
+bool CompositorAnswers() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return false;
+  wl_display_disconnect(display);
+  return true;
+}
+
 }  // namespace
 
-extern "C" const HostCode glw_host_code_wayland{.make = MakeWaylandHost};
+extern "C" const HostCode glw_host_code_wayland{.usable_here = CompositorAnswers,
+                                                .make = MakeWaylandHost};
 
 }  // namespace glw::platform
