@@ -44,11 +44,14 @@ install:
 # Removes the files the last make install wrote, as CMake's install manifest
 # lists them (under PREFIX; give the same DESTDIR as to make install). The
 # folders stay, since each of them (man1, applications, the icon theme's) is
-# shared with other programs.
+# shared with other programs; only the program's own, the modules' folder
+# (LIBDIR/glimweft), goes once it is empty.
 uninstall:
 	@manifest="$(RELEASE_BUILD)/install_manifest.txt"; \
 	[ -f "$$manifest" ] || { echo "make uninstall: $$manifest is missing: nothing was installed from $(RELEASE_BUILD)" >&2; exit 1; }; \
-	while IFS= read -r file || [ -n "$$file" ]; do rm -fv -- "$(DESTDIR)$$file"; done <"$$manifest"
+	while IFS= read -r file || [ -n "$$file" ]; do rm -fv -- "$(DESTDIR)$$file"; done <"$$manifest"; \
+	sed -n 's|/[^/]*$$||p' "$$manifest" | sort -u | grep '/glimweft$$' | \
+	  while IFS= read -r folder; do rmdir -v --ignore-fail-on-non-empty -- "$(DESTDIR)$$folder"; done; true
 
 deb:
 	@tools/setup.sh package

@@ -9,7 +9,8 @@
 #  3. apt remove glimweft leaves no file of it behind;
 #  4. with only the build packages installed (tools/setup.sh build), a
 #     normal user's make install into a DESTDIR builds and installs a
-#     Release program, and make uninstall removes every file it put there.
+#     Release program, and make uninstall removes every file it put there
+#     (and the modules' folder).
 # A real chroot rather than dpkg --root: only a system of its own shows
 # that the package's dependencies, and the build group, are complete.
 source "$(dirname "$0")/saver_lib.bash" "$@"
@@ -127,7 +128,7 @@ grep -q "xscreensaver reads descriptions only from its own directory" "$WORK/ins
 [ -e "$target/home/builder/src/build-release/glw_tests" ] && soft_fail "make install built the tests"
 as_builder make -C /home/builder/src uninstall "DESTDIR=/home/builder/a stage" >"$WORK/uninstall.log" 2>&1 ||
   soft_fail "make uninstall: $(tail -n 5 "$WORK/uninstall.log")"
-left=$(find "$target/home/builder/a stage" -type f)
+left=$(find "$target/home/builder/a stage" -type f -o -type d -name glimweft)
 [ -z "$left" ] || soft_fail "make uninstall left: $left"
 
 ((failures == 0)) || exit 1
