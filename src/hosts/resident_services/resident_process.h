@@ -3,13 +3,14 @@
 // background with the socket open (and removed whenever the copy ends),
 // serving the buses while popped up, and asking a resident copy to pop up
 // (--pop-up). Failures come back with a status and a one-line reason, which
-// the layer hands to the flow (ResidentLayer::RefusalReason).
+// the layer hands to the flow (DesktopResidentLayer below).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "hosts/resident_services/resident_socket.h"
+#include "machine/resident_layer.h"
 
 namespace glw {
 
@@ -44,6 +45,22 @@ const std::string& ResidentAnswer();
 // player's Inhibit as the next film starts, GetActive) is answered at once,
 // not carried out unanswered at the pop-down. Off again at the pop-down.
 void ServeWhilePoppedUp(bool on, int listen_fd = -1);
+
+// A desktop's resident layer keeps the reason of its last refusal, which the
+// flow tells the shell instead of the bare status.
+class DesktopResidentLayer : public ResidentLayer {
+ public:
+  std::string RefusalReason() const final { return refusal_; }
+
+ protected:
+  // Keeps the reason and returns the status.
+  int16_t Refuse(int16_t status, const std::string& reason);
+  // FindResidentCopy for the desktop named: 1 or 0, else a refusal.
+  int16_t FindCopyOn(const std::string& desktop, int number);
+
+ private:
+  std::string refusal_;
+};
 
 // glimweft --pop-up: asks the copy resident on the desktop to pop up.
 // 0 when it was asked, else 1 with the reason on standard error.
