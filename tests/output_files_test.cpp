@@ -22,6 +22,7 @@ namespace glw {
 namespace {
 
 using test::FileExists;
+using test::HiddenFiles;
 using test::ReadFile;
 using test::RunGlimweft;
 using test::ScratchDir;
@@ -29,15 +30,6 @@ using test::WriteFile;
 
 constexpr std::string_view kGifStart = "GIF89a";
 constexpr std::string_view kPngStart = "\x89PNG\r\n\x1a\n";
-
-std::vector<std::string> HiddenFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".")) names.push_back(name);
-  }
-  return names;
-}
 
 int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

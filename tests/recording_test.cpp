@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -23,6 +22,7 @@
 namespace glw {
 namespace {
 
+using test::HiddenFiles;
 using test::ReadFile;
 using test::RunGlimweft;
 using test::ScratchDir;
@@ -203,17 +203,6 @@ TEST(RecordingTest, AWriteThatFailsMidwayFailsTheRun) {
       RunGlimweft({"--headless", "--keys", "@2 end", "--record", "/dev/full"}, dir);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "GLIMWEFT(tm): cannot write /dev/full: No space left on device\n");
-}
-
-// The files a recording leaves in the directory while it runs (its new
-// file, under a hidden name) or after it.
-std::vector<std::string> HiddenFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".")) names.push_back(name);
-  }
-  return names;
 }
 
 // A disk that fills up midway (here a file size limit, which cuts a write

@@ -133,6 +133,15 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
+std::vector<std::string> HiddenFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".")) names.push_back(name);
+  }
+  return names;
+}
+
 void WriteSettingsFile(const std::string& path, const SettingsRecord& record) {
   SettingsBytes bytes = EncodeSettings(record);
   WriteFile(path, std::string(bytes.begin(), bytes.end()));

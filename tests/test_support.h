@@ -74,6 +74,9 @@ RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& d
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The names in the directory that begin with a dot: what a run leaves of a
+// file it writes under a hidden name until the file is complete.
+std::vector<std::string> HiddenFiles(const std::string& dir);
 // Writes a settings file holding the record.
 void WriteSettingsFile(const std::string& path, const SettingsRecord& record);
 
