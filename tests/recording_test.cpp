@@ -11,10 +11,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <sstream>
-#include <thread>
 
 #include "machine/screen.h"
 #include "test_support.h"
@@ -263,17 +261,7 @@ TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {
         in_dir);
     ASSERT_TRUE(child.Running());
     // The recording grows under its hidden name until the run ends.
-    auto grown = [&] {
-      const std::vector<std::string> hidden = HiddenFiles(dir);
-      struct stat info {};
-      return hidden.size() == 1 && ::stat((dir + "/" + hidden[0]).c_str(), &info) == 0 &&
-             info.st_size >= 20'000;
-    };
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!grown() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(grown());
+    ASSERT_TRUE(test::WaitForHiddenFile(dir, 20'000));
     EXPECT_FALSE(test::FileExists(dir + "/r.gif"));
     child.Signal(signal_number);
     test::ChildResult end = child.Wait();
