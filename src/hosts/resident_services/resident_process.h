@@ -3,7 +3,7 @@
 // background with the socket open (and removed whenever the copy ends),
 // serving the buses while popped up, and asking a resident copy to pop up
 // (--pop-up). Failures come back with a status and a one-line reason, which
-// the layer hands to the flow (DesktopResidentLayer below).
+// the layer hands to the flow (ResidentLayer::RefusalReason).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,22 @@ bool WaylandSession();
 // the X display, the Wayland display), 0 when none is, else a failure
 // status with its reason.
 int16_t FindResidentCopyOn(const std::string& desktop, int number, std::string& reason);
+
+// A desktop's resident layer keeps the reason of its last refusal, which the
+// flow tells the shell instead of the bare status.
+class DesktopResidentLayer : public ResidentLayer {
+ public:
+  std::string RefusalReason() const final { return refusal_; }
+
+ protected:
+  // Keeps the reason and returns the status.
+  int16_t Refuse(int16_t status, const std::string& reason);
+  // FindResidentCopy for the desktop named: 1 or 0, else a refusal.
+  int16_t FindCopyOn(const std::string& desktop, int number);
+
+ private:
+  std::string refusal_;
+};
 
 // Opens the query socket for the desktop and number; it is removed whenever
 // the process ends from now on. -1 with a status and its reason.
@@ -45,22 +61,6 @@ const std::string& ResidentAnswer();
 // player's Inhibit as the next film starts, GetActive) is answered at once,
 // not carried out unanswered at the pop-down. Off again at the pop-down.
 void ServeWhilePoppedUp(bool on, int listen_fd = -1);
-
-// A desktop's resident layer keeps the reason of its last refusal, which the
-// flow tells the shell instead of the bare status.
-class DesktopResidentLayer : public ResidentLayer {
- public:
-  std::string RefusalReason() const final { return refusal_; }
-
- protected:
-  // Keeps the reason and returns the status.
-  int16_t Refuse(int16_t status, const std::string& reason);
-  // FindResidentCopy for the desktop named: 1 or 0, else a refusal.
-  int16_t FindCopyOn(const std::string& desktop, int number);
-
- private:
-  std::string refusal_;
-};
 
 // glimweft --pop-up: asks the copy resident on the desktop to pop up.
 // 0 when it was asked, else 1 with the reason on standard error.
