@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 export const [pageDir, nativeBinary, sourceDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -112,6 +113,25 @@ export async function startBrowser() {
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// The page served and a browser for one test file, started before its
+// tests and closed after them (hooks of the calling file): the url and
+// browser are set by the time its first test runs.
+export function pageAndBrowserForTests() {
+  const served = { url: null, browser: null };
+  let server, chrome;
+  before(async () => {
+    server = await servePage();
+    chrome = await startBrowser();
+    served.url = server.url;
+    served.browser = chrome.browser;
+  });
+  after(async () => {
+    await chrome?.close();
+    await server?.close();
+  });
+  return served;
 }
 
 // A page that records every console error, uncaught error and failed or
