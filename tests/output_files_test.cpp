@@ -10,9 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "common/text.h"
 #include "hosts/options.h"
@@ -22,6 +20,7 @@ namespace glw {
 namespace {
 
 using test::FileExists;
+using test::HiddenFiles;
 using test::ReadFile;
 using test::RunGlimweft;
 using test::ScratchDir;
@@ -29,15 +28,6 @@ using test::WriteFile;
 
 constexpr std::string_view kGifStart = "GIF89a";
 constexpr std::string_view kPngStart = "\x89PNG\r\n\x1a\n";
-
-std::vector<std::string> HiddenFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".")) names.push_back(name);
-  }
-  return names;
-}
 
 int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -144,17 +134,7 @@ TEST(OutputFilesTest, TheOldRecordingStaysUntilTheNewOneIsComplete) {
   test::ChildProcess child({GLW_BINARY, "--headless", "--limit", "86400", "--record", "r.gif"},
                            in_dir);
   ASSERT_TRUE(child.Running());
-  auto grown = [&] {
-    const std::vector<std::string> hidden = HiddenFiles(dir);
-    struct stat info {};
-    return hidden.size() == 1 && ::stat((dir + "/" + hidden[0]).c_str(), &info) == 0 &&
-           info.st_size > static_cast<off_t>(old_recording.size());
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!grown() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(grown());
+  ASSERT_TRUE(test::WaitForHiddenFile(dir, static_cast<off_t>(old_recording.size()) + 1));
   EXPECT_EQ(ReadFile(dir + "/r.gif"), old_recording);
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait().status, 0);

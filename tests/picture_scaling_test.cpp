@@ -151,6 +151,39 @@ TEST(PictureScalingTest, StretchedPictureRepeatsRowsEvenly) {
   }
 }
 
+// A display that repeats the columns itself (the web page's canvas) gets
+// the rows alone: with each of its columns then shown the scale's times, it
+// shows what the window shows, whole or a changed part, on the same lines.
+TEST(PictureScalingTest, RowsOnlyLayoutWithItsColumnsRepeatedIsTheWindows) {
+  const std::vector<uint32_t> frame = Picture();  // 8 x 4
+  for (int scale : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    const int out_w = 8 * scale + 3, out_h = 6 * scale + 1;  // shown 8 x 6, as 640 x 400 at 4:3
+    const PictureLayout window_layout = FitPicture(out_w, out_h, 8, 6);
+    ASSERT_EQ(window_layout.scale, scale);
+    const PictureLayout rows = RowsOnlyLayout(window_layout, 8);
+    const PixelRect& t = window_layout.target;
+    EXPECT_EQ(rows.target, (PixelRect{0, 0, 8, t.h}));
+    for (const PixelRect changed : {PixelRect{0, 0, 8, 4}, PixelRect{2, 1, 3, 2}}) {
+      std::vector<uint32_t> window(static_cast<size_t>(out_w) * out_h, kUntouched);
+      std::vector<uint32_t> canvas(static_cast<size_t>(8) * t.h, kUntouched);
+      const PixelRect to_window =
+          ScalePicture(frame.data(), 8, 4, changed, window_layout, window.data(), out_w);
+      const PixelRect to_canvas = ScalePicture(frame.data(), 8, 4, changed, rows, canvas.data(), 8);
+      EXPECT_EQ((PixelRect{t.x + to_canvas.x * scale, t.y + to_canvas.y, to_canvas.w * scale,
+                           to_canvas.h}),
+                to_window);
+      for (int y = 0; y < t.h; ++y) {
+        for (int x = 0; x < t.w; ++x) {
+          ASSERT_EQ(canvas[static_cast<size_t>(y) * 8 + x / scale],
+                    window[static_cast<size_t>(t.y + y) * out_w + t.x + x])
+              << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(PictureScalingTest, LetterboxIsBlackAndThePictureIsLeftAlone) {
   const int out_w = 13, out_h = 7;
   PictureLayout layout = FitPicture(out_w, out_h, 8, 4);  // at (2, 1)

@@ -11,11 +11,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "machine/screen.h"
 #include "test_support.h"
@@ -23,6 +20,7 @@
 namespace glw {
 namespace {
 
+using test::HiddenFiles;
 using test::ReadFile;
 using test::RunGlimweft;
 using test::ScratchDir;
@@ -205,17 +203,6 @@ TEST(RecordingTest, AWriteThatFailsMidwayFailsTheRun) {
   EXPECT_EQ(run.err, "GLIMWEFT(tm): cannot write /dev/full: No space left on device\n");
 }
 
-// The files a recording leaves in the directory while it runs (its new
-// file, under a hidden name) or after it.
-std::vector<std::string> HiddenFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".")) names.push_back(name);
-  }
-  return names;
-}
-
 // A disk that fills up midway (here a file size limit, which cuts a write
 // short): the run fails with one line, and the earlier recording under the
 // name stays as it was: the new one is not complete.
@@ -274,17 +261,7 @@ TEST(RecordingTest, ASignalMidwayLeavesACompleteRecording) {
         in_dir);
     ASSERT_TRUE(child.Running());
     // The recording grows under its hidden name until the run ends.
-    auto grown = [&] {
-      const std::vector<std::string> hidden = HiddenFiles(dir);
-      struct stat info {};
-      return hidden.size() == 1 && ::stat((dir + "/" + hidden[0]).c_str(), &info) == 0 &&
-             info.st_size >= 20'000;
-    };
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!grown() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(grown());
+    ASSERT_TRUE(test::WaitForHiddenFile(dir, 20'000));
     EXPECT_FALSE(test::FileExists(dir + "/r.gif"));
     child.Signal(signal_number);
     test::ChildResult end = child.Wait();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "hosts/headless/headless_resident.h"
 #include "machine/screen.h"
@@ -131,6 +132,29 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool FileExists(const std::string& path) {
   return std::filesystem::exists(path);
+}
+
+std::vector<std::string> HiddenFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".")) names.push_back(name);
+  }
+  return names;
+}
+
+bool WaitForHiddenFile(const std::string& dir, off_t bytes) {
+  auto grown = [&] {
+    const std::vector<std::string> hidden = HiddenFiles(dir);
+    struct stat info {};
+    return hidden.size() == 1 && ::stat((dir + "/" + hidden[0]).c_str(), &info) == 0 &&
+           info.st_size >= bytes;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!grown() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return grown();
 }
 
 void WriteSettingsFile(const std::string& path, const SettingsRecord& record) {

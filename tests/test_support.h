@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -74,6 +75,12 @@ RunResult RunGlimweft(const std::vector<std::string>& args, const std::string& d
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The names in the directory that begin with a dot: what a run leaves of a
+// file it writes under a hidden name until the file is complete.
+std::vector<std::string> HiddenFiles(const std::string& dir);
+// Waits up to a minute until the directory's one hidden file holds at least
+// the bytes given (a run's output growing); false when it does not.
+bool WaitForHiddenFile(const std::string& dir, off_t bytes);
 // Writes a settings file holding the record.
 void WriteSettingsFile(const std::string& path, const SettingsRecord& record);
 

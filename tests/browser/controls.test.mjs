@@ -10,19 +10,16 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  openPage, pause, servePage, settingsRecord, startBrowser, STORAGE_KEY, storedRecord,
+  openPage, pageAndBrowserForTests, pause, settingsRecord, STORAGE_KEY, storedRecord,
   waitForState,
 } from './support.mjs';
 
-let server, chrome, scratch;
-before(async () => {
-  server = await servePage();
-  chrome = await startBrowser();
+const served = pageAndBrowserForTests();
+let scratch;
+before(() => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'glw-controls-'));
 });
-after(async () => {
-  await chrome?.close();
-  await server?.close();
+after(() => {
   if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -38,8 +35,8 @@ async function statusLine(page) {
 
 describe('the page controls', { concurrency: 3 }, () => {
   it('loads a settings file, and refuses one of the wrong size with nothing changed', async () => {
-    const { page, problems } = await openPage(chrome.browser);
-    await page.goto(server.url + '?pattern=7');
+    const { page, problems } = await openPage(served.browser);
+    await page.goto(served.url + '?pattern=7');
     await waitForState(page, 'running');
     const input = await page.$('#load');
     await input.uploadFile(scratchFile('short.bin', Buffer.alloc(273, 1)));
@@ -63,13 +60,13 @@ describe('the page controls', { concurrency: 3 }, () => {
   });
 
   it('downloads the kept settings as GLWSETUP.BIN, and says when none are kept', async () => {
-    const context = await chrome.browser.createBrowserContext();
+    const context = await served.browser.createBrowserContext();
     const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-    const { page, problems } = await openPage(chrome.browser, { context });
+    const { page, problems } = await openPage(served.browser, { context });
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior',
                        { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
-    await page.goto(server.url + '?pattern=7');
+    await page.goto(served.url + '?pattern=7');
     await waitForState(page, 'running');
     await page.click('#download');
     assert.match((await statusLine(page)).text, /No settings are kept yet/);
@@ -87,8 +84,8 @@ describe('the page controls', { concurrency: 3 }, () => {
   });
 
   it('says so when the address asks for a pattern there is not', async () => {
-    const { page, problems } = await openPage(chrome.browser);
-    await page.goto(server.url + '?pattern=21');
+    const { page, problems } = await openPage(served.browser);
+    await page.goto(served.url + '?pattern=21');
     await waitForState(page, 'running');
     const line = await statusLine(page);
     assert.ok(line.error);
@@ -98,8 +95,8 @@ describe('the page controls', { concurrency: 3 }, () => {
   });
 
   it('tells the exact mode\'s bad switches as the program does', async () => {
-    const { page, problems } = await openPage(chrome.browser);
-    await page.goto(server.url + '?steps=0');
+    const { page, problems } = await openPage(served.browser);
+    await page.goto(served.url + '?steps=0');
     await waitForState(page, 'exact-done');
     const line = await statusLine(page);
     assert.ok(line.error);
@@ -110,8 +107,8 @@ describe('the page controls', { concurrency: 3 }, () => {
   });
 
   it('goes full screen and back with Alt-Enter', async () => {
-    const { page, problems } = await openPage(chrome.browser);
-    await page.goto(server.url + '?pattern=7');
+    const { page, problems } = await openPage(served.browser);
+    await page.goto(served.url + '?pattern=7');
     await waitForState(page, 'running');
     for (const wanted of ['screen', null]) {
       await page.keyboard.down('Alt');
@@ -129,8 +126,8 @@ describe('the page controls', { concurrency: 3 }, () => {
   // As the window does: the largest whole scale that fits, centred, and a
   // screen too small for the picture shows it shrunk, at its shape.
   it('places the picture at a whole scale, centred, whatever the page\'s size', async () => {
-    const { page, problems } = await openPage(chrome.browser);
-    await page.goto(server.url + '?pattern=7');
+    const { page, problems } = await openPage(served.browser);
+    await page.goto(served.url + '?pattern=7');
     await waitForState(page, 'running');
     const SIZES = [
       { viewport: [1400, 1100], width: 1280, height: 960 },

@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  canvasPixels, firstDifference, nativePixels, openPage, pixelsAsRgb, servePage,
-  settingsRecord, startBrowser, waitForState,
+  canvasPixels, firstDifference, nativePixels, openPage, pageAndBrowserForTests, pixelsAsRgb,
+  settingsRecord, waitForState,
 } from './support.mjs';
 
 const CLOCK = { 'start-time': '20:00:00.00', date: '06-15-2000' };
@@ -24,21 +24,13 @@ RUNS.push({ name: 'the pattern picker (F8)', pattern: 7,
 RUNS.push({ name: 'the colour chooser of the options menu', pattern: 11,
             switches: { ...CLOCK, keys: '@0.5 F1 @1 G @1.5 Right Down @2 end' } });
 
-let server, chrome;
-before(async () => {
-  server = await servePage();
-  chrome = await startBrowser();
-});
-after(async () => {
-  await chrome?.close();
-  await server?.close();
-});
+const served = pageAndBrowserForTests();
 
 async function exactRun(run) {
-  const { page, problems } = await openPage(chrome.browser);
+  const { page, problems } = await openPage(served.browser);
   try {
     const query = new URLSearchParams({ pattern: String(run.pattern), ...run.switches });
-    await page.goto(server.url + '?' + query.toString());
+    await page.goto(served.url + '?' + query.toString());
     await waitForState(page, 'exact-done', 60000);
     const result = await page.evaluate(() => {
       const { status, pixels } = window.glimweft.exact;

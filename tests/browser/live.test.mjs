@@ -7,23 +7,14 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  canvasPixels, nativePixels, openPage, pause, pixelsAsRgb, RECORD_SIZE, servePage,
-  settingsRecord, startBrowser, STORAGE_KEY, storedRecord, waitForPicture, waitForSaver,
-  waitForState,
+  canvasPixels, nativePixels, openPage, pageAndBrowserForTests, pause, pixelsAsRgb, RECORD_SIZE,
+  settingsRecord, STORAGE_KEY, storedRecord, waitForPicture, waitForSaver, waitForState,
 } from './support.mjs';
 
 const CLOCK = { date: '06-15-2000', time: '20:00:00' };
 const NATIVE_CLOCK = ['--start-time', '20:00:00.00', '--date', '06-15-2000'];
 
-let server, chrome;
-before(async () => {
-  server = await servePage();
-  chrome = await startBrowser();
-});
-after(async () => {
-  await chrome?.close();
-  await server?.close();
-});
+const served = pageAndBrowserForTests();
 
 // The native picture after the key script, with the prompt of a waiting
 // menu showing (it hides in every fourth second).
@@ -32,8 +23,8 @@ function nativeAfter(script, settings) {
 }
 
 async function livePage(query = '', options = {}) {
-  const opened = await openPage(chrome.browser, { clock: CLOCK, ...options });
-  await opened.page.goto(server.url + query);
+  const opened = await openPage(served.browser, { clock: CLOCK, ...options });
+  await opened.page.goto(served.url + query);
   await waitForState(opened.page, 'running');
   return opened;
 }
@@ -95,7 +86,7 @@ describe('the page live', { concurrency: 3 }, () => {
     const kept = await storedRecord(page);
     assert.equal(kept.readInt16LE(16), 0, 'TaleFade');
     assert.equal(kept.readInt16LE(0), 7, 'PatternNumber');
-    await page.goto(server.url);  // no pattern asked: the kept settings
+    await page.goto(served.url);  // no pattern asked: the kept settings
     await waitForState(page, 'running');
     await press(page, ['F1']);
     await waitForPicture(page, nativeAfter('F1', kept));
@@ -117,15 +108,15 @@ describe('the page live', { concurrency: 3 }, () => {
   });
 
   it('starts the saver after the idle time-out and gives the page back', async () => {
-    const context = await chrome.browser.createBrowserContext();
+    const context = await served.browser.createBrowserContext();
     const settings = settingsRecord({ PatternNumber: 7, TsrTimeout: 2 });
     const setup = await context.newPage();
-    await setup.goto(server.url + '?steps=1');  // any page of the origin, to reach its storage
+    await setup.goto(served.url + '?steps=1');  // any page of the origin, to reach its storage
     await setup.evaluate((key, text) => localStorage.setItem(key, text), STORAGE_KEY,
                          settings.toString('base64'));
     await setup.close();
-    const { page, problems } = await openPage(chrome.browser, { clock: CLOCK, context });
-    await page.goto(server.url + '?saver=1');
+    const { page, problems } = await openPage(served.browser, { clock: CLOCK, context });
+    await page.goto(served.url + '?saver=1');
     await waitForSaver(page, 'waiting');
     await page.mouse.move(100, 100);
     // Input keeps it away: the pointer moves every 0.3 s for 2.5 s.

@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 export const [pageDir, nativeBinary, sourceDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -114,6 +115,25 @@ export async function startBrowser() {
   };
 }
 
+// The page served and a browser for one test file, started before its
+// tests and closed after them (hooks of the calling file): the url and
+// browser are set by the time its first test runs.
+export function pageAndBrowserForTests() {
+  const served = { url: null, browser: null };
+  let server, chrome;
+  before(async () => {
+    server = await servePage();
+    chrome = await startBrowser();
+    served.url = server.url;
+    served.browser = chrome.browser;
+  });
+  after(async () => {
+    await chrome?.close();
+    await server?.close();
+  });
+  return served;
+}
+
 // A page that records every console error, uncaught error and failed or
 // foreign request, for the test to find none of. In a context of its own
 // (the default: a fresh local storage) or the one given.
@@ -202,20 +222,45 @@ export function settingsRecord(fields) {
 }
 
 // The native headless run of the switches, with the settings file (or none):
-// its pixel dump's bytes.
-export function nativePixels(switches, settings) {
+// the bytes of the dump it writes (its option, --dump-pixels or --snapshot).
+export function nativeDump(switches, settings, dump = '--dump-pixels') {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glw-native-'));
   try {
     if (settings) fs.writeFileSync(path.join(work, 'GLWSETUP.BIN'), settings);
-    const run = spawnSync(nativeBinary, ['--headless', ...switches, '--dump-pixels', 'screen.pgm'],
+    const run = spawnSync(nativeBinary, ['--headless', ...switches, dump, 'screen.dump'],
                           { cwd: work, encoding: 'utf8', timeout: 60000 });
     if (run.status !== 0) {
       throw new Error(`${nativeBinary} ${switches.join(' ')}: status ${run.status} ${run.stderr}`);
     }
-    return fs.readFileSync(path.join(work, 'screen.pgm'));
+    return fs.readFileSync(path.join(work, 'screen.dump'));
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
+}
+
+// Its pixel dump's bytes.
+export function nativePixels(switches, settings) {
+  return nativeDump(switches, settings);
+}
+
+// A PNG (a snapshot, a screenshot) as RGB bytes, with its size, decoded by
+// the page's browser as it is, without colour conversion.
+export async function decodePng(page, png) {
+  const { width, height, base64 } = await page.evaluate(async (text) => {
+    const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                           { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const rgb = new Uint8Array(bitmap.width * bitmap.height * 3);
+    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) rgb.set(rgba.subarray(i, i + 3), o);
+    let out = '';
+    for (let i = 0; i < rgb.length; i += 0x8000) out += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
+    return { width: bitmap.width, height: bitmap.height, base64: btoa(out) };
+  }, png.toString('base64'));
+  return { width, height, rgb: Buffer.from(base64, 'base64') };
 }
 
 // A pixel dump as a person sees it: each attribute through the palette of

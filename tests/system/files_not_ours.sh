@@ -18,44 +18,24 @@ for tool in useradd userdel setpriv python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d /tmp/glw-not-ours.XXXXXX)
-chmod 755 "$work"
+source "$(dirname "$0")/throwaway_user.bash"
+trap remove_throwaways EXIT
+throwaway_dir work glw-not-ours
 victim=glwv$$
 stranger=glwx$$
-made_users=()
-cleanup() {
-  local user
-  for user in "${made_users[@]}"; do userdel -r "$user" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
 
-# useradd waits for no lock: another test making its user at the same
-# moment makes it fail, so it is tried again.
-make_user() {
-  local tries
-  for tries in 1 2 3 4 5 6 7 8 9 10; do
-    if useradd -M -s /bin/sh "$1" 2>/dev/null; then
-      made_users+=("$1")
-      return 0
-    fi
-    sleep 0.$((RANDOM % 9 + 1))
-  done
-  echo "FAIL: cannot make the user $1"
-  exit 1
-}
-make_user "$victim"
-make_user "$stranger"
+for user in "$victim" "$stranger"; do
+  make_throwaway_user "$user" -M -s /bin/sh || { echo "FAIL: cannot make the user $user"; exit 1; }
+done
 victim_group=$(id -gn "$victim")
 
-mkdir "$work/bin"
-cp "$bin" "$work/bin/glimweft"
-chmod 755 "$work/bin" "$work/bin/glimweft"
+mkdir -m 755 "$work/bin"
+copy_program "$bin" "$work/bin" || { echo "FAIL: cannot copy the program"; exit 1; }
 glw=$work/bin/glimweft
 
 # as USER DIR ARGS...: one run in DIR, its status in $status and its
@@ -63,7 +43,7 @@ glw=$work/bin/glimweft
 as() {
   local user=$1 dir=$2
   shift 2
-  (cd "$dir" && setpriv --reuid "$user" --regid "$(id -g "$user")" --init-groups \
+  (cd "$dir" && as_throwaway "$user" \
     env -i PATH=/usr/bin:/bin "$glw" --headless --pace 1000000 "$@" >/dev/null 2>"$work/err")
   status=$?
   err=$(cat "$work/err")

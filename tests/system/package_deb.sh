@@ -10,17 +10,10 @@ source_dir=$(realpath "$(dirname "$0")/../..")
 for tool in dpkg-buildpackage dpkg-deb lintian fakeroot readelf git make cmake; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (tools/setup.sh package)"; exit 77; }
 done
-work=$(mktemp -d "${TMPDIR:-/tmp}/glw-deb.XXXXXX")
+source "$(dirname "$0")/throwaway_user.bash"
+trap remove_throwaways EXIT
+throwaway_dir work glw-deb
 user=
-cleanup() {
-  if [ -n "$user" ]; then
-    local pid
-    for pid in $(pgrep -u "$user"); do kill -KILL "$pid" 2>/dev/null; done
-    userdel -r "$user" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -32,14 +25,12 @@ mkdir -p "$work/tree"
 (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
   tar --null -T - -cf -) | tar -xf - -C "$work/tree"
-chmod 755 "$work"
 run_as_builder=()
 if [ "$(id -u)" -eq 0 ]; then
   user=glwdeb$$
-  useradd -m -s /bin/sh "$user" || { user=; echo "FAIL: useradd failed"; exit 1; }
+  make_throwaway_user "$user" -m -s /bin/sh || { user=; echo "FAIL: useradd failed"; exit 1; }
   chown -R "$user:" "$work/tree"
-  run_as_builder=(setpriv --reuid "$user" --regid "$user" --init-groups
-    env -i PATH=/usr/bin:/bin HOME="$(getent passwd "$user" | cut -d: -f6)")
+  run_as_builder=(as_throwaway "$user" env -i PATH=/usr/bin:/bin HOME="$(throwaway_home "$user")")
 fi
 "${run_as_builder[@]}" make -C "$work/tree" deb JOBS=6 >"$work/make.log" 2>&1 ||
   { echo "FAIL: make deb as $(id -un ${user:+"$user"}):"; tail -n 30 "$work/make.log"; exit 1; }

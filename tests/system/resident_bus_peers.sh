@@ -15,12 +15,7 @@ need_python_modules dbus
 # took more than 15 s from install to the first Inhibit.
 timeout_s=45
 
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus.address" \
-  >/dev/null 2>&1 &
-bus=$!
-extra_pids="$extra_pids $bus"
-wait_until "the session bus did not start" test -s "$work/bus.address"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+start_bus session DBUS_SESSION_BUS_ADDRESS
 unset DBUS_SYSTEM_BUS_ADDRESS
 
 start_server
@@ -89,8 +84,8 @@ sleep 5
 [ $(($(cpu_ticks) - before)) -le 2 ] || fail "the waiting copy used the processor"
 
 # The session bus goes away: the copy goes on waiting, quietly.
-kill "$bus"
-wait "$bus" 2>/dev/null
+kill "$bus_pid"
+wait "$bus_pid" 2>/dev/null
 sleep 1
 [ -d "/proc/$pid" ] || fail "the copy ended with the session bus"
 before=$(cpu_ticks)

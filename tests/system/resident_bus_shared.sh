@@ -13,11 +13,7 @@ need_tools dbus-daemon dbus-send
 need_python_modules dbus
 
 timeout_s=5
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus.address" \
-  >/dev/null 2>&1 &
-extra_pids="$extra_pids $!"
-wait_until "the session bus did not start" test -s "$work/bus.address"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+start_bus session DBUS_SESSION_BUS_ADDRESS
 unset DBUS_SYSTEM_BUS_ADDRESS
 
 start_server

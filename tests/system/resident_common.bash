@@ -5,6 +5,7 @@
 # process ids to extra_pids.
 set -u
 glimweft=$1
+source "$(dirname "${BASH_SOURCE[0]}")/waiting.bash"
 
 # The source tree, for its tools.
 GLW_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -138,16 +139,36 @@ within() {
   done
   fail "$what"
 }
-# Fails if the command succeeds at any moment during the seconds.
-never_within() {
-  local seconds=$1 what=$2 end
-  shift 2
-  end=$(($(date +%s%N) + seconds * 1000000000))
-  while [ "$(date +%s%N)" -lt "$end" ]; do
-    "$@" && fail "$what"
-    sleep 0.1
-  done
-  return 0
+
+# start_bus NAME VARIABLE: a private bus daemon (bus_pid), its address
+# exported in the variable.
+start_bus() {
+  local name=$1 variable=$2
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/$name.address" \
+    >/dev/null 2>&1 &
+  bus_pid=$!
+  extra_pids="$extra_pids $bus_pid"
+  wait_until "the $name bus did not start" test -s "$work/$name.address"
+  export "$variable=$(head -n1 "$work/$name.address")"
+}
+
+# logind, mocked on the private system bus (start_bus system
+# DBUS_SYSTEM_BUS_ADDRESS first), with BlockInhibited added, which
+# block_inhibited sets.
+start_logind_mock() {
+  "$python" -m dbusmock --system --template logind >"$work/logind.log" 2>&1 &
+  extra_pids="$extra_pids $!"
+  wait_until "the logind mock did not start" logind_up
+  logind org.freedesktop.DBus.Mock.AddProperty string:org.freedesktop.login1.Manager \
+    string:BlockInhibited variant:string: >/dev/null || fail "the mock took no BlockInhibited"
+}
+logind() {
+  dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1 "$@"
+}
+logind_up() { logind org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1; }
+block_inhibited() {
+  logind org.freedesktop.DBus.Properties.Set string:org.freedesktop.login1.Manager \
+    string:BlockInhibited variant:string:"$1" >/dev/null
 }
 
 # Installs a resident copy: "/T" and the arguments given.
@@ -254,11 +275,5 @@ desktop_back() {
   wait_until "the window stayed after a key" no_window "$1"
   wait_until "the keyboard focus did not come back to the desktop" focus_is_desktop
   wait_until "the desktop did not look as before after the pop-down" same_as_desktop
-}
-# A zombie (that nobody has reaped yet) has ended too.
-ended() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)
-  [ -z "$state" ] || [ "$state" = Z ]
 }
 

@@ -16,36 +16,13 @@ timeout_s=5
 held_s=$((timeout_s + 3))  # an inhibitor is held this long, with no input
 late_s=3                   # a pop-up "at once" comes within this
 
-# A private bus daemon; exports its address in the variable named.
-start_bus() {
-  local name=$1 variable=$2
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/$name.address" \
-    >/dev/null 2>&1 &
-  extra_pids="$extra_pids $!"
-  wait_until "the $name bus did not start" test -s "$work/$name.address"
-  export "$variable=$(head -n1 "$work/$name.address")"
-}
-
 start_server
 start_desktop
 screenshot "$work/desktop.rgb" || fail "no screenshot"
 start_bus session DBUS_SESSION_BUS_ADDRESS
 start_bus system DBUS_SYSTEM_BUS_ADDRESS
 
-# logind, mocked on the private system bus, with BlockInhibited added.
-"$python" -m dbusmock --system --template logind >"$work/logind.log" 2>&1 &
-extra_pids="$extra_pids $!"
-logind() {
-  dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1 "$@"
-}
-logind_up() { logind org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1; }
-wait_until "the logind mock did not start" logind_up
-block_inhibited() {
-  logind org.freedesktop.DBus.Properties.Set string:org.freedesktop.login1.Manager \
-    string:BlockInhibited variant:string:"$1" >/dev/null
-}
-logind org.freedesktop.DBus.Mock.AddProperty string:org.freedesktop.login1.Manager \
-  string:BlockInhibited variant:string: >/dev/null || fail "the mock took no BlockInhibited"
+start_logind_mock
 
 # The unique bus name and process of the owner of org.freedesktop.ScreenSaver.
 saver_owner() {

@@ -16,25 +16,9 @@ need_python_modules dbus dbusmock
 timeout_s=8
 held_s=$((timeout_s + 4))
 
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/system.address" \
-  >/dev/null 2>&1 &
-extra_pids="$extra_pids $!"
-wait_until "the system bus did not start" test -s "$work/system.address"
-export DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$work/system.address")
+start_bus system DBUS_SYSTEM_BUS_ADDRESS
 export DBUS_SESSION_BUS_ADDRESS=disabled:
-"$python" -m dbusmock --system --template logind >"$work/logind.log" 2>&1 &
-extra_pids="$extra_pids $!"
-logind() {
-  dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1 "$@"
-}
-logind_up() { logind org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1; }
-wait_until "the logind mock did not start" logind_up
-logind org.freedesktop.DBus.Mock.AddProperty string:org.freedesktop.login1.Manager \
-  string:BlockInhibited variant:string: >/dev/null || fail "the mock took no BlockInhibited"
-block_inhibited() {
-  logind org.freedesktop.DBus.Properties.Set string:org.freedesktop.login1.Manager \
-    string:BlockInhibited variant:string:"$1" >/dev/null
-}
+start_logind_mock
 
 # The server's saver state as MIT-SCREEN-SAVER tells it: off, on or disabled.
 server_saver_state() {

@@ -52,9 +52,10 @@ resize_window() {
 # Starts a copy on the window the way the callers do: $1 says which form.
 start_copy() {
   local form=$1
+  shift
   case $form in
     variable) (cd "$WORK/run" && XSCREENSAVER_WINDOW=$WINDOW exec "$GLW" -root --settings-dir "$SETTINGS" 2>"$WORK/err.txt") & ;;
-    option) (cd "$WORK/run" && exec "$GLW" -window-id "$((WINDOW))" --settings-dir "$SETTINGS" 2>"$WORK/err.txt") & ;;
+    option) (cd "$WORK/run" && exec "$GLW" -window-id "$((WINDOW))" --settings-dir "$SETTINGS" "$@" 2>"$WORK/err.txt") & ;;
   esac
   GLW_PID=$!
 }
@@ -96,12 +97,18 @@ end_copy_by TERM
 
 # SIGUSR1 wipes: soon after it the picture holds much less than before (a
 # wipe is the only way it can lose what it drew).
+# At a tenth of the usual pace the drawing after the wipe takes seconds to
+# come back to half of what was there, however slow the screenshots are on
+# a loaded machine.
 resize_window 640 480 1
-start_copy option
+start_copy option --pace 25
 wait_for_pictures 640x480+0+0 >/dev/null || fail "no picture in 640 x 480"
-sleep 2
-import -window root -depth 8 "$WORK/before.ppm"
-before=$(python3 "$HERE/saver_picture.py" --lit "$WORK/before.ppm" 640x480+0+0)
+for i in $(seq 100); do
+  import -window root -depth 8 "$WORK/before.ppm"
+  before=$(python3 "$HERE/saver_picture.py" --lit "$WORK/before.ppm" 640x480+0+0)
+  ((before >= 20000)) && break
+  sleep 0.2
+done
 kill -USR1 "$GLW_PID"
 for i in $(seq 30); do
   import -window root -depth 8 "$WORK/after.ppm"

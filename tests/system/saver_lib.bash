@@ -3,28 +3,16 @@
 # throwaway user for peers that refuse root, screenshots and their check.
 # Sourced with the program's path as $1 and the build directory as $2.
 source "$(dirname "${BASH_SOURCE[0]}")/window_common.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/waiting.bash"
 BUILD=$(realpath "${2:-$(dirname "$GLW")}")
 HERE=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 STARTED=()    # process ids this test started, stopped in reverse at the end
-
-# Stops one process: SIGTERM, then SIGKILL after five seconds.
-stop_pid() {
-  local pid=$1 i
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for i in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  return 0
-}
 
 cleanup() {
   local i
   for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do stop_pid "${STARTED[i]}"; done
   [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
-  remove_user
+  remove_throwaways
   rm -rf "$WORK"
 }
 

@@ -8,19 +8,15 @@
 # program copied where it can read it; otherwise it is this user with a
 # home of nothing but a fresh directory.
 source "$(dirname "$0")/terminal_lib.bash"
+source "$(dirname "$0")/throwaway_user.bash"
 
 BIN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/glw-fresh-bin.XXXXXX")
 chmod 755 "$BIN_DIR"
-source "$(dirname "$0")/program_copy.bash"
 copy_program "$GLW_BIN" "$BIN_DIR" || { echo "FAIL: cannot copy the program"; exit 1; }
 FRESH_USER=
 cleanup() {
   glw_cleanup
-  if [ -n "$FRESH_USER" ]; then
-    local pid
-    for pid in $(pgrep -u "$FRESH_USER"); do kill -KILL "$pid" 2>/dev/null; done
-    userdel -r "$FRESH_USER" 2>/dev/null
-  fi
+  remove_throwaways
   rm -rf "$BIN_DIR"
 }
 trap cleanup EXIT
@@ -30,8 +26,8 @@ if [ "$(id -u)" = 0 ]; then
     command -v "$tool" >/dev/null || glw_skip "$tool is missing"
   done
   FRESH_USER=glwf$$
-  useradd -m -s /bin/bash "$FRESH_USER" || { FRESH_USER=; fail "useradd failed"; }
-  FRESH_HOME=$(getent passwd "$FRESH_USER" | cut -d: -f6)
+  make_throwaway_user "$FRESH_USER" -m -s /bin/bash || { FRESH_USER=; fail "useradd failed"; }
+  FRESH_HOME=$(throwaway_home "$FRESH_USER")
   BECOME="setpriv --reuid $FRESH_USER --regid $FRESH_USER --init-groups"
 else
   FRESH_HOME=$GLW_DIR/home

@@ -6,6 +6,7 @@
 # process ids it starts to STARTED; every one is stopped at the end, then
 # the user is removed.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/waiting.bash"
 GLW_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 GLW_BUILD=$(realpath "${2:-$(dirname "$1")}")
 STARTED=()
@@ -30,29 +31,15 @@ need() {
     fi
   done
 }
+source "$(dirname "${BASH_SOURCE[0]}")/throwaway_user.bash"
 need python3 useradd userdel setpriv
 [ "$(id -u)" -eq 0 ] || { echo "note: a throwaway user needs root; skipped"; exit 77; }
-
-stop_pid() {
-  local pid=$1 i
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for i in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  return 0
-}
 
 cleanup() {
   local i pid
   for pid in $(copies); do stop_pid "$pid"; done
   for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do stop_pid "${STARTED[i]}"; done
-  if [ -n "$WL_USER" ]; then
-    for pid in $(pgrep -u "$WL_USER"); do stop_pid "$pid"; done
-    userdel -r "$WL_USER" 2>/dev/null
-  fi
+  remove_throwaways
   [ -n "$WORK" ] && rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -61,15 +48,14 @@ trap cleanup EXIT
 WORK=$(mktemp -d /tmp/glw-wayland-XXXXXX)
 chmod 755 "$WORK"
 WL_USER=glwwl$$
-useradd -m -s /bin/sh "$WL_USER" >/dev/null 2>&1 || { WL_USER=; fail "useradd failed"; }
-WL_HOME=$(getent passwd "$WL_USER" | cut -d: -f6)
+make_throwaway_user "$WL_USER" -m -s /bin/sh || { WL_USER=; fail "useradd failed"; }
+WL_HOME=$(throwaway_home "$WL_USER")
 RUNTIME=$WORK/run
 mkdir -m 700 "$RUNTIME"
 chown "$WL_USER:" "$RUNTIME"
 HOMEDIR=$WORK/home  # the program's working directory, with its settings
 mkdir "$HOMEDIR"
 chown "$WL_USER:" "$HOMEDIR"
-source "$(dirname "${BASH_SOURCE[0]}")/program_copy.bash"
 copy_program "$1" "$WORK" || fail "cannot copy the program for $WL_USER"
 GLW=$WORK/glimweft
 if [ -x "$GLW_BUILD/glw_wayland_test_client" ]; then
@@ -117,6 +103,29 @@ as_user() {
 }
 exec_as_user() { AS_USER_EXEC=exec as_user "$@"; }
 
+# A private session bus of the user's, its address exported.
+start_session_bus() {
+  exec_as_user dbus-daemon --session --nofork --nopidfile --address="unix:path=$RUNTIME/bus" \
+    >"$WORK/dbus.log" 2>&1 &
+  STARTED+=($!)
+  wait_until "the session bus did not start" test -S "$RUNTIME/bus"
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$RUNTIME/bus
+}
+
+# A player's inhibitor, held on org.freedesktop.ScreenSaver (which the copy
+# serves on the session bus) until stop_pid "$INHIBITOR".
+start_inhibitor() {
+  exec_as_user /usr/bin/python3 -u -c '
+import dbus, signal
+bus = dbus.SessionBus()
+saver = bus.get_object("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver")
+print(saver.Inhibit("glw-test", "a film", dbus_interface="org.freedesktop.ScreenSaver"))
+signal.pause()' >"$WORK/inhibit.out" 2>"$WORK/inhibit.err" &
+  STARTED+=($!)
+  INHIBITOR=$!
+  wait_until "the D-Bus inhibitor got no cookie" grep -q '^[0-9]' "$WORK/inhibit.out"
+}
+
 wait_until() {
   local what=$1 end
   shift
@@ -127,23 +136,6 @@ wait_until() {
   done
   [ ${#OUTPUTS[@]} -gt 0 ] && what+=" (the outputs show: $(outputs_show | tr '\n' ' '))"
   fail "$what"
-}
-# Fails if the command succeeds at any moment during the seconds.
-never_within() {
-  local seconds=$1 what=$2 end
-  shift 2
-  end=$(($(date +%s%N) + seconds * 1000000000))
-  while [ "$(date +%s%N)" -lt "$end" ]; do
-    "$@" && fail "$what"
-    sleep 0.1
-  done
-  return 0
-}
-# Whether the process has ended (a zombie nobody reaps has).
-ended() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [ -z "$state" ] || [ "$state" = Z ]
 }
 
 # sway's headless back-end with the outputs given as WIDTHxHEIGHT (in

@@ -12,27 +12,14 @@ need dbus-daemon swayidle
 [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import dbus" 2>/dev/null ||
   { echo "note: python3-dbus is not installed; skipped"; exit 77; }
 start_sway 800x600
-exec_as_user dbus-daemon --session --nofork --nopidfile --address="unix:path=$RUNTIME/bus" \
-  >"$WORK/dbus.log" 2>&1 &
-STARTED+=($!)
-wait_until "the session bus did not start" test -S "$RUNTIME/bus"
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$RUNTIME/bus
+start_session_bus
 write_settings TsrTimeout=2
 start_desktop
 install
 
-# org.freedesktop.ScreenSaver, served by the copy on the session bus.
-exec_as_user /usr/bin/python3 -u -c '
-import dbus, signal
-bus = dbus.SessionBus()
-saver = bus.get_object("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver")
-print(saver.Inhibit("glw-test", "a film", dbus_interface="org.freedesktop.ScreenSaver"))
-signal.pause()' >"$WORK/inhibit.out" 2>"$WORK/inhibit.err" &
-STARTED+=($!)
-inhibitor=$!
-wait_until "the D-Bus inhibitor got no cookie" grep -q '^[0-9]' "$WORK/inhibit.out"
+start_inhibitor
 never_within 6 "the pop-up came while a D-Bus inhibitor was held" popped_up
-stop_pid "$inhibitor"
+stop_pid "$INHIBITOR"
 WITHIN=5 wait_until "no pop-up after the D-Bus inhibitor went" has_keyboard
 key x
 WITHIN=2 wait_until "a key did not end the pop-up" eval '! popped_up'

@@ -14,11 +14,7 @@ source "$(dirname "$0")/wayland_common.bash" "$@"
 need kwin_wayland dbus-daemon dbus-send
 cp "$(command -v kwin_wayland)" "$WORK/kwin_wayland"
 chmod 755 "$WORK/kwin_wayland"
-exec_as_user dbus-daemon --session --nofork --nopidfile --address="unix:path=$RUNTIME/bus" \
-  >"$WORK/dbus.log" 2>&1 &
-STARTED+=($!)
-wait_until "the session bus did not start" test -S "$RUNTIME/bus"
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$RUNTIME/bus
+start_session_bus
 WAYLAND_NAME=wayland-kwin
 SOCKET=$RUNTIME/glimweft-$WAYLAND_NAME-55
 start_kwin() {
@@ -61,17 +57,9 @@ wait_until "SIGTERM did not end the popped-up copy" ended "$PID"
 # The idle time-out through ext-idle-notify-v1, and a D-Bus inhibitor.
 write_settings TsrTimeout=3
 install
-as_user /usr/bin/python3 -u -c '
-import dbus, signal
-bus = dbus.SessionBus()
-saver = bus.get_object("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver")
-print(saver.Inhibit("glw-test", "a film", dbus_interface="org.freedesktop.ScreenSaver"))
-signal.pause()' >"$WORK/inhibit.out" 2>"$WORK/inhibit.err" &
-inhibitor_shell=$!
-wait_until "the D-Bus inhibitor got no cookie" grep -q '^[0-9]' "$WORK/inhibit.out"
+start_inhibitor
 never_within 6 "the pop-up came while a D-Bus inhibitor was held" active
-pkill -TERM -u "$WL_USER" -f "glw-test"
-wait "$inhibitor_shell" 2>/dev/null
+stop_pid "$INHIBITOR"
 started=$(date +%s)
 wait_until "no idle pop-up after the inhibitor went" active
 echo "KWin: idle pop-up $(($(date +%s) - started)) s after the D-Bus inhibitor went"

@@ -4,7 +4,6 @@
 
 # The source tree, for its tools.
 GLW_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-source "$GLW_SOURCE/tests/system/program_copy.bash"
 
 GLW=${1:?usage: $0 /path/to/glimweft}
 GLW=$(cd "$(dirname "$GLW")" && pwd)/$(basename "$GLW")
@@ -16,7 +15,7 @@ SAVER_USER=  # the throwaway user (make_user), removed at the end
 cleanup() {
   [ -n "$GLW_PID" ] && kill -KILL "$GLW_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill -TERM "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  remove_user
+  remove_throwaways
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -37,14 +36,16 @@ need() {
   done
 }
 
+source "$GLW_SOURCE/tests/system/throwaway_user.bash"
+
 # A user of its own, for peers that refuse to run as root and for what an
 # ordinary user's start does that root's does not.
 make_user() {
   [ "$(id -u)" -eq 0 ] || { echo "SKIP: creating a user needs root"; exit 77; }
   need useradd userdel setpriv
   SAVER_USER=glws$$
-  useradd -m -s /bin/sh "$SAVER_USER" || { SAVER_USER=; fail "useradd failed"; }
-  SAVER_HOME=$(getent passwd "$SAVER_USER" | cut -d: -f6)
+  make_throwaway_user "$SAVER_USER" -m -s /bin/sh || { SAVER_USER=; fail "useradd failed"; }
+  SAVER_HOME=$(throwaway_home "$SAVER_USER")
   # The command line that runs what follows it as that user, in a clean
   # environment, without a new process: "${AS_USER[@]}" NAME=VALUE... CMD.
   AS_USER=(setpriv --reuid "$SAVER_USER" --regid "$SAVER_USER" --init-groups
@@ -63,15 +64,6 @@ make_user() {
 # Runs a command as the throwaway user, on this test's display.
 as_user() {
   "${AS_USER[@]}" DISPLAY="$DISPLAY" "$@"
-}
-
-# Whatever the throwaway user still runs was started by this test.
-remove_user() {
-  [ -n "$SAVER_USER" ] || return 0
-  local pid
-  for pid in $(pgrep -u "$SAVER_USER"); do kill -KILL "$pid" 2>/dev/null; done
-  userdel -r "$SAVER_USER" 2>/dev/null
-  SAVER_USER=
 }
 
 # A private X server on a display number it picks itself. -noreset: a

@@ -1,6 +1,7 @@
 // The browser host's registry entries, and what the page calls once a
 // headless run of its exact mode has ended: the screen that run left,
-// shown in the canvas the same way as a live run's.
+// shown in the canvas the same way as a live run's (with square pixels when
+// the page's address asks for them: the headless run takes no such option).
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
@@ -21,10 +22,20 @@ const bool g_usual_umask = [] {
 }();
 
 std::unique_ptr<Host> MakeBrowserHost(const PlatformOptions& options, std::string&) {
-  return std::make_unique<browser::BrowserHost>(options);
+  return std::make_unique<browser::BrowserHost>(options, browser::g_browser_options);
 }
 
+// As the window's (the page gives it for ?square-pixels).
+const OptionSpec kBrowserOptionSpecs[] = {
+    {"--square-pixels", nullptr, "show the text screen with square pixels, not at 4:3",
+     [](PlatformOptions&, const std::string&, std::string&) {
+       return browser::g_browser_options.square_pixels = true;
+     }},
+};
+
 }  // namespace
+
+browser::BrowserOptions browser::g_browser_options;
 
 extern const ResidentLayerEntry kResidentLayer_browser{.name = "browser"};
 extern "C" const ResidentLayerCode glw_resident_layer_code_browser{
@@ -33,11 +44,14 @@ extern "C" const HostCode glw_host_code_browser{.make = MakeBrowserHost};
 extern const HostEntry kHost_browser{.name = "browser",
                                      .help = "a web page's canvas (the web build)",
                                      .auto_order = 1,
+                                     .options = kBrowserOptionSpecs,
+                                     .reset_options = [] { browser::g_browser_options = {}; },
                                      .resident_layer = "browser"};
 
 }  // namespace glw::platform
 
-extern "C" EMSCRIPTEN_KEEPALIVE void glw_show_screen() {
+extern "C" EMSCRIPTEN_KEEPALIVE void glw_show_screen(int square_pixels) {
   glw::platform::browser::Canvas canvas;
+  canvas.SetSquarePixels(square_pixels != 0);
   canvas.Show();
 }

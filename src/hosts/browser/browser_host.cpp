@@ -34,30 +34,53 @@ void Canvas::FollowScreenArea() {
 }
 
 void Canvas::Place() {
+  const int shown = picture::ShownHeight(picture::kFrameWidth, height_, picture_.SquarePixels());
   const picture::PictureLayout layout =
-      picture::FitPicture(area_w_, area_h_, picture::kFrameWidth, height_);
+      picture::FitPicture(area_w_, area_h_, picture::kFrameWidth, shown);
+  // Shrunk to fit, the picture cannot be sharp: the style shrinks it whole.
+  const int lines = layout.scale >= 1 && shown != height_ ? layout.target.h : height_;
+  if (lines != lines_) {
+    lines_ = lines;
+    glw_page_canvas_lines(lines);
+    picture_.RedrawAll();
+  }
+  rows_ = picture::RowsOnlyLayout(layout, picture::kFrameWidth);
+  const size_t repeated_size = RowsRepeated() ? size_t{picture::kFrameWidth} * lines_ : 0;
+  if (repeated_.size() != repeated_size) {
+    repeated_.assign(repeated_size, 0);
+    repeated_.shrink_to_fit();
+  }
   glw_page_place_picture(layout.target.x, layout.target.y, layout.target.w, layout.target.h);
 }
 
 void Canvas::Show() {
   const int height = picture::PictureHeight(g_screen);
   if (height != height_) {
-    // A new height clears the canvas; the update below is then everything.
     height_ = height;
-    glw_page_picture_height(height);
     picture_.RedrawAll();
     glw_page_screen_area(&area_w_, &area_h_);
     Place();
   }
   const picture::FrameParts parts = picture_.Update(picture::VisibleCursor(g_screen, true));
   if (parts.Empty()) return;
-  glw_page_put_parts(picture_.Frame(), picture::kFrameHeight, &parts.rects[0].x, parts.count);
+  if (!RowsRepeated()) {
+    glw_page_put_parts(picture_.Frame(), picture::kFrameHeight, &parts.rects[0].x, parts.count);
+    return;
+  }
+  repeated_parts_.count = 0;
+  for (int i = 0; i < parts.count; ++i) {
+    repeated_parts_.Add(picture::ScalePicture(picture_.Frame(), picture::kFrameWidth, height_,
+                                              parts.rects[static_cast<size_t>(i)], rows_,
+                                              repeated_.data(), picture::kFrameWidth));
+  }
+  glw_page_put_parts(repeated_.data(), lines_, &repeated_parts_.rects[0].x, repeated_parts_.count);
 }
 
 // ---- the host ----------------------------------------------------------
 
-BrowserHost::BrowserHost(const PlatformOptions& options)
+BrowserHost::BrowserHost(const PlatformOptions& options, const BrowserOptions& own)
     : RealTimeHost(options.pace, kSixtiethMicros) {
+  canvas_.SetSquarePixels(own.square_pixels);
   ResetScreen(TextRows(), TextVideoMode());
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "hosts/options.h"
 #include "hosts/picture/screen_picture.h"
@@ -21,13 +22,27 @@
 
 namespace glw::platform::browser {
 
+// The browser host's own options.
+struct BrowserOptions {
+  bool square_pixels = false;  // --square-pixels: the picture's pixels square, not at 4:3
+};
+extern BrowserOptions g_browser_options;
+
 // The canvas: the picture of the screen model, placed in the page's screen
 // area as the window places it (the largest whole scale that fits, centred
-// on black).
+// on black, the text screen at 4:3 unless square pixels are asked for).
+//
+// The page's style enlarges the canvas to its place without smoothing,
+// which is exact only for a whole factor. So the canvas is 640 pixels wide
+// (the style repeats each column the scale's times) and holds the picture's
+// own lines when the place is a whole multiple of them; a text screen shown
+// at 4:3 has its rows repeated here, to the place's very lines, by the
+// window's rule (picture_scaling.h), and the style leaves them as they are.
 class Canvas {
  public:
   Canvas() : picture_(picture::PixelOrder::kRgbaBytes) {}
   void SetMonochrome(bool monochrome) { picture_.SetMonochrome(monochrome); }
+  void SetSquarePixels(bool square) { picture_.SetSquarePixels(square); }
   void RedrawAll() { picture_.RedrawAll(); }
   bool Outdated() const;
   // Looks at the page's screen area; places the picture again if it changed.
@@ -36,17 +51,25 @@ class Canvas {
   void Show();
 
  private:
+  // Places the picture in the screen area, and gives the canvas the lines
+  // that place needs (a new count clears it: everything is drawn again).
   void Place();
+  // Whether the canvas holds the picture's rows repeated to its lines.
+  bool RowsRepeated() const { return lines_ != height_; }
 
   picture::ScreenPicture picture_;
+  std::vector<uint32_t> repeated_;  // the canvas's lines when RowsRepeated()
+  picture::PictureLayout rows_;     // how the picture's rows land on them
+  picture::FrameParts repeated_parts_;
   int area_w_ = 0;
   int area_h_ = 0;
-  int height_ = 0;  // the canvas's lines; 0: not yet told
+  int height_ = 0;  // the picture's lines; 0: none yet
+  int lines_ = 0;   // the canvas's; 0: not yet told
 };
 
 class BrowserHost final : public RealTimeHost {
  public:
-  explicit BrowserHost(const PlatformOptions& options);
+  BrowserHost(const PlatformOptions& options, const BrowserOptions& own);
 
   int DetectMonitor() override { return 7; }
   int TextRows() override { return 25; }

@@ -25,12 +25,13 @@ int glw_page_pointer_moved();
 // The size of the area the screen is shown in; 1 when it changed since the
 // last call.
 int glw_page_screen_area(int* width, int* height);
-// The canvas holds a picture of this many lines (640 wide).
-void glw_page_picture_height(int height);
+// The canvas holds this many lines of 640 pixels (which clears it): the
+// picture's own, or more where its rows are repeated to show it at 4:3.
+void glw_page_canvas_lines(int lines);
 // Where the picture goes in the screen area, and at what size.
 void glw_page_place_picture(int x, int y, int width, int height);
 // Copies the rectangles (x, y, w, h: four ints each) of the frame (640
-// words a line, in canvas byte order) into the canvas.
+// words a line, frame_lines lines, in canvas byte order) into the canvas.
 void glw_page_put_parts(const uint32_t* frame, int frame_lines, const int* rects, int count);
 
 // The speaker: a square wave of hz, 0 for silence.

@@ -41,6 +41,10 @@ PictureLayout FitPicture(int out_w, int out_h, int width, int shown_height) {
   return layout;
 }
 
+PictureLayout RowsOnlyLayout(const PictureLayout& layout, int width) {
+  return PictureLayout{.scale = 1, .target = PixelRect{0, 0, width, layout.target.h}};
+}
+
 // The row under the line's centre: (line + 1/2) x height / lines, whole.
 int RowOfLine(int line, int height, int lines) {
   return static_cast<int>((2 * int64_t{line} + 1) * height / (2 * int64_t{lines}));

@@ -47,6 +47,13 @@ int ShownHeight(int width, int height, bool square_pixels);
 // picture.
 PictureLayout FitPicture(int out_w, int out_h, int width, int shown_height);
 
+// For a display that repeats the picture's columns itself (a web page's
+// canvas, enlarged by its style at the whole scale without smoothing): the
+// layout that writes the picture `width` pixels wide at the scale of one on
+// the very lines of `layout`'s target, at the top left of a buffer of that
+// size. Its columns, each shown `layout.scale` times, are then `layout`'s.
+PictureLayout RowsOnlyLayout(const PictureLayout& layout, int width);
+
 // How the picture's rows land on the target's lines, for a picture of
 // `height` rows shown on `lines` lines: the row a line shows, and the first
 // line that shows a row (or a later one; `lines` for the row past the last).

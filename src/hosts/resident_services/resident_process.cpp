@@ -82,6 +82,17 @@ int16_t FindResidentCopyOn(const std::string& desktop, int number, std::string& 
   return QueryResidentSocket(path, reason);
 }
 
+int16_t DesktopResidentLayer::Refuse(int16_t status, const std::string& reason) {
+  refusal_ = reason;
+  return status;
+}
+
+int16_t DesktopResidentLayer::FindCopyOn(const std::string& desktop, int number) {
+  std::string reason;
+  const int16_t status = FindResidentCopyOn(desktop, number, reason);
+  return status == 0 || status == 1 ? status : Refuse(status, reason);
+}
+
 int OpenResidentSocket(const std::string& desktop, int number, int16_t& status,
                        std::string& reason) {
   std::string path;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "hosts/resident_services/resident_socket.h"
+#include "machine/resident_layer.h"
 
 namespace glw {
 
@@ -17,6 +18,22 @@ namespace glw {
 // the X display, the Wayland display), 0 when none is, else a failure
 // status with its reason.
 int16_t FindResidentCopyOn(const std::string& desktop, int number, std::string& reason);
+
+// A desktop's resident layer keeps the reason of its last refusal, which the
+// flow tells the shell instead of the bare status.
+class DesktopResidentLayer : public ResidentLayer {
+ public:
+  std::string RefusalReason() const final { return refusal_; }
+
+ protected:
+  // Keeps the reason and returns the status.
+  int16_t Refuse(int16_t status, const std::string& reason);
+  // FindResidentCopy for the desktop named: 1 or 0, else a refusal.
+  int16_t FindCopyOn(const std::string& desktop, int number);
+
+ private:
+  std::string refusal_;
+};
 
 // Opens the query socket for the desktop and number; it is removed whenever
 // the process ends from now on. -1 with a status and its reason.

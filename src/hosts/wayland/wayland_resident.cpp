@@ -65,14 +65,12 @@ const org_kde_kwin_idle_timeout_listener kKdeTimeoutListener = {
     .resumed = [](void* data,
                   org_kde_kwin_idle_timeout*) { Resumed(*static_cast<IdleWatch*>(data)); }};
 
-class WaylandResidentLayer : public ResidentLayer {
+class WaylandResidentLayer : public DesktopResidentLayer {
  public:
   int16_t FindResidentCopy(int number) override {
     WaylandHost* host = WaylandHost::Current();
     if (host == nullptr) return 0;
-    std::string reason;
-    const int16_t status = FindResidentCopyOn(host->Display().Name(), number, reason);
-    return status == 0 || status == 1 ? status : Refuse(status, reason);
+    return FindCopyOn(host->Display().Name(), number);
   }
 
   int16_t Install(int number, int16_t /*scan*/, int16_t /*mask*/) override {
@@ -118,15 +116,7 @@ class WaylandResidentLayer : public ResidentLayer {
 
   int16_t Unload() override { End(); }
 
-  std::string RefusalReason() const override { return refusal_; }
-
  private:
-  // The flow tells the shell the reason instead of the bare status.
-  int16_t Refuse(int16_t status, const std::string& reason) {
-    refusal_ = reason;
-    return status;
-  }
-
   static constexpr int16_t kEndRequested = 0;
 
   void StartIdleWatch(platform::wayland::WaylandDisplay& display, uint16_t timeout_ticks) {
@@ -223,7 +213,6 @@ class WaylandResidentLayer : public ResidentLayer {
 
   int listen_fd_ = -1;
   IdleWatch idle_;
-  std::string refusal_;
 };
 
 }  // namespace

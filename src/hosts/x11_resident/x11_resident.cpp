@@ -27,13 +27,11 @@ std::string DisplayName() {
   return display ? display : "";
 }
 
-class X11ResidentLayer : public ResidentLayer {
+class X11ResidentLayer : public DesktopResidentLayer {
  public:
   int16_t FindResidentCopy(int number) override {
     if (DisplayName().empty()) return 0;  // no desktop, so no copy on it
-    std::string reason;
-    const int16_t status = FindResidentCopyOn(DisplayName(), number, reason);
-    return status == 0 || status == 1 ? status : Refuse(status, reason);
+    return FindCopyOn(DisplayName(), number);
   }
 
   int16_t Install(int number, int16_t scan, int16_t mask) override {
@@ -92,15 +90,7 @@ class X11ResidentLayer : public ResidentLayer {
 
   int16_t Unload() override { End(); }
 
-  std::string RefusalReason() const override { return refusal_; }
-
  private:
-  // The flow tells the shell the reason instead of the bare status.
-  int16_t Refuse(int16_t status, const std::string& reason) {
-    refusal_ = reason;
-    return status;
-  }
-
   // The desktop gets its keyboard back before the connection closes.
   [[noreturn]] void End() {
     if (watch_.display) PopDown();
@@ -111,7 +101,6 @@ class X11ResidentLayer : public ResidentLayer {
   }
 
   X11Watch watch_;
-  std::string refusal_;
 };
 
 }  // namespace

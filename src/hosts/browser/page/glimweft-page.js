@@ -13,6 +13,11 @@
 //   switches; the run writes its dumps, the canvas shows the screen it left,
 //   and window.glimweft.exact holds the dumps' bytes.
 //
+// In both, the program's display switches: ?b is "/B" and ?montype=N is
+// "/MONTYPE=N" (the text screen instead of the graphics one), and
+// ?square-pixels shows the text screen with square pixels instead of at
+// 4:3, as the window's --square-pixels does.
+//
 // Module.glwPage is what the browser host calls (browser_page.h, through
 // library_page.js).
 'use strict';
@@ -28,7 +33,10 @@
 
   const params = new URLSearchParams(location.search);
   const exact = EXACT_SWITCHES.some((name) => params.has(name));
-  const saverMode = params.has('saver') && params.get('saver') !== '0';
+  // A switch of the address: there, and not "=0".
+  const switchOn = (name) => params.has(name) && params.get(name) !== '0';
+  const saverMode = switchOn('saver');
+  const squarePixels = switchOn('square-pixels');
 
   const body = document.body;
   const statusLine = document.getElementById('status');
@@ -284,20 +292,28 @@
 
   // ---- the screen ---------------------------------------------------------
 
+  // The screen area is the whole device pixels its element covers: the
+  // bar above it may end within a pixel, and a picture placed from there
+  // would be resampled across pixels, blurred. The picture is placed on them.
   let area = null;
   let areaChanged = true;
   function measureArea() {
     const ratio = window.devicePixelRatio || 1;
+    const box = screenElement.getBoundingClientRect();
+    const slack = 1 / 128;  // of the layout's own rounding
+    const left = Math.ceil(box.left * ratio - slack);
+    const top = Math.ceil(box.top * ratio - slack);
     const next = {
-      width: Math.round(screenElement.clientWidth * ratio),
-      height: Math.round(screenElement.clientHeight * ratio),
-      ratio,
+      width: Math.max(0, Math.floor(box.right * ratio + slack) - left),
+      height: Math.max(0, Math.floor(box.bottom * ratio + slack) - top),
+      left, top, ratio,
+      boxLeft: box.left,
+      boxTop: box.top,
     };
-    if (!area || next.width !== area.width || next.height !== area.height ||
-        next.ratio !== area.ratio) {
-      area = next;
+    if (!area || ['width', 'height', 'left', 'top', 'ratio'].some((k) => next[k] !== area[k])) {
       areaChanged = true;
     }
+    area = next;
   }
 
   function screenArea() {
@@ -308,23 +324,25 @@
   }
 
   function placePicture(x, y, width, height) {
-    const ratio = area ? area.ratio : 1;
-    canvas.style.left = x / ratio + 'px';
-    canvas.style.top = y / ratio + 'px';
+    if (!area) measureArea();
+    const ratio = area.ratio;
+    canvas.style.left = (area.left + x) / ratio - area.boxLeft + 'px';
+    canvas.style.top = (area.top + y) / ratio - area.boxTop + 'px';
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
   }
 
-  function setPictureHeight(height) {
-    canvas.height = height;
+  function setCanvasLines(lines) {
+    canvas.height = lines;
   }
 
-  // The program's frame, in its memory; the view is made again when the
-  // memory grows (its buffer is then a new one).
+  // The program's frame, in its memory; the view is made again for another
+  // frame and when the memory grows (its buffer is then a new one).
   let frameImage = null;
   function putParts(bytes, lines, rects) {
     if (!frameImage || frameImage.data.buffer !== bytes.buffer ||
-        frameImage.data.byteOffset !== bytes.byteOffset) {
+        frameImage.data.byteOffset !== bytes.byteOffset ||
+        frameImage.data.length !== bytes.length) {
       frameImage = new ImageData(
           new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), 640, lines);
     }
@@ -400,6 +418,14 @@
 
   // ---- starting the program ---------------------------------------------
 
+  // The program's own switches for the display it runs on.
+  function displaySwitches() {
+    const switches = [];
+    if (switchOn('b')) switches.push('/B');
+    if (params.has('montype')) switches.push('/MONTYPE=' + params.get('montype'));
+    return switches;
+  }
+
   function prepareLive() {
     Module.FS.mkdir('/settings');
     settingsPath = '/settings/' + SETTINGS_FILE;
@@ -408,7 +434,8 @@
     if (pattern !== null) record = withPattern(record || defaultRecord(), pattern);
     if (record) Module.FS.writeFile(settingsPath, record);
     keptNode = settingsNode(settingsPath);  // kept once the program writes it
-    return ['--settings-dir', '/settings'].concat(saverMode ? ['/T'] : []);
+    return ['--settings-dir', '/settings'].concat(squarePixels ? ['--square-pixels'] : [],
+                                                  displaySwitches(), saverMode ? ['/T'] : []);
   }
 
   function prepareExact() {
@@ -420,7 +447,7 @@
     for (const name of EXACT_SWITCHES) {
       if (params.has(name)) args.push('--' + name, params.get(name));
     }
-    return args;
+    return args.concat(displaySwitches());
   }
 
   function readIfThere(path, encoding) {
@@ -444,7 +471,7 @@
         pixels: readIfThere('/exact/screen.pgm'),
         cells: readIfThere('/exact/screen.txt', 'utf8'),
       };
-      Module._glw_show_screen();
+      Module._glw_show_screen(squarePixels ? 1 : 0);
       body.dataset.state = 'exact-done';
       if (status === 0) say('The exact run has ended with status 0.');
       else sayError((statusLine.textContent ? statusLine.textContent + '\n' : '') +
@@ -484,7 +511,7 @@
       lastInputMs: () => lastInputMs,
       takePointerMoved,
       screenArea,
-      setPictureHeight,
+      setCanvasLines,
       placePicture,
       putParts,
       tone,

@@ -42,8 +42,8 @@ mergeInto(LibraryManager.library, {
     return area.changed ? 1 : 0;
   },
 
-  glw_page_picture_height: function(height) {
-    Module.glwPage.setPictureHeight(height);
+  glw_page_canvas_lines: function(lines) {
+    Module.glwPage.setCanvasLines(lines);
   },
 
   glw_page_place_picture: function(x, y, width, height) {
