@@ -48,8 +48,11 @@ cmp -s "$work/GLWSETUP.BIN" "$work/settings.before" || fail "settings changed wh
 write_settings 2
 cp "$work/GLWSETUP.BIN" "$work/settings.before"
 # Every step is longer than the few pixels a resting pointer may stray, so
-# that even a mover held up by a loaded machine moves it far enough.
-(for moved in $(seq 50); do
+# that even a mover held up by a loaded machine moves it far enough; it
+# moves until the check is over, however long the copy took to start.
+(moved=0
+while [ ! -e "$work/stop-moving" ]; do
+  moved=$((moved + 1))
   xdotool mousemove $((100 + moved * 37 % 500)) $((100 + moved * 23 % 300))
   sleep 0.1
 done) &
@@ -59,6 +62,7 @@ install
 pid=$(resident_pids)
 some_window() { ! no_window "$1"; }
 never_within 3 "the window came up while the pointer moved" some_window "$pid"
+touch "$work/stop-moving"
 wait "$mover"
 wait_until "no window after the pointer stopped" full_screen_window "$pid"
 xdotool key x
