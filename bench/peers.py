@@ -305,6 +305,13 @@ def mean_of_starts(name, run, spread, label):
     return statistics.mean(figures)
 
 
+def hack_mode(bin_path, settings):
+    """Hack mode drawing the pattern stored in `settings`: it reads its
+    settings from the configuration folder, not the directory it starts
+    in, so the folder is named."""
+    return [bin_path, "-root", "--settings-dir", settings]
+
+
 def window_table(bin_path, settings_dir, seconds, spread):
     """rows of (screen, {program: per cent}, {pattern: hack mode per cent});
     `spread` gets (lowest, highest, starts) for what is measured over
@@ -320,7 +327,7 @@ def window_table(bin_path, settings_dir, seconds, spread):
                 result[n] = mean_of_starts(n, lambda: run_for(window, d, server.env, seconds,
                                                               server.xvfb.pid), spread, label)
                 # Hack mode on the root of the same size, as xscreensaver runs it.
-                hack[n] = mean_of_starts(n, lambda: run_for([bin_path, "-root"], d, server.env,
+                hack[n] = mean_of_starts(n, lambda: run_for(hack_mode(bin_path, d), d, server.env,
                                                             seconds, server.xvfb.pid),
                                          spread, label + " hack mode")
                 server.paint_desktop()
