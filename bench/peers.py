@@ -428,9 +428,12 @@ def print_processor(report, bin_path, settings_dir, seconds, names):
         hmine, hpeer, hratio, hworst, hworst_ratio = ratio_of(hack_result, COMPARED, PEERS_2D)
         cells = [fmt(hack.get(n)) for n in COMPARED] + [""] * len(PEERS_2D)
         hworst_name = names[hworst - 1] if hworst else "n/a"
-        print(f"| hack mode {label} | {fmt(hmine)} | {fmt(hpeer)} | {fmt(hratio)} | "
-              f"(against the window, below) | {fmt(hworst_ratio)} ({hworst_name}) | | "
-              + " | ".join(cells) + " |")
+        what = f"hack mode {label}"
+        print(f"| {what} | {fmt(hmine)} | {fmt(hpeer)} | {fmt(hratio)} | "
+              f"{report.check(what + ' / peers', hratio, TARGET_WINDOW_RATIO)} | "
+              f"{fmt(hworst_ratio)} ({hworst_name}) | "
+              f"{report.check(what + ' ' + hworst_name + ' / peers', hworst_ratio, TARGET_WINDOW_RATIO)}"
+              f" | " + " | ".join(cells) + " |")
     for label, result in terminal:
         mine, peer, ratio, _, worst_ratio = ratio_of(result, COMPARED_TEXT, ["cmatrix"])
         cells = [fmt(result.get(n)) if n in COMPARED_TEXT else "" for n in COMPARED]
@@ -443,6 +446,18 @@ def print_processor(report, bin_path, settings_dir, seconds, names):
         print(f"{label}: {program} is the mean of {starts} starts, {low:.2f} to {high:.2f}")
     if spread:
         print()
+    print("Each pattern against the peers' median, same size (pattern / median peer; the "
+          "target is no pattern above 1):")
+    print()
+    print("| where | " + " | ".join(head) + " |")
+    print("|---|" + "---:|" * len(head))
+    for label, result, hack in window:
+        peer = ratio_of(result, COMPARED, PEERS_2D)[1]
+        for what, figures in ((f"window {label}", result), (f"hack mode {label}", hack)):
+            print(f"| {what} | " + " | ".join(
+                fmt(figures[n] / peer if figures.get(n) is not None and peer else None)
+                for n in COMPARED) + " |")
+    print()
     print("Hack mode against the window, same pattern and size (hack / window):")
     print()
     print("| size | " + " | ".join(head) + " | median | target |")
