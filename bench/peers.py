@@ -454,9 +454,17 @@ def print_processor(report, bin_path, settings_dir, seconds, names):
     for label, result, hack in window:
         peer = ratio_of(result, COMPARED, PEERS_2D)[1]
         for what, figures in ((f"window {label}", result), (f"hack mode {label}", hack)):
-            print(f"| {what} | " + " | ".join(
-                fmt(figures[n] / peer if figures.get(n) is not None and peer else None)
-                for n in COMPARED) + " |")
+            ratios = {n: figures[n] / peer for n in COMPARED if figures.get(n) is not None and peer}
+            costliest = max(ratios, key=ratios.get) if ratios else None
+            cells = []
+            for n in COMPARED:
+                cell = fmt(ratios.get(n))
+                # The costliest is checked in the table above; the others here.
+                if n != costliest and n in ratios and ratios[n] > TARGET_WINDOW_RATIO:
+                    report.check(f"{what} {names[n - 1]} / peers", ratios[n], TARGET_WINDOW_RATIO)
+                    cell += " MISSED"
+                cells.append(cell)
+            print(f"| {what} | " + " | ".join(cells) + " |")
     print()
     print("Hack mode against the window, same pattern and size (hack / window):")
     print()
