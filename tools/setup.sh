@@ -33,7 +33,7 @@ test_packages=(libgtest-dev libgmock-dev clang clang-format libclang-rt-14-dev
 # and swayidle as a peer, the keyboard layouts of the xkb tests.
 test_packages+=(sway swayidle wtype grim weston kwin-wayland wayland-utils xkb-data)
 # bench/run: the benchmark library, and the peers it measures against
-# (qix, squiral and boxfit are in xscreensaver-data-extra).
+# (of the nine 2D hacks, deco is in xscreensaver-data, the rest in -extra).
 bench_packages=(libbenchmark-dev xscreensaver-data xscreensaver-data-extra cmatrix libxtst6)
 # make deb (debhelper, run under fakeroot by a normal user) and the package
 # tests: lintian, and debootstrap for the throwaway Debian they install into.

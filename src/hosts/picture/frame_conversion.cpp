@@ -9,16 +9,17 @@
 namespace glw::platform::picture {
 namespace {
 
-// Two pixels a lookup: the colours of every pair of attributes, the first
-// pixel's where memory has it first; made again when the colours change.
+// Made again when the colours change.
 struct PairTable {
   ColorTable colors{};
-  std::array<uint64_t, 256> pairs{};
+  PixelPairs pairs{};
   bool made = false;
 };
 PairTable g_pairs;
 
-const std::array<uint64_t, 256>& PairsOf(const ColorTable& colors) {
+}  // namespace
+
+const PixelPairs& PairsOf(const ColorTable& colors) {
   if (!g_pairs.made || g_pairs.colors != colors) {
     for (int a = 0; a < 16; ++a) {
       for (int b = 0; b < 16; ++b) {
@@ -33,6 +34,8 @@ const std::array<uint64_t, 256>& PairsOf(const ColorTable& colors) {
   }
   return g_pairs.pairs;
 }
+
+namespace {
 
 uint32_t Argb(Rgb rgb) {
   return 0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
@@ -89,16 +92,14 @@ void ConvertTextRow(const ScreenState& screen, int row, const ColorTable& colors
 
 void ConvertPixels(const ScreenState& screen, int x_min, int y_min, int x_max, int y_max,
                    const ColorTable& colors, uint32_t* frame) {
-  const std::array<uint64_t, 256>& pairs = PairsOf(colors);
+  if (x_max < x_min) return;
+  const PixelPairs& pairs = PairsOf(colors);
+  const int even = (x_max - x_min + 1) & ~1;
   for (int y = y_min; y <= y_max; ++y) {
     const uint8_t* in = &screen.pixels[static_cast<size_t>(y) * kGraphicsWidth];
     uint32_t* out = frame + static_cast<size_t>(y) * kFrameWidth;
-    int x = x_min;
-    for (; x + 1 <= x_max; x += 2) {
-      const uint64_t two = pairs[static_cast<size_t>((in[x] & 15) | (in[x + 1] & 15) << 4)];
-      std::memcpy(out + x, &two, sizeof two);
-    }
-    if (x == x_max) out[x] = colors[in[x] & 15];
+    ConvertPixelPairs(in + x_min, even, pairs, out + x_min);
+    if (x_min + even == x_max) out[x_max] = colors[in[x_max] & 15];
   }
 }
 

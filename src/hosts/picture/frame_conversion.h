@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "machine/screen.h"
 
@@ -38,5 +39,18 @@ void ConvertTextRow(const ScreenState& screen, int row, const ColorTable& colors
 // Converts the graphics pixels of the rectangle (inclusive corners).
 void ConvertPixels(const ScreenState& screen, int x_min, int y_min, int x_max, int y_max,
                    const ColorTable& colors, uint32_t* frame);
+
+// Two pixels a lookup: the colours of every pair of attributes (index
+// first | second << 4), the first pixel's where memory has it first.
+using PixelPairs = std::array<uint64_t, 256>;
+const PixelPairs& PairsOf(const ColorTable& colors);
+// Converts `count` graphics pixels (an even number) of a line.
+inline void ConvertPixelPairs(const uint8_t* in, int count, const PixelPairs& pairs,
+                              uint32_t* out) {
+  for (int x = 0; x < count; x += 2) {
+    const uint64_t two = pairs[static_cast<size_t>((in[x] & 15) | (in[x + 1] & 15) << 4)];
+    std::memcpy(out + x, &two, sizeof two);
+  }
+}
 
 }  // namespace glw::platform::picture

@@ -75,16 +75,14 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
       std::copy(s.pixels.begin(), s.pixels.end(), converted_pixels_.begin());
       parts.Add(PixelRect{0, 0, kGraphicsWidth, kGraphicsHeight});
     } else {
-      MeasureChangedTiles(changes);
+      // The changed pixels alone are converted; the parts that are sent
+      // hold unchanged ones too, which the frame already shows.
+      ConvertChangedTiles(changes, frame);
       // Joined at a higher cost until the parts fit; at the frame's area
       // they are at most one a cell row, which always fit.
       static_assert(kCellRows <= kMostFrameParts);
       for (int cost = part_cost_; !joiner_.Join(changes.dirty_tiles, cell_boxes_, cost, parts);
            cost *= 4) {
-      }
-      for (int i = 0; i < parts.count; ++i) {
-        const PixelRect& r = parts.rects[static_cast<size_t>(i)];
-        ConvertPixels(s, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, graphics_colors_, frame);
       }
     }
   } else {
@@ -133,7 +131,7 @@ int LastDiffering(uint64_t differ) {
 
 }  // namespace
 
-void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
+void ScreenPicture::ConvertChangedTiles(ScreenChanges& changes, uint32_t* frame) {
   static_assert(kTileSize == 2 * kCellSize && kCellSize == sizeof(uint64_t));
   // The differing pixels' span in each cell of the tile row's two cell rows,
   // inclusive and within the cell (x1 < 0: none yet).
@@ -141,6 +139,7 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
     int x0 = kCellSize, y0 = kCellSize, x1 = -1, y1 = -1;
   };
   std::array<Span, 2 * kCellColumns> spans;
+  const PixelPairs& pairs = PairsOf(graphics_colors_);
   for (int row = 0; row < kTileRows; ++row) {
     uint64_t& marks = changes.dirty_tiles[static_cast<size_t>(row)];
     if (marks == 0) continue;
@@ -153,6 +152,7 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
       const size_t at = static_cast<size_t>(row * kTileSize + line) * kGraphicsWidth;
       uint8_t* shown_line = &converted_pixels_[at];
       const uint8_t* now_line = &g_screen.pixels[at];
+      uint32_t* frame_line = frame + static_cast<size_t>(row * kTileSize + line) * kFrameWidth;
       const int cell_line = line % kCellSize;
       Span* line_spans = &spans[static_cast<size_t>(line / kCellSize * kCellColumns)];
       // A run of neighbouring marked tiles at a time: adding the run's
@@ -180,6 +180,7 @@ void ScreenPicture::MeasureChangedTiles(ScreenChanges& changes) {
           span.x1 = std::max(span.x1, LastDiffering(differ));
           span.y1 = cell_line;
           std::memcpy(shown, now, kCellSize);
+          ConvertPixelPairs(now, kCellSize, pairs, frame_line + cell_column * kCellSize);
           differing |= uint64_t{1} << (cell_column / 2);
         }
       }

@@ -94,10 +94,12 @@ class ScreenPicture {
   void SetPartCost(int frame_pixels) { part_cost_ = frame_pixels; }
 
  private:
-  // Where in each 8 x 8 cell of the marked tiles the pixels differ from
-  // those last converted (cell_boxes_); leaves the tiles that do not differ
-  // out of the marks and keeps the others' pixels for the next comparison.
-  void MeasureChangedTiles(ScreenChanges& changes);
+  // Converts into the frame the pixels of the marked tiles that differ from
+  // those last converted, eight at a time, and notes where in each 8 x 8
+  // cell they lie (cell_boxes_); leaves the tiles that do not differ out of
+  // the marks and keeps the others' pixels for the next comparison. The
+  // rest of the frame already shows the model.
+  void ConvertChangedTiles(ScreenChanges& changes, uint32_t* frame);
 
   CellBoxes cell_boxes_{};
   PartJoiner joiner_;
