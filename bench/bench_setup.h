@@ -22,10 +22,10 @@ namespace glw::bench {
 // settings' pattern selected and the menu colours applied.
 inline void StartHeadless(const std::string& command_line, int pattern_number = 1, int pace = 250) {
   ResetProgramState();
-  platform::HeadlessOptions options;
+  hosts::headless::HeadlessOptions options;
   options.limit_seconds = 1e12;
   options.pace = pace;
-  platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
+  machine::InstallHost(std::make_unique<hosts::headless::HeadlessHost>(options));
   g_shared.CommandLine = command_line;
   SetUpDisplay();
   DefaultSettings();

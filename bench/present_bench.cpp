@@ -29,7 +29,7 @@ void BM_PresentFrame(benchmark::State& state) {
   // The pattern's first turn (its start, the wipe) changes the whole
   // picture once a run; it is painted here, outside the frames counted.
   RunLoopTurn();
-  platform::picture::ScreenPicture picture;
+  hosts::picture::ScreenPicture picture;
   picture.Paint(picture.Update({}), true, target.data(), out_w, out_h, out_w);
   long turns = 1, frames = 0;
   double parts = 0, pixels = 0;
@@ -41,8 +41,8 @@ void BM_PresentFrame(benchmark::State& state) {
       g_shared.RestartPattern = 0;
     }
     state.ResumeTiming();
-    const platform::picture::FrameParts changed = picture.Update({});
-    const platform::picture::FrameParts sent =
+    const hosts::picture::FrameParts changed = picture.Update({});
+    const hosts::picture::FrameParts sent =
         picture.Paint(changed, false, target.data(), out_w, out_h, out_w);
     parts += sent.count;
     for (int i = 0; i < sent.count; ++i) {

@@ -12,8 +12,6 @@
 namespace glw::bench {
 namespace {
 
-using namespace glw::platform;
-
 void GraphicsScreen() {
   StartHeadless("/MONTYPE=7");
 }
@@ -23,14 +21,15 @@ void TextScreen() {
 
 // The yardstick for a whole-screen FillRect: a plain fill of the same bytes.
 void BM_PlainFill307200(benchmark::State& state) {
-  std::vector<uint8_t> bytes(kGraphicsWidth * kGraphicsHeight);
+  std::vector<uint8_t> bytes(machine::kGraphicsWidth * machine::kGraphicsHeight);
   uint8_t c = 0;
   for (auto _ : state) {
     std::memset(bytes.data(), ++c & 15, bytes.size());
     benchmark::DoNotOptimize(bytes.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * int64_t{kGraphicsWidth * kGraphicsHeight});
+  state.SetBytesProcessed(state.iterations() *
+                          int64_t{machine::kGraphicsWidth * machine::kGraphicsHeight});
 }
 BENCHMARK(BM_PlainFill307200);
 
@@ -38,10 +37,11 @@ void BM_FillRectWholeScreen(benchmark::State& state) {
   GraphicsScreen();
   int c = 0;
   for (auto _ : state) {
-    FillRect(0, 0, kGraphicsWidth, kGraphicsHeight, ++c & 15);
+    machine::FillRect(0, 0, machine::kGraphicsWidth, machine::kGraphicsHeight, ++c & 15);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * int64_t{kGraphicsWidth * kGraphicsHeight});
+  state.SetBytesProcessed(state.iterations() *
+                          int64_t{machine::kGraphicsWidth * machine::kGraphicsHeight});
 }
 BENCHMARK(BM_FillRectWholeScreen);
 
@@ -50,14 +50,14 @@ void BM_FillRect400SmallSquares(benchmark::State& state) {
   GraphicsScreen();
   int c = 0;
   for (auto _ : state) {
-    SetColor(++c & 15);
+    machine::SetColor(++c & 15);
     for (int i = 0; i < 10; ++i) {
       for (int j = 0; j < 10; ++j) {
         int cx = i * 64, cy = j * 48;
-        FillRect(cx + 5, cy + 7, cx + 6, cy + 8);
-        FillRect(cx + 5, cy + 39, cx + 6, cy + 40);
-        FillRect(cx + 57, cy + 7, cx + 58, cy + 8);
-        FillRect(cx + 57, cy + 39, cx + 58, cy + 40);
+        machine::FillRect(cx + 5, cy + 7, cx + 6, cy + 8);
+        machine::FillRect(cx + 5, cy + 39, cx + 6, cy + 40);
+        machine::FillRect(cx + 57, cy + 7, cx + 58, cy + 8);
+        machine::FillRect(cx + 57, cy + 39, cx + 58, cy + 40);
       }
     }
     benchmark::ClobberMemory();
@@ -72,10 +72,10 @@ void BM_DrawLine(benchmark::State& state) {
   int c = 0;
   for (auto _ : state) {
     ++c;
-    DrawLine(0, 0, 639, 479, c & 15);
-    DrawLine(300, -50, 340, 530, c & 15);
-    DrawLine(-100, 200, 700, 260, c & 15);
-    DrawLine(0, 100, 639, 100, c & 15);
+    machine::DrawLine(0, 0, 639, 479, c & 15);
+    machine::DrawLine(300, -50, 340, 530, c & 15);
+    machine::DrawLine(-100, 200, 700, 260, c & 15);
+    machine::DrawLine(0, 100, 639, 100, c & 15);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 4);
@@ -86,7 +86,7 @@ void BM_DrawRect(benchmark::State& state) {
   GraphicsScreen();
   int c = 0;
   for (auto _ : state) {
-    DrawRect(20, 20, 620, 460, ++c & 15);
+    machine::DrawRect(20, 20, 620, 460, ++c & 15);
     benchmark::ClobberMemory();
   }
 }
@@ -96,7 +96,7 @@ void BM_DrawCircle(benchmark::State& state) {
   GraphicsScreen();
   int c = 0;
   for (auto _ : state) {
-    DrawCircle(320, 240, static_cast<int>(state.range(0)), ++c & 15);
+    machine::DrawCircle(320, 240, static_cast<int>(state.range(0)), ++c & 15);
     benchmark::ClobberMemory();
   }
 }
@@ -107,11 +107,11 @@ void BM_FloodFillDisc(benchmark::State& state) {
   GraphicsScreen();
   for (auto _ : state) {
     state.PauseTiming();
-    FillRect(0, 0, kGraphicsWidth, kGraphicsHeight, 0);
-    DrawCircle(320, 240, 100, 12);
-    SetColor(12);
+    machine::FillRect(0, 0, machine::kGraphicsWidth, machine::kGraphicsHeight, 0);
+    machine::DrawCircle(320, 240, 100, 12);
+    machine::SetColor(12);
     state.ResumeTiming();
-    FloodFill(320, 240);
+    machine::FloodFill(320, 240);
     benchmark::ClobberMemory();
   }
 }
@@ -121,20 +121,21 @@ void BM_FloodFillWholeScreen(benchmark::State& state) {
   GraphicsScreen();
   int c = 0;
   for (auto _ : state) {
-    SetColor(1 + (++c & 1));
-    FloodFill(0, 0);
+    machine::SetColor(1 + (++c & 1));
+    machine::FloodFill(0, 0);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * int64_t{kGraphicsWidth * kGraphicsHeight});
+  state.SetBytesProcessed(state.iterations() *
+                          int64_t{machine::kGraphicsWidth * machine::kGraphicsHeight});
 }
 BENCHMARK(BM_FloodFillWholeScreen);
 
 void WriteCells(benchmark::State& state) {
   int row = 1, col = 1;
   for (auto _ : state) {
-    SetCursor(row, col);
-    WriteChar(static_cast<uint8_t>(176 + (col & 3)));
-    if (++col > kColumns) {
+    machine::SetCursor(row, col);
+    machine::WriteChar(static_cast<uint8_t>(176 + (col & 3)));
+    if (++col > machine::kColumns) {
       col = 1;
       row = row % 20 + 1;
     }
@@ -155,7 +156,7 @@ BENCHMARK(BM_WriteTextCellGraphicsScreen);
 void BM_ClearScreenTextScreen(benchmark::State& state) {
   TextScreen();
   for (auto _ : state) {
-    ClearScreen();
+    machine::ClearScreen();
     benchmark::ClobberMemory();
   }
 }
@@ -163,21 +164,21 @@ BENCHMARK(BM_ClearScreenTextScreen);
 void BM_ClearScreenGraphicsScreen(benchmark::State& state) {
   GraphicsScreen();
   for (auto _ : state) {
-    ClearScreen();
+    machine::ClearScreen();
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_ClearScreenGraphicsScreen);
 
 void BM_NextRandom(benchmark::State& state) {
-  g_random = RandomState{};
-  for (auto _ : state) benchmark::DoNotOptimize(NextRandom());
+  machine::g_random = machine::RandomState{};
+  for (auto _ : state) benchmark::DoNotOptimize(machine::NextRandom());
 }
 BENCHMARK(BM_NextRandom);
 
 void BM_RandomInRange(benchmark::State& state) {
-  g_random = RandomState{};
-  for (auto _ : state) benchmark::DoNotOptimize(RandomInRange(1, 10));
+  machine::g_random = machine::RandomState{};
+  for (auto _ : state) benchmark::DoNotOptimize(machine::RandomInRange(1, 10));
 }
 BENCHMARK(BM_RandomInRange);
 

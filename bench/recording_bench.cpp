@@ -22,7 +22,7 @@ namespace {
 void BM_RecordingCapture(benchmark::State& state) {
   StartHeadless("/MONTYPE=7");
   for (auto _ : state) {
-    auto copy = std::make_unique<platform::ScreenState>(platform::g_screen);
+    auto copy = std::make_unique<machine::ScreenState>(machine::g_screen);
     benchmark::DoNotOptimize(copy.get());
   }
 }
@@ -32,13 +32,13 @@ void EncodeFrames(benchmark::State& state, const std::string& command_line) {
   StartHeadless(command_line, static_cast<int>(state.range(0)));
   g_shared.RestartPattern = -1;
   g_run_loop.NextWipe = 0;
-  platform::GifStream stream;
+  hosts::recording::GifStream stream;
   std::string error;
   if (!stream.Open("/dev/null", false, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  platform::picture::IndexedPicture picture;
+  hosts::picture::IndexedPicture picture;
   for (auto _ : state) {
     state.PauseTiming();
     for (int turn = 0; turn < 25; ++turn) {
@@ -46,7 +46,7 @@ void EncodeFrames(benchmark::State& state, const std::string& command_line) {
       g_shared.RestartPattern = 0;
     }
     state.ResumeTiming();
-    platform::picture::RenderIndexedPicture(platform::g_screen, picture);
+    hosts::picture::RenderIndexedPicture(machine::g_screen, picture);
     if (!stream.Add(picture, 10, error)) state.SkipWithError(error.c_str());
   }
   state.counters["bytes_per_frame"] = benchmark::Counter(

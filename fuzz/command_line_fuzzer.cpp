@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
 
   // The script parser on the raw input, and the key names on its pieces.
-  std::vector<glw::platform::ScriptItem> items;
+  std::vector<glw::hosts::headless::ScriptItem> items;
   std::string error;
-  glw::platform::ParseKeyScript(input, items, error);
+  glw::hosts::headless::ParseKeyScript(input, items, error);
   for (size_t at = 0; at < input.size();) {
     size_t stop = input.find_first_of(" \n", at);
     if (stop == std::string_view::npos) stop = input.size();
-    glw::platform::NamedKey(input.substr(at, stop - at));
+    glw::hosts::headless::NamedKey(input.substr(at, stop - at));
     at = stop + 1;
   }
 
@@ -56,17 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     args.emplace_back(input.substr(at, stop - at));
     at = stop + 1;
   }
-  glw::platform::PlatformOptions options;
+  glw::hosts::PlatformOptions options;
   std::string tail;
-  if (!glw::platform::ParsePlatformOptions(args, options, tail, error)) {
+  if (!glw::hosts::ParsePlatformOptions(args, options, tail, error)) {
     if (error.empty()) __builtin_trap();  // a refusal always says why
     return 0;
   }
   // An "end" would end the whole process.
-  glw::platform::HeadlessOptions headless = glw::platform::g_headless_options;
+  glw::hosts::headless::HeadlessOptions headless = glw::hosts::headless::g_headless_options;
   headless.pace = options.pace > 0 ? options.pace : headless.pace;
-  std::erase_if(headless.key_script, [](const glw::platform::ScriptItem& item) {
-    return item.kind == glw::platform::ScriptItem::Kind::kEnd;
+  std::erase_if(headless.key_script, [](const glw::hosts::headless::ScriptItem& item) {
+    return item.kind == glw::hosts::headless::ScriptItem::Kind::kEnd;
   });
   if (options.list_hosts || options.help || options.version) return 0;
   DropResidentOption(tail);
@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   glw::ResetProgramState();
   glw::test::InstallBoundedHost(headless, kSteps, kPolls);
   glw::RunProgram(tail);
-  glw::platform::RemoveHost();
+  glw::machine::RemoveHost();
   return 0;
 }

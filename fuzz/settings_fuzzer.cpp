@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteSettingsFile(data + 1, size - 1);
 
   glw::ResetProgramState();
-  glw::platform::HeadlessOptions options;
+  glw::hosts::headless::HeadlessOptions options;
   if (control & 8) options.start_time_micros = (23LL * 3600 + 59 * 60 + 50) * 1'000'000;
   auto& host = glw::test::InstallBoundedHost(options, kSteps, kStartUpPolls);
   static const char* const kDisplays[] = {"/MONTYPE=7", "/MONTYPE=3", "/B", "/MONTYPE=7"};
@@ -62,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.ClearQuit(kSteps, INT64_MAX / 2);
   glw::RunScreenSaver();
   glw::ExitWipe();
-  glw::platform::RemoveHost();
+  glw::machine::RemoveHost();
   return 0;
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-using glw::platform::DecodeKeys;
-using glw::platform::KeySequence;
-using glw::platform::KeyText;
+using glw::hosts::terminal::DecodeKeys;
+using glw::hosts::terminal::KeySequence;
+using glw::machine::KeyText;
 
 void Check(const std::vector<KeyText>& keys) {
   for (const KeyText& key : keys) {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pending.erase(0, used);
   }
   for (int round = 0; !pending.empty(); ++round) {
-    size_t used = DecodeKeys(pending, glw::platform::kLoneEscMicros + 1, named, keys);
+    size_t used = DecodeKeys(pending, glw::hosts::terminal::kLoneEscMicros + 1, named, keys);
     if (used == 0 || used > pending.size() || round > 4096) __builtin_trap();  // a stall
     pending.erase(0, used);
   }

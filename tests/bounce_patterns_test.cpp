@@ -118,11 +118,11 @@ struct SticksModel {
     Bounce(c, v);
     index = (index + 1) % 100;
     const int* old = history[index];
-    if (full && g_settings.TaleFade) platform::DrawLine(old[0], old[1], old[2], old[3], 0);
+    if (full && g_settings.TaleFade) machine::DrawLine(old[0], old[1], old[2], old[3], 0);
     if (index == 99) full = true;
     for (int k = 0; k < 4; ++k) c[k] += v[k];
     if (index == 0 || g_shared.RestartPattern) r.PickColor();
-    platform::DrawLine(c[0], c[1], c[2], c[3], g_settings.Foreground);
+    machine::DrawLine(c[0], c[1], c[2], c[3], g_settings.Foreground);
     std::copy(c, c + 4, history[index]);
   }
 };
@@ -175,13 +175,13 @@ TEST_F(BounceTest, RovingBoxesTurnsOnlyTheFirstCoordinateOut) {
   // x1 and y2 both leave the margin: dx1 turns with a new colour, y2 goes on
   // out and turns at the next step.
   g_bounce.roving = RovingBoxesState{true, 10, 100, 300, 470, -2, 1, 1, 2};
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   r.PickColor();
   int color = g_settings.Foreground, line = g_settings.LineColor;
   g_settings.Foreground = 7;
   RovingBoxesStep();
   const RovingBoxesState& s = g_bounce.roving;
-  EXPECT_EQ(g_random.RandomSeed, r.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, r.seed);
   EXPECT_EQ(g_settings.Foreground, color);
   EXPECT_EQ(s.Dx1, 2);
   EXPECT_EQ(s.Dy2, 2);
@@ -229,7 +229,7 @@ TEST_F(BounceTest, LedgesBounceAgainstThisStepsSize) {
   // At x = 629 with vx 3 and s growing from 10 to 11: 632 passes 640 - 11, so
   // x goes to 629 and then back by the turned velocity.
   g_bounce.ledges = LedgesState{true, 629, 200, 3, 1, 10, 0, 1000};
-  g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.Floor299() == 2; });
+  machine::g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.Floor299() == 2; });
   LedgesStep();
   const LedgesState& s = g_bounce.ledges;
   EXPECT_EQ(s.S, 11);
@@ -238,15 +238,15 @@ TEST_F(BounceTest, LedgesBounceAgainstThisStepsSize) {
   EXPECT_EQ(s.Y, 201);  // one bounce a step: y moves on
   // Clamped at 4 on the low side.
   g_bounce.ledges = LedgesState{true, 100, 100, 0, 0, 4, 0, 1000};
-  g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.Floor299() == 0; });
+  machine::g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.Floor299() == 0; });
   LedgesStep();
   EXPECT_EQ(s.S, 4);
 }
 
 TEST_F(BounceTest, LedgesFirstCallClearsAndSetsBackground) {
-  platform::FillRect(0, 0, 639, 479, 5);
+  machine::FillRect(0, 0, 639, 479, 5);
   g_settings.Background = 3;
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   r.PickColor();  // with Background 3 still in force
   int first = g_settings.Foreground;
   g_settings.Background = 3;
@@ -263,15 +263,15 @@ TEST_F(BounceTest, LedgesFirstCallClearsAndSetsBackground) {
 TEST_F(BounceTest, LedgeDiscOnItsOwnColourIsNotFilled) {
   g_settings.LedgeShape = 2;
   g_bounce.ledges = LedgesState{true, 300, 200, 0, 0, 10, 0, 1000};
-  g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.Floor299() == 1; });
-  platform::SetColor(6);
-  platform::PixelAt(300, 200) = 6;
+  machine::g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.Floor299() == 1; });
+  machine::SetColor(6);
+  machine::PixelAt(300, 200) = 6;
   LedgesStep();
   EXPECT_EQ(Pixel(310, 200), 6);
   EXPECT_EQ(Pixel(301, 200), 0);
-  platform::PixelAt(300, 200) = 0;
+  machine::PixelAt(300, 200) = 0;
   g_bounce.ledges = LedgesState{true, 300, 200, 0, 0, 10, 0, 1000};
-  g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.Floor299() == 1; });
+  machine::g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.Floor299() == 1; });
   LedgesStep();
   EXPECT_EQ(Pixel(301, 200), 6);
   EXPECT_EQ(Pixel(300, 209), 6);
@@ -284,7 +284,7 @@ TEST_F(BounceTest, SticksFillTheirHistoryAtStep99) {
   SticksStep();
   EXPECT_TRUE(g_bounce.sticks.Full);
   // The 100th step paints attribute 0 along the never-drawn start line.
-  platform::FillRect(0, 0, 639, 479, 9);
+  machine::FillRect(0, 0, 639, 479, 9);
   SticksStep();
   EXPECT_EQ(Pixel(310, 230), 0);
   EXPECT_EQ(Pixel(330, 250), 0);
@@ -296,30 +296,30 @@ TEST_F(BounceTest, SticksEraseAtOnceWhenTaleFadeComesOn) {
   const SticksState& s = g_bounce.sticks;
   int i = (s.Index + 1) % 100;
   int old[4] = {s.StickX1[i], s.StickY1[i], s.StickX2[i], s.StickY2[i]};
-  platform::FillRect(0, 0, 639, 479, 9);
-  uint32_t seed = g_random.RandomSeed;
+  machine::FillRect(0, 0, 639, 479, 9);
+  uint32_t seed = machine::g_random.RandomSeed;
   g_settings.TaleFade = -1;
   SticksStep();
-  EXPECT_EQ(g_random.RandomSeed, seed);  // no colour change between the hundreds
+  EXPECT_EQ(machine::g_random.RandomSeed, seed);  // no colour change between the hundreds
   test::Picture actual = test::Pixels();
-  platform::FillRect(0, 0, 639, 479, 9);
-  platform::DrawLine(old[0], old[1], old[2], old[3], 0);
-  platform::DrawLine(s.X1, s.Y1, s.X2, s.Y2, g_settings.Foreground);
+  machine::FillRect(0, 0, 639, 479, 9);
+  machine::DrawLine(old[0], old[1], old[2], old[3], 0);
+  machine::DrawLine(s.X1, s.Y1, s.X2, s.Y2, g_settings.Foreground);
   EXPECT_EQ(test::PictureDifference(actual, test::Pixels()), "");
   EXPECT_GT(test::CountColor(0), 0);
 }
 
 TEST_F(BounceTest, SticksTakeANewColourAfterARestart) {
   for (int i = 0; i < 5; ++i) SticksStep();
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   r.PickColor();
   g_shared.RestartPattern = -1;
   SticksStep();
-  EXPECT_EQ(g_random.RandomSeed, r.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, r.seed);
   g_shared.RestartPattern = 0;
-  uint32_t seed = g_random.RandomSeed;
+  uint32_t seed = machine::g_random.RandomSeed;
   SticksStep();
-  EXPECT_EQ(g_random.RandomSeed, seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, seed);
 }
 
 }  // namespace

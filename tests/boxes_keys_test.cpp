@@ -14,13 +14,13 @@
 namespace glw {
 namespace {
 
-using platform::CellAt;
+using machine::CellAt;
 
 class BoxesTest : public test::HeadlessTest {};
 
 TEST_F(BoxesTest, DoubleFrameOverAllRowsButTheLast) {
-  platform::SetCursor(10, 10);
-  platform::WriteText("inside");
+  machine::SetCursor(10, 10);
+  machine::WriteText("inside");
   DrawBox(1, 1, 24, 80, 2);
   EXPECT_EQ(RowText(1), "\xC9" + std::string(78, '\xCD') + "\xBB");
   EXPECT_EQ(RowText(24), "\xC8" + std::string(78, '\xCD') + "\xBC");
@@ -34,7 +34,7 @@ TEST_F(BoxesTest, DoubleFrameOverAllRowsButTheLast) {
 
 TEST_F(BoxesTest, SmallBoxesHaveTwoCornersOnTwoRows) {
   for (int size : {1, 2}) {
-    platform::ClearScreen();
+    machine::ClearScreen();
     DrawBox(5, 10, size, size, 1);
     EXPECT_EQ(RowText(5).substr(9, 3), "\xDA\xBF ") << size;
     EXPECT_EQ(RowText(6).substr(9, 3), "\xC0\xD9 ") << size;
@@ -49,7 +49,7 @@ TEST_F(BoxesTest, CenterTextOffsets) {
     int length, width, start;  // start column in a field from column 23
   } cases[] = {{25, 35, 26}, {34, 35, 23}, {35, 35, 23}, {40, 35, 23}, {31, 35, 23}, {1, 35, 38}};
   for (const Case& c : cases) {
-    platform::ClearScreen();
+    machine::ClearScreen();
     std::string text(static_cast<size_t>(c.length), 'T');
     CenterText(text, 2, 23, 35);
     std::string row = RowText(2);
@@ -59,12 +59,13 @@ TEST_F(BoxesTest, CenterTextOffsets) {
 }
 
 TEST_F(BoxesTest, ShrinkBoxStepsInwardOncePerTickAndLeavesABlankScreen) {
-  platform::ClearScreen();
+  machine::ClearScreen();
   ShrinkBox(1, 1, 25, 80, 2);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(row), std::string(80, ' ')) << row;
   // 40 frames, one key poll and one tick each.
   const int64_t noon = 12LL * 3600'000'000;
-  EXPECT_EQ(Host().ElapsedMicros(), TickBoundaryMicros(NextTickAfter(noon + 4000) + 39) - noon);
+  EXPECT_EQ(Host().ElapsedMicros(),
+            machine::TickBoundaryMicros(machine::NextTickAfter(noon + 4000) + 39) - noon);
 }
 
 TEST_F(BoxesTest, AKeyStopsTheShrinkWithItsFrameShownAndIsTakenAway) {
@@ -80,7 +81,7 @@ TEST_F(BoxesTest, AKeyStopsTheShrinkWithItsFrameShownAndIsTakenAway) {
 TEST_F(BoxesTest, SecondFrameOfTheShrink) {
   // A key due just after the first tick stops the shrink at its second frame.
   const int64_t noon = 12LL * 3600'000'000;
-  int64_t due = TickBoundaryMicros(NextTickAfter(noon + 4000)) - noon + 1;
+  int64_t due = machine::TickBoundaryMicros(machine::NextTickAfter(noon + 4000)) - noon + 1;
   Install(WithKeys("@" + std::to_string(due / 1e6) + " x"));
   ShrinkBox(1, 1, 25, 80, 2);
   EXPECT_EQ(CellAt(2, 2).ch, 0xC9);
@@ -143,7 +144,7 @@ TEST_F(KeysTest, KeysComeOutInTheOrderTypedAndWaitForKeyUpperCases) {
 }
 
 TEST_F(KeysTest, ThePacePeriodRoundsHalvesToEven) {
-  platform::HeadlessOptions options;
+  hosts::headless::HeadlessOptions options;
   options.pace = 128;  // 7812.5 microseconds
   Install(options);
   PollKey();
@@ -151,7 +152,7 @@ TEST_F(KeysTest, ThePacePeriodRoundsHalvesToEven) {
 }
 
 TEST_F(KeysTest, EveryPollMovesTheClockByThePacePeriod) {
-  platform::HeadlessOptions options;
+  hosts::headless::HeadlessOptions options;
   options.pace = 1000;
   Install(options);
   for (int i = 0; i < 5; ++i) PollKey();

@@ -19,24 +19,24 @@ struct CellModel {
   bool graphics = false;
   int row = 1, col = 1;
   int fg = 7, bg = 0;
-  std::vector<platform::Cell> cells;
+  std::vector<machine::Cell> cells;
 
   // The model starts as a copy of the screen as it is now.
   static CellModel OfScreen() {
     CellModel m;
-    const platform::ScreenState& s = platform::g_screen;
+    const machine::ScreenState& s = machine::g_screen;
     m.rows = s.rows;
     m.graphics = s.graphics;
     m.row = s.cursor_row;
     m.col = s.cursor_col;
     m.fg = s.fg;
     m.bg = s.graphics ? 0 : s.bg;
-    m.cells.assign(s.cells.begin(), s.cells.begin() + platform::kColumns * s.rows);
+    m.cells.assign(s.cells.begin(), s.cells.begin() + machine::kColumns * s.rows);
     return m;
   }
 
   void SetCursor(int r, int c) {
-    if (r < 1 || r > rows || c < 1 || c > platform::kColumns) return;
+    if (r < 1 || r > rows || c < 1 || c > machine::kColumns) return;
     row = r;
     col = c;
   }
@@ -48,11 +48,11 @@ struct CellModel {
   }
 
   void Write(std::string_view text, bool line_end = false) {
-    if (static_cast<int>(text.size()) > platform::kColumns - col + 1 && col != 1) NextRow();
+    if (static_cast<int>(text.size()) > machine::kColumns - col + 1 && col != 1) NextRow();
     for (char c : text) {
-      if (col > platform::kColumns) NextRow();
+      if (col > machine::kColumns) NextRow();
       if (row > rows) return;
-      cells[static_cast<size_t>((row - 1) * platform::kColumns + col - 1)] = platform::Cell{
+      cells[static_cast<size_t>((row - 1) * machine::kColumns + col - 1)] = machine::Cell{
           static_cast<uint8_t>(c), static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};
       ++col;
     }
@@ -64,8 +64,8 @@ struct CellModel {
     Write(text);
   }
 
-  const platform::Cell& At(int r, int c) const {
-    return cells[static_cast<size_t>((r - 1) * platform::kColumns + c - 1)];
+  const machine::Cell& At(int r, int c) const {
+    return cells[static_cast<size_t>((r - 1) * machine::kColumns + c - 1)];
   }
 
   // Every cell against the screen; the first differences and both grids on failure.
@@ -73,9 +73,9 @@ struct CellModel {
     std::string diffs;
     int count = 0;
     for (int r = 1; r <= rows; ++r) {
-      for (int c = 1; c <= platform::kColumns; ++c) {
-        const platform::Cell& want = At(r, c);
-        const platform::Cell& got = platform::CellAt(r, c);
+      for (int c = 1; c <= machine::kColumns; ++c) {
+        const machine::Cell& want = At(r, c);
+        const machine::Cell& got = machine::CellAt(r, c);
         if (want == got) continue;
         if (++count <= 8) {
           diffs += "  (" + std::to_string(r) + "," + std::to_string(c) + ") want " +
@@ -87,10 +87,10 @@ struct CellModel {
     if (count == 0) return ::testing::AssertionSuccess();
     std::string want_text, got_text;
     for (int r = 1; r <= rows; ++r) {
-      for (int c = 1; c <= platform::kColumns; ++c) {
+      for (int c = 1; c <= machine::kColumns; ++c) {
         want_text += static_cast<char>(At(r, c).ch < 32 ? '*' : At(r, c).ch);
         got_text +=
-            static_cast<char>(platform::CellAt(r, c).ch < 32 ? '*' : platform::CellAt(r, c).ch);
+            static_cast<char>(machine::CellAt(r, c).ch < 32 ? '*' : machine::CellAt(r, c).ch);
       }
       want_text += "\n";
       got_text += "\n";

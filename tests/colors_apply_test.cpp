@@ -10,24 +10,24 @@
 namespace glw {
 namespace {
 
-using platform::g_screen;
+using machine::g_screen;
 
 class ColorsApplyTest : public test::HeadlessTest {};
 
 TEST_F(ColorsApplyTest, ModeZeroChangesOnlyWhatIsWrittenAfterwards) {
-  platform::WriteText("old");
+  machine::WriteText("old");
   int16_t fg = 14, bg = 1;
   ChooseColors(0, fg, bg);
-  platform::WriteText("new");
-  EXPECT_EQ(platform::CellAt(1, 1), (platform::Cell{'o', 7, 0}));
-  EXPECT_EQ(platform::CellAt(1, 4), (platform::Cell{'n', 14, 1}));
+  machine::WriteText("new");
+  EXPECT_EQ(machine::CellAt(1, 1), (machine::Cell{'o', 7, 0}));
+  EXPECT_EQ(machine::CellAt(1, 4), (machine::Cell{'n', 14, 1}));
   EXPECT_EQ(g_colors.applied_foreground, 14);
 }
 
 TEST_F(ColorsApplyTest, ModeFourClearsTheTextScreenInTheBackground) {
   int16_t fg = 2, bg = 4;
   ChooseColors(4, fg, bg);
-  EXPECT_EQ(platform::CellAt(25, 80), (platform::Cell{' ', 2, 4}));
+  EXPECT_EQ(machine::CellAt(25, 80), (machine::Cell{' ', 2, 4}));
 }
 
 TEST_F(ColorsApplyTest, ModeFourOnTheGraphicsScreenResetsThePaletteAndFillsThePatternArea) {
@@ -35,15 +35,15 @@ TEST_F(ColorsApplyTest, ModeFourOnTheGraphicsScreenResetsThePaletteAndFillsThePa
   g_shared.VgaGraphics = -1;
   g_shared.ScreenWidth = 640;
   g_shared.PatternHeight = 420;  // the banner holds the bottom rows
-  platform::EnterGraphicsScreen();
-  platform::FillRect(0, 0, 639, 479, 9);
-  platform::SetPaletteEntry(3, 63);
+  machine::EnterGraphicsScreen();
+  machine::FillRect(0, 0, 639, 479, 9);
+  machine::SetPaletteEntry(3, 63);
   int16_t fg = 12, bg = 5;
   ChooseColors(4, fg, bg);
-  EXPECT_EQ(g_screen.palette, platform::kDefaultPalette);
+  EXPECT_EQ(g_screen.palette, machine::kDefaultPalette);
   EXPECT_EQ(g_screen.fg, 12);
-  EXPECT_EQ(platform::PixelAt(639, 420), 5);  // the far edge of the fill is inclusive
-  EXPECT_EQ(platform::PixelAt(0, 421), 9);
+  EXPECT_EQ(machine::PixelAt(639, 420), 5);  // the far edge of the fill is inclusive
+  EXPECT_EQ(machine::PixelAt(0, 421), 9);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace glw::platform {
+namespace glw::machine {
 namespace {
 
 std::vector<char32_t> CodePoints(std::string_view utf8) {
@@ -66,4 +66,4 @@ TEST(Cp437Test, EveryCodeComesBackFromItsCharacter) {
 }
 
 }  // namespace
-}  // namespace glw::platform
+}  // namespace glw::machine

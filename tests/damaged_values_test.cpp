@@ -19,7 +19,7 @@
 namespace glw {
 namespace {
 
-using platform::g_screen;
+using machine::g_screen;
 using test::HeadlessTest;
 
 class DamagedValuesTest : public HeadlessTest {};
@@ -32,33 +32,33 @@ TEST_F(DamagedValuesTest, TextColoursTakeTheirLowBits) {
   const Case cases[] = {{7, 0, 7, 0},      {16, 8, 0, 0},         {0x1F, 9, 15, 1}, {-1, -1, 15, 7},
                         {255, 255, 15, 7}, {-32768, 32767, 0, 7}, {300, -9, 12, 7}};
   for (const Case& c : cases) {
-    platform::SetColor(c.foreground, c.background);
-    platform::SetCursor(3, 4);
-    platform::WriteChar('X');
-    const platform::Cell& cell = platform::CellAt(3, 4);
+    machine::SetColor(c.foreground, c.background);
+    machine::SetCursor(3, 4);
+    machine::WriteChar('X');
+    const machine::Cell& cell = machine::CellAt(3, 4);
     EXPECT_EQ(cell.fg, c.fg) << c.foreground;
     EXPECT_EQ(cell.bg, c.bg) << c.background;
   }
 }
 
 TEST_F(DamagedValuesTest, PixelColoursTakeTheirLowBits) {
-  platform::EnterGraphicsScreen();
+  machine::EnterGraphicsScreen();
   const std::vector<std::pair<int, uint8_t>> cases = {{17, 1}, {0x7F, 15}, {32767, 15}, {256, 0}};
   for (auto [color, attribute] : cases) {
-    platform::FillRect(10, 10, 12, 12, color);
-    EXPECT_EQ(platform::PixelAt(11, 11), attribute) << color;
-    platform::DrawLine(0, 0, 5, 3, color);
-    EXPECT_EQ(platform::PixelAt(5, 3), attribute) << color;
-    platform::PlotPoint(100, 100, color);
-    EXPECT_EQ(platform::PixelAt(100, 100), attribute) << color;
-    platform::SetColor(color);
+    machine::FillRect(10, 10, 12, 12, color);
+    EXPECT_EQ(machine::PixelAt(11, 11), attribute) << color;
+    machine::DrawLine(0, 0, 5, 3, color);
+    EXPECT_EQ(machine::PixelAt(5, 3), attribute) << color;
+    machine::PlotPoint(100, 100, color);
+    EXPECT_EQ(machine::PixelAt(100, 100), attribute) << color;
+    machine::SetColor(color);
     EXPECT_EQ(g_screen.fg, attribute) << color;
   }
-  platform::SetPaletteEntry(0x13, 63);
+  machine::SetPaletteEntry(0x13, 63);
   EXPECT_EQ(g_screen.palette[3], 63u);
   for (int i = 0; i < 16; ++i) {
     if (i != 3) {
-      EXPECT_EQ(g_screen.palette[i], platform::kDefaultPalette[i]) << i;
+      EXPECT_EQ(g_screen.palette[i], machine::kDefaultPalette[i]) << i;
     }
   }
 }
@@ -112,9 +112,9 @@ TEST_F(DamagedValuesTest, OtherColourRangesDrawAsGiven) {
 TEST_F(DamagedValuesTest, CharacterIndexOutsideTheSetsGivesCodeZero) {
   for (int16_t index : {int16_t{10}, int16_t{-1}, int16_t{32767}, int16_t{-32768}}) {
     g_settings.CharacterIndex = index;
-    uint32_t seed = g_random.RandomSeed;
+    uint32_t seed = machine::g_random.RandomSeed;
     EXPECT_EQ(CharacterString(), std::string(1, '\0')) << index;
-    EXPECT_EQ(g_random.RandomSeed, seed) << "a fixed code takes no draw";
+    EXPECT_EQ(machine::g_random.RandomSeed, seed) << "a fixed code takes no draw";
   }
 }
 
@@ -146,11 +146,11 @@ TEST_F(DamagedValuesTest, SpeedChangesWrapInSixteenBits) {
 
 TEST_F(DamagedValuesTest, PatternNumberOutsideTheCatalogueDrawsNothing) {
   for (int16_t number : {int16_t{0}, int16_t{21}, int16_t{-1}, int16_t{32767}, int16_t{-32768}}) {
-    Install(platform::HeadlessOptions{});
+    Install(hosts::headless::HeadlessOptions{});
     g_settings.PatternNumber = number;
-    uint32_t seed = g_random.RandomSeed;
+    uint32_t seed = machine::g_random.RandomSeed;
     for (int i = 0; i < 50; ++i) PatternStep();
-    EXPECT_EQ(g_random.RandomSeed, seed) << number;
+    EXPECT_EQ(machine::g_random.RandomSeed, seed) << number;
     EXPECT_EQ(Host().PatternSteps(), 50);
     EXPECT_EQ(g_drawing.BannerStage, 1) << "the banner still advances";
   }
@@ -165,10 +165,10 @@ TEST_F(DamagedValuesTest, LargestSlowdownWaitsOnTheVirtualClock) {
 
 // Any 274 bytes decode to a record that encodes back to the same bytes.
 TEST(SettingsBytesTest, EveryRecordRoundTrips) {
-  g_random = RandomState{};
+  machine::g_random = machine::RandomState{};
   for (int round = 0; round < 200; ++round) {
     SettingsBytes bytes{};
-    for (uint8_t& b : bytes) b = static_cast<uint8_t>(NextRandom() * 256);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(machine::NextRandom() * 256);
     if (round == 0) bytes.fill(0xFF);
     if (round == 1) bytes.fill(0x80);
     EXPECT_EQ(EncodeSettings(DecodeSettings(bytes)), bytes) << round;

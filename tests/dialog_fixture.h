@@ -20,13 +20,13 @@
 
 namespace glw::test {
 
-class ProbeHost : public platform::HeadlessHost {
+class ProbeHost : public hosts::headless::HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
 
   // Copies the screen at the first key poll at or after this virtual time.
   std::optional<int64_t> snapshot_at_micros;
-  std::optional<platform::ScreenState> snapshot;
+  std::optional<machine::ScreenState> snapshot;
   // Reports a window close from this virtual time on.
   std::optional<int64_t> quit_at_micros;
   // Records the character of this cell whenever it differs at a wait.
@@ -37,15 +37,15 @@ class ProbeHost : public platform::HeadlessHost {
   };
   std::vector<Sample> watched;
 
-  bool PollKeyText(platform::KeyText& key) override {
+  bool PollKeyText(machine::KeyText& key) override {
     if (snapshot_at_micros && !snapshot && ElapsedMicros() >= *snapshot_at_micros) {
-      snapshot = platform::g_screen;
+      snapshot = machine::g_screen;
     }
     return HeadlessHost::PollKeyText(key);
   }
   void Wait(int64_t micros) override {
     if (watched_cell) {
-      uint8_t ch = platform::CellAt(watched_cell->first, watched_cell->second).ch;
+      uint8_t ch = machine::CellAt(watched_cell->first, watched_cell->second).ch;
       if (watched.empty() || watched.back().ch != ch) watched.push_back({ElapsedMicros(), ch});
     }
     HeadlessHost::Wait(micros);
@@ -66,13 +66,13 @@ class DialogTest : public ScratchDirTest {
   // as start-up does it ("/B", "/MONTYPE=3", or the detected VGA display).
   void Start(const std::string& keys, Display display = Display::kColor,
              int64_t start_micros = 12LL * 3600 * 1'000'000) {
-    platform::HeadlessOptions options = WithKeys(keys);
+    hosts::headless::HeadlessOptions options = WithKeys(keys);
     options.start_time_micros = start_micros;
     options.date = {12, 25, 1999};
     ResetProgramState();
     auto host = std::make_unique<ProbeHost>(options);
     probe_ = host.get();
-    platform::InstallHost(std::move(host));
+    machine::InstallHost(std::move(host));
     g_shared.CommandLine = display == Display::kMonochrome ? "/B"
                            : display == Display::kColor    ? "/MONTYPE=3"
                                                            : "";
@@ -85,19 +85,19 @@ class DialogTest : public ScratchDirTest {
   // The tones sounded so far, as (hz, ticks).
   std::vector<std::pair<int, int>> Tones() const {
     std::vector<std::pair<int, int>> tones;
-    for (const platform::ToneRecord& t : probe_->Tones()) tones.emplace_back(t.hz, t.ticks);
+    for (const hosts::headless::ToneRecord& t : probe_->Tones()) tones.emplace_back(t.hz, t.ticks);
     return tones;
   }
 
   // Row of a copied screen as code page 437 bytes.
-  static std::string RowOf(const platform::ScreenState& screen, int row) {
+  static std::string RowOf(const machine::ScreenState& screen, int row) {
     std::string text;
-    for (int col = 1; col <= platform::kColumns; ++col) {
-      text += static_cast<char>(screen.cells[(row - 1) * platform::kColumns + col - 1].ch);
+    for (int col = 1; col <= machine::kColumns; ++col) {
+      text += static_cast<char>(screen.cells[(row - 1) * machine::kColumns + col - 1].ch);
     }
     return text;
   }
-  static std::string DumpOf(const platform::ScreenState& screen) {
+  static std::string DumpOf(const machine::ScreenState& screen) {
     std::string text;
     for (int row = 1; row <= screen.rows; ++row) text += RowOf(screen, row) + "\n";
     return text;

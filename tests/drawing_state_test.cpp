@@ -17,7 +17,7 @@
 namespace glw {
 namespace {
 
-using platform::CellAt;
+using machine::CellAt;
 
 class DrawingStateTest : public test::HeadlessTest {};
 
@@ -44,11 +44,11 @@ TEST_F(DrawingStateTest, CharacterSetsAndTheirDraws) {
     g_settings.CharacterIndex = c.index;
     std::map<int, int> seen;
     for (int i = 0; i < 6000; ++i) {
-      uint32_t before = g_random.RandomSeed;
+      uint32_t before = machine::g_random.RandomSeed;
       std::string s = CharacterString();
       ASSERT_EQ(s.size(), 1u);
       ++seen[static_cast<uint8_t>(s[0])];
-      ASSERT_EQ(before != g_random.RandomSeed, c.draws) << c.index;
+      ASSERT_EQ(before != machine::g_random.RandomSeed, c.draws) << c.index;
     }
     EXPECT_EQ(seen.size(), c.codes.size()) << c.index;
     for (int code : c.codes) EXPECT_GT(seen[code], 0) << c.index << " " << code;
@@ -69,7 +69,7 @@ TEST_F(DrawingStateTest, DrawColoursAvoidBlackGreyAndTheBackground) {
   for (int i = 0; i < 70000; ++i) {
     PickDrawColor();
     ++seen[g_settings.Foreground];
-    ASSERT_EQ(platform::g_screen.fg, g_settings.Foreground);
+    ASSERT_EQ(machine::g_screen.fg, g_settings.Foreground);
   }
   EXPECT_EQ(seen.count(0) + seen.count(8), 0u);
   EXPECT_EQ(seen.size(), 7u);
@@ -98,11 +98,11 @@ TEST_F(DrawingStateTest, RangesWithoutAnyAcceptableColourDrawAsRainbowScent) {
 
 TEST_F(DrawingStateTest, MonochromeDrawsSevenWithOutlineFifteenWithoutDraws) {
   g_shared.ColorDisplay = 0;
-  uint32_t seed = g_random.RandomSeed;
+  uint32_t seed = machine::g_random.RandomSeed;
   PickDrawColor();
   EXPECT_EQ(g_settings.Foreground, 7);
   EXPECT_EQ(g_settings.LineColor, 15);
-  EXPECT_EQ(g_random.RandomSeed, seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, seed);
 }
 
 TEST_F(DrawingStateTest, LineColourContrastsWithBoth) {
@@ -209,8 +209,8 @@ TEST_F(BannerTest, StagesShowTitleThenKeysThenGiveTheRowsBack) {
 }
 
 TEST_F(BannerTest, ADeadlineSetJustBeforeMidnightDoesNotHoldTheBanner) {
-  platform::HeadlessOptions options;
-  options.start_time_micros = platform::kMicrosPerDay - 2'000'000;
+  hosts::headless::HeadlessOptions options;
+  options.start_time_micros = machine::kMicrosPerDay - 2'000'000;
   Install(options);
   Prepare();
   PatternStep();

@@ -33,7 +33,7 @@ TEST_F(EntryFormTest, OneFieldLayoutAndWhatStaysAfterwards) {
   EXPECT_EQ(values[0], "600");
 
   ASSERT_TRUE(Probe().snapshot.has_value());
-  const platform::ScreenState& form = *Probe().snapshot;
+  const machine::ScreenState& form = *Probe().snapshot;
   std::vector<std::string> expected(25, Row({{1, "\xBA"}, {80, "\xBA"}}));
   expected[0] = "\xC9" + Repeat(78, 205) + "\xBB";
   expected[23] = "\xC8" + Repeat(78, 205) + "\xBC";
@@ -54,9 +54,9 @@ TEST_F(EntryFormTest, OneFieldLayoutAndWhatStaysAfterwards) {
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(RowText(r), expected[static_cast<size_t>(r - 1)]) << "row " << r;
   }
-  EXPECT_TRUE(platform::g_screen.cursor_visible);
-  EXPECT_EQ(platform::g_screen.cursor_row, 25);
-  EXPECT_EQ(platform::g_screen.cursor_col, 1);
+  EXPECT_TRUE(machine::g_screen.cursor_visible);
+  EXPECT_EQ(machine::g_screen.cursor_row, 25);
+  EXPECT_EQ(machine::g_screen.cursor_col, 1);
 }
 
 TEST_F(EntryFormTest, HelpLineAndLongTitlesWithSeveralFields) {
@@ -65,7 +65,7 @@ TEST_F(EntryFormTest, HelpLineAndLongTitlesWithSeveralFields) {
   std::vector<std::string> values = {"1", "2"};
   const std::string long_text(80, 'T');
   EntryForm(long_text, long_text, 2, {std::string(50, 'L'), "Short"}, values);
-  const platform::ScreenState& form = *Probe().snapshot;
+  const machine::ScreenState& form = *Probe().snapshot;
   EXPECT_EQ(RowOf(form, 2), Row({{1, "\xBA"}, {3, std::string(76, 'T')}, {80, "\xBA"}}));
   EXPECT_EQ(RowOf(form, 4), Row({{1, "\xBA"}, {3, std::string(76, 'T')}, {80, "\xBA"}}));
   EXPECT_EQ(RowOf(form, 6).substr(2, 46), std::string(45, 'L') + ".");
@@ -168,15 +168,15 @@ TEST_F(EntryFormTest, CursorBlinksInTwoFifthsOfASecondAndStopsPastTheEnd) {
       EXPECT_LE(half, 215'000) << i;
     }
   }
-  EXPECT_EQ(platform::CellAt(6, 49).ch, '6');
+  EXPECT_EQ(machine::CellAt(6, 49).ch, '6');
 
   Start("End b @1 Esc", Display::kColor);
   Probe().watched_cell = {6, 78};
   values = {std::string(29, 'A')};
   EntryForm("Title", "Subtitle", 1, {kLabel}, values);
   for (const auto& sample : Probe().watched) EXPECT_NE(sample.ch, '_');
-  EXPECT_EQ(platform::CellAt(6, 78).ch, 'b');
-  EXPECT_EQ(platform::CellAt(6, 79).ch, ' ');
+  EXPECT_EQ(machine::CellAt(6, 78).ch, 'b');
+  EXPECT_EQ(machine::CellAt(6, 79).ch, ' ');
 }
 
 TEST(EntryFormHelpersTest, LastNonBlankAndTranslateChars) {

@@ -9,7 +9,7 @@
 
 #include "hosts/picture/screen_picture.h"
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 namespace {
 
 struct CellField {
@@ -18,7 +18,8 @@ struct CellField {
   // A box within one cell, and its tile marked.
   void Mark(PixelRect box) {
     boxes[static_cast<size_t>(box.y / kCellSize * kCellColumns + box.x / kCellSize)] = box;
-    marks[static_cast<size_t>(box.y / kTileSize)] |= uint64_t{1} << (box.x / kTileSize);
+    marks[static_cast<size_t>(box.y / machine::kTileSize)] |= uint64_t{1}
+                                                              << (box.x / machine::kTileSize);
   }
 };
 
@@ -108,18 +109,18 @@ TEST(FramePartsTest, JoinsWhatIsCheaperJoined) {
 // a part: one part a dot would be more than a frame holds, so the update
 // joins them, and still sends each.
 TEST(FramePartsTest, AnUpdateNeverSendsMorePartsThanFit) {
-  ResetScreen(25, 3);
-  EnterGraphicsScreen();
+  machine::ResetScreen(25, 3);
+  machine::EnterGraphicsScreen();
   ScreenPicture picture;
   picture.Update({});
   const int cost = PartCost(4, kPartInListCost);
   picture.SetPartCost(cost);
   CellField field;
-  for (int row = 0; row < kTileRows; ++row) {
-    for (int column = 0; column < kTileColumns; ++column) {
-      const int corner = (row + column) % 2 == 0 ? 0 : kTileSize - 1;
-      const int x = column * kTileSize + corner, y = row * kTileSize + corner;
-      PlotPoint(x, y, 14);
+  for (int row = 0; row < machine::kTileRows; ++row) {
+    for (int column = 0; column < machine::kTileColumns; ++column) {
+      const int corner = (row + column) % 2 == 0 ? 0 : machine::kTileSize - 1;
+      const int x = column * machine::kTileSize + corner, y = row * machine::kTileSize + corner;
+      machine::PlotPoint(x, y, 14);
       field.Mark({x, y, 1, 1});
     }
   }
@@ -132,4 +133,4 @@ TEST(FramePartsTest, AnUpdateNeverSendsMorePartsThanFit) {
 }
 
 }  // namespace
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

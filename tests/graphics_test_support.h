@@ -45,7 +45,7 @@ struct Replay {
     while (line == fg || line == g_settings.Background) line = line == 7 ? 15 : 0;
     g_settings.Foreground = static_cast<int16_t>(fg);
     g_settings.LineColor = static_cast<int16_t>(line);
-    platform::SetColor(fg);
+    machine::SetColor(fg);
   }
 };
 
@@ -57,17 +57,17 @@ inline uint32_t SeedBefore(uint32_t k) {
 }
 
 inline int Pixel(int x, int y) {
-  return platform::PixelAt(x, y);
+  return machine::PixelAt(x, y);
 }
 
 using Picture = std::vector<uint8_t>;
 inline Picture Pixels() {
-  return Picture(platform::g_screen.pixels.begin(), platform::g_screen.pixels.end());
+  return Picture(machine::g_screen.pixels.begin(), machine::g_screen.pixels.end());
 }
 
 inline int CountColor(int color) {
   return static_cast<int>(
-      std::count(platform::g_screen.pixels.begin(), platform::g_screen.pixels.end(), color));
+      std::count(machine::g_screen.pixels.begin(), machine::g_screen.pixels.end(), color));
 }
 
 // Empty when equal; else the number of differing pixels and the first few.
@@ -77,7 +77,7 @@ inline std::string PictureDifference(const Picture& actual, const Picture& expec
   for (size_t i = 0; i < actual.size(); ++i) {
     if (actual[i] == expected[i]) continue;
     if (++differing <= 8) {
-      out << " (" << i % platform::kGraphicsWidth << "," << i / platform::kGraphicsWidth
+      out << " (" << i % machine::kGraphicsWidth << "," << i / machine::kGraphicsWidth
           << ")=" << int{actual[i]} << " want " << int{expected[i]};
     }
   }
@@ -94,10 +94,10 @@ class GraphicsTest : public HeadlessTest {
     g_shared.CommandLine = "/MONTYPE=7";
     SetUpDisplay();
     DefaultSettings();
-    g_random.RandomSeed = 0x123456;
+    machine::g_random.RandomSeed = 0x123456;
   }
   // Blanks the screen and colours without touching pattern state.
-  static void FreshScreen() { platform::EnterGraphicsScreen(); }
+  static void FreshScreen() { machine::EnterGraphicsScreen(); }
 
   // Runs the pattern n steps from the seed, then the model from the same seed
   // on a fresh screen and settings, and requires the same pixels, seed and
@@ -107,11 +107,11 @@ class GraphicsTest : public HeadlessTest {
     SettingsRecord settings = g_settings;
     SharedState shared = g_shared;
     FreshScreen();
-    g_random.RandomSeed = seed;
+    machine::g_random.RandomSeed = seed;
     for (int i = 0; i < n; ++i) step();
     Picture actual = Pixels();
-    auto actual_palette = platform::g_screen.palette;
-    uint32_t actual_seed = g_random.RandomSeed;
+    auto actual_palette = machine::g_screen.palette;
+    uint32_t actual_seed = machine::g_random.RandomSeed;
     SettingsRecord after = g_settings;
     EXPECT_EQ(Host().ElapsedMicros(), 0);
 
@@ -122,16 +122,12 @@ class GraphicsTest : public HeadlessTest {
     for (int i = 0; i < n; ++i) model(replay);
     EXPECT_EQ(actual_seed, replay.seed);
     EXPECT_EQ(PictureDifference(actual, Pixels()), "");
-    EXPECT_EQ(actual_palette, platform::g_screen.palette);
+    EXPECT_EQ(actual_palette, machine::g_screen.palette);
     EXPECT_EQ(after.Foreground, g_settings.Foreground);
     EXPECT_EQ(after.LineColor, g_settings.LineColor);
     EXPECT_EQ(after.Background, g_settings.Background);
   }
 };
-
-}  // namespace glw::test
-
-namespace glw::test {
 
 // Rectangles drawn pixel by pixel, clipped, for the models.
 inline void ModelFill(int x1, int y1, int x2, int y2, int color) {
@@ -139,19 +135,19 @@ inline void ModelFill(int x1, int y1, int x2, int y2, int color) {
   if (y1 > y2) std::swap(y1, y2);
   for (int y = std::max(y1, 0); y <= std::min(y2, 479); ++y) {
     for (int x = std::max(x1, 0); x <= std::min(x2, 639); ++x)
-      platform::PixelAt(x, y) = static_cast<uint8_t>(color);
+      machine::PixelAt(x, y) = static_cast<uint8_t>(color);
   }
 }
 inline void ModelFrame(int x1, int y1, int x2, int y2, int color) {
   auto plot = [color](int x, int y) {
     if (x >= 0 && x < 640 && y >= 0 && y < 480)
-      platform::PixelAt(x, y) = static_cast<uint8_t>(color);
+      machine::PixelAt(x, y) = static_cast<uint8_t>(color);
   };
   for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) plot(x, y1), plot(x, y2);
   for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) plot(x1, y), plot(x2, y);
 }
 inline int Current() {
-  return platform::g_screen.fg;
+  return machine::g_screen.fg;
 }
 
 // A circle outline worked out column by column instead of stepped along:
@@ -163,7 +159,7 @@ inline void ModelCircle(int cx, int cy, int radius, int color) {
   if (radius <= 0) return;  // no outline at all
   auto plot = [color](int x, int y) {
     if (x >= 0 && x < 640 && y >= 0 && y < 480)
-      platform::PixelAt(x, y) = static_cast<uint8_t>(color);
+      machine::PixelAt(x, y) = static_cast<uint8_t>(color);
   };
   const int64_t limit = 4 * int64_t{radius} * radius;
   for (int x = 0;; ++x) {
@@ -184,17 +180,17 @@ inline void ModelCircle(int cx, int cy, int radius, int color) {
 // colour or the screen's edge takes it.
 inline void ModelFloodFill(int x, int y, int color) {
   auto open = [color](int px, int py) {
-    return px >= 0 && px < 640 && py >= 0 && py < 480 && platform::PixelAt(px, py) != color;
+    return px >= 0 && px < 640 && py >= 0 && py < 480 && machine::PixelAt(px, py) != color;
   };
   if (!open(x, y)) return;
   std::vector<std::pair<int, int>> pending = {{x, y}};
-  platform::PixelAt(x, y) = static_cast<uint8_t>(color);
+  machine::PixelAt(x, y) = static_cast<uint8_t>(color);
   while (!pending.empty()) {
     auto [px, py] = pending.back();
     pending.pop_back();
     for (auto [nx, ny] : {std::pair{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}}) {
       if (!open(nx, ny)) continue;
-      platform::PixelAt(nx, ny) = static_cast<uint8_t>(color);
+      machine::PixelAt(nx, ny) = static_cast<uint8_t>(color);
       pending.emplace_back(nx, ny);
     }
   }

@@ -86,11 +86,11 @@ const char* const kSayingTexts[] = {
 };
 
 double R() {
-  return static_cast<double>(NextRandom());
+  return static_cast<double>(machine::NextRandom());
 }
 
 int64_t Now() {
-  return platform::TheHost().TimeOfDayMicros();
+  return machine::TheHost().TimeOfDayMicros();
 }
 
 // What the model knows of the card between steps.
@@ -106,7 +106,7 @@ std::string ModelText(CardModel& c, int index) {
   if (index >= 0 && index < 8) return kBannerTexts[index];
   int k = 0;
   do {
-    k = RandomInRange(0, 42);
+    k = machine::RandomInRange(0, 42);
   } while (k == c.last_pick);
   c.last_pick = k;
   return kSayingTexts[k];
@@ -202,21 +202,23 @@ class GreetingCardsTest : public HeadlessTest {
   // screen, the draws taken and the ticks of the flight. Returns the model's result.
   MoveResult CheckedStep() {
     MoveResult result;
-    float now = ClockSeconds();
-    bool moves = !card_.started || DeadlinePassed(now, card_.next_time);
-    uint32_t seed_before = g_random.RandomSeed;
+    float now = machine::ClockSeconds();
+    bool moves = !card_.started || machine::DeadlinePassed(now, card_.next_time);
+    uint32_t seed_before = machine::g_random.RandomSeed;
     if (moves) result = ModelMove(model_, card_, g_settings.GreetingIndex, g_shared.ColorDisplay);
-    uint32_t seed_after = g_random.RandomSeed;
-    g_random.RandomSeed = seed_before;
+    uint32_t seed_after = machine::g_random.RandomSeed;
+    machine::g_random.RandomSeed = seed_before;
     int64_t start = Now();
     GreetingCardStep();
-    EXPECT_EQ(g_random.RandomSeed, seed_after);
+    EXPECT_EQ(machine::g_random.RandomSeed, seed_after);
     EXPECT_TRUE(model_.Matches());
     int64_t expected_end =
-        result.ticks == 0 ? start : TickBoundaryMicros(NextTickAfter(start) + result.ticks - 1);
+        result.ticks == 0
+            ? start
+            : machine::TickBoundaryMicros(machine::NextTickAfter(start) + result.ticks - 1);
     EXPECT_EQ(Now(), expected_end) << "flight of " << result.ticks << " ticks";
     if (moves) {
-      card_.next_time = ClockSeconds() + 2;
+      card_.next_time = machine::ClockSeconds() + 2;
       card_.started = true;
       EXPECT_EQ(g_settings.Foreground, card_.foreground);
     }
@@ -225,7 +227,7 @@ class GreetingCardsTest : public HeadlessTest {
   // The seed whose next draws put a card of this width at this place.
   static uint32_t SeedForPlace(int top, int left, int width) {
     for (uint32_t seed = 1; seed < (1u << 24); ++seed) {
-      g_random.RandomSeed = seed;
+      machine::g_random.RandomSeed = seed;
       if (static_cast<int>(std::floor(R() * 11)) + 5 != top) continue;
       if (static_cast<int>(std::floor(R() * (75 - width))) + 1 == left) return seed;
     }
@@ -239,18 +241,18 @@ class GreetingCardsTest : public HeadlessTest {
 
 TEST_F(GreetingCardsTest, BannersAndTheEmptyText) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(GreetingText(i), kBannerTexts[i]) << i;
-  uint32_t seed = g_random.RandomSeed;
+  uint32_t seed = machine::g_random.RandomSeed;
   for (int index : {-1, 9, 100, -32768}) EXPECT_EQ(GreetingText(index), "") << index;
-  EXPECT_EQ(g_random.RandomSeed, seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, seed);
 }
 
 TEST_F(GreetingCardsTest, SayingsNeverRepeatAPosition) {
   CardModel c;
-  g_random.RandomSeed = 0x2468AC;
+  machine::g_random.RandomSeed = 0x2468AC;
   std::vector<std::string> want;
   for (int i = 0; i < 1000; ++i) want.push_back(ModelText(c, 8));
-  uint32_t seed_after = g_random.RandomSeed;
-  g_random.RandomSeed = 0x2468AC;
+  uint32_t seed_after = machine::g_random.RandomSeed;
+  machine::g_random.RandomSeed = 0x2468AC;
   std::vector<bool> seen(43, false);
   std::string previous;
   for (int i = 0; i < 1000; ++i) {
@@ -264,7 +266,7 @@ TEST_F(GreetingCardsTest, SayingsNeverRepeatAPosition) {
     }
     previous = text;
   }
-  EXPECT_EQ(g_random.RandomSeed, seed_after);
+  EXPECT_EQ(machine::g_random.RandomSeed, seed_after);
   for (int k = 0; k < 43; ++k) EXPECT_TRUE(seen[static_cast<size_t>(k)]) << k;
 }
 
@@ -273,19 +275,19 @@ TEST_F(GreetingCardsTest, RepeatedDrawIsDrawnAgain) {
   // call must take a third draw.
   uint32_t seed = 1;
   for (;; ++seed) {
-    g_random.RandomSeed = seed;
-    int a = RandomInRange(0, 42);
-    if (RandomInRange(0, 42) == a && RandomInRange(0, 42) != a) break;
+    machine::g_random.RandomSeed = seed;
+    int a = machine::RandomInRange(0, 42);
+    if (machine::RandomInRange(0, 42) == a && machine::RandomInRange(0, 42) != a) break;
   }
-  g_random.RandomSeed = seed;
-  int first = RandomInRange(0, 42);
-  RandomInRange(0, 42);
-  int third = RandomInRange(0, 42);
-  uint32_t after_three = g_random.RandomSeed;
-  g_random.RandomSeed = seed;
+  machine::g_random.RandomSeed = seed;
+  int first = machine::RandomInRange(0, 42);
+  machine::RandomInRange(0, 42);
+  int third = machine::RandomInRange(0, 42);
+  uint32_t after_three = machine::g_random.RandomSeed;
+  machine::g_random.RandomSeed = seed;
   EXPECT_EQ(GreetingText(8), kSayingTexts[first]);
   std::string second = GreetingText(8);
-  EXPECT_EQ(g_random.RandomSeed, after_three);
+  EXPECT_EQ(machine::g_random.RandomSeed, after_three);
   EXPECT_EQ(second, kSayingTexts[third]);
 }
 
@@ -311,7 +313,7 @@ TEST_F(GreetingCardsTest, StepsMatchTheReplayedDraws) {
     Install({});
     OnScreen(c.command_line);
     g_settings.GreetingIndex = static_cast<int16_t>(c.greeting_index);
-    g_random.RandomSeed = c.seed;
+    machine::g_random.RandomSeed = c.seed;
     int flights = 0;
     for (int step = 0; step < c.steps; ++step) {
       MoveResult r = CheckedStep();
@@ -328,7 +330,7 @@ TEST_F(GreetingCardsTest, StepsMatchTheReplayedDraws) {
 
 TEST_F(GreetingCardsTest, FirstStepDrawsTheCardAtOnce) {
   OnScreen("/MONTYPE=7");
-  g_random.RandomSeed = SeedForPlace(5, 45, 30);
+  machine::g_random.RandomSeed = SeedForPlace(5, 45, 30);
   GreetingCardStep();
   EXPECT_EQ(Host().ElapsedMicros(), 0);
   std::string line = " H A P P Y   B I R T H D A Y  ";
@@ -340,8 +342,8 @@ TEST_F(GreetingCardsTest, FirstStepDrawsTheCardAtOnce) {
   EXPECT_EQ(RowText(7).substr(44, 34), "\xB3 " + line + " \xB3");
   EXPECT_EQ(RowText(9).substr(44, 34), "\xC0" + std::string(32, '\xC4') + "\xD9");
   EXPECT_EQ(RowText(7).substr(78), "  ");
-  EXPECT_EQ(platform::CellAt(7, 47).fg, g_settings.Foreground);
-  EXPECT_EQ(platform::CellAt(5, 45).fg, g_settings.Foreground);
+  EXPECT_EQ(machine::CellAt(7, 47).fg, g_settings.Foreground);
+  EXPECT_EQ(machine::CellAt(5, 45).fg, g_settings.Foreground);
 }
 
 TEST_F(GreetingCardsTest, FlightLengthInTicks) {
@@ -359,19 +361,19 @@ TEST_F(GreetingCardsTest, FlightLengthInTicks) {
                  std::to_string(c.to_left));
     Install({});
     OnScreen(c.command_line);
-    g_random.RandomSeed = SeedForPlace(c.from_top, c.from_left, 30);
+    machine::g_random.RandomSeed = SeedForPlace(c.from_top, c.from_left, 30);
     CheckedStep();
     WaitSeconds(2.5);
     // Something else drew in another colour meanwhile: the erasing uses it,
     // the trail does not.
-    platform::SetColor(3);
+    machine::SetColor(3);
     model_.fg = 3;
-    g_random.RandomSeed = SeedForPlace(c.to_top, c.to_left, 30);
+    machine::g_random.RandomSeed = SeedForPlace(c.to_top, c.to_left, 30);
     MoveResult r = CheckedStep();
     EXPECT_EQ(r.dist, c.dist);
     EXPECT_EQ(r.ticks, c.dist == 0 ? 0 : c.dist + 1);
     // The trail was removed: the only squares left are none at all.
-    for (int row = 1; row <= platform::g_screen.rows; ++row) {
+    for (int row = 1; row <= machine::g_screen.rows; ++row) {
       EXPECT_EQ(RowText(row).find('\xFE'), std::string::npos) << row;
     }
   }
@@ -384,14 +386,14 @@ TEST_F(GreetingCardsTest, SquaresStandAtTheExactProductOfTheSingleSteps) {
   // + 1 = 32; square 7 at row 13, column 32. Rounding 6 x StepRow to a single
   // would give -5 and put square 6 on row 13, leaving row 14 untouched there.
   OnScreen("/MONTYPE=3");
-  g_random.RandomSeed = SeedForPlace(15, 20, 30);
+  machine::g_random.RandomSeed = SeedForPlace(15, 20, 30);
   GreetingCardStep();
   WaitSeconds(2.5);
   for (int row : {13, 14}) {
-    platform::SetCursor(row, 1);
-    platform::WriteText(std::string(80, 'x'));
+    machine::SetCursor(row, 1);
+    machine::WriteText(std::string(80, 'x'));
   }
-  g_random.RandomSeed = SeedForPlace(5, 12, 30);
+  machine::g_random.RandomSeed = SeedForPlace(5, 12, 30);
   GreetingCardStep();
   EXPECT_EQ(RowText(14).substr(30, 4), "x  x");  // columns 31 to 34: squares 6 and 5
   EXPECT_EQ(RowText(14)[31], ' ');
@@ -407,30 +409,30 @@ TEST_F(GreetingCardsTest, SquaresBeyondTheLastColumnGoWhereTheCursorStands) {
   g_settings.GreetingIndex = 8;
   uint32_t first = 1;
   for (;; ++first) {
-    g_random.RandomSeed = first;
-    if (RandomInRange(0, 42) != 33) continue;
+    machine::g_random.RandomSeed = first;
+    if (machine::RandomInRange(0, 42) != 33) continue;
     if (std::floor(R() * 11) + 5 < 13) continue;
     if (std::floor(R() * 60) + 1 >= 55) break;
   }
-  g_random.RandomSeed = first;
+  machine::g_random.RandomSeed = first;
   CheckedStep();
   ASSERT_GE(card_.left, 55);
   ASSERT_GE(card_.top, 13);
   WaitSeconds(3);
   uint32_t second = 1;
   for (;; ++second) {
-    g_random.RandomSeed = second;
-    if (RandomInRange(0, 42) == 31 && std::floor(R() * 11) + 5 <= 8) break;
+    machine::g_random.RandomSeed = second;
+    if (machine::RandomInRange(0, 42) == 31 && std::floor(R() * 11) + 5 <= 8) break;
   }
   int old_top = card_.top, old_left = card_.left;
-  g_random.RandomSeed = second;
+  machine::g_random.RandomSeed = second;
   MoveResult r = CheckedStep();
   EXPECT_GT(r.dist, 40);
   // Squares left over where the cursor stood after the erasing, right of the
   // old card's last erased line.
   int strays = 0;
   for (int col = old_left + 17; col <= 80; ++col)
-    strays += platform::CellAt(old_top + 4, col).ch == 254;
+    strays += machine::CellAt(old_top + 4, col).ch == 254;
   EXPECT_GT(strays, 0) << old_top << "," << old_left << " to " << card_.top << "," << card_.left
                        << "\n"
                        << ScreenDump();
@@ -451,20 +453,20 @@ TEST_F(GreetingCardsTest, DeadlineJustBeforeMidnightStillPasses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start_micros);
-    platform::HeadlessOptions options;
+    hosts::headless::HeadlessOptions options;
     options.start_time_micros = c.start_micros;
     Install(options);
     OnScreen("/MONTYPE=7");
-    g_random.RandomSeed = 0x5A5A5A;
+    machine::g_random.RandomSeed = 0x5A5A5A;
     CheckedStep();
     WaitSeconds(c.first_wait);
-    uint32_t seed = g_random.RandomSeed;
+    uint32_t seed = machine::g_random.RandomSeed;
     CheckedStep();
-    EXPECT_EQ(g_random.RandomSeed != seed, c.moves_first);
+    EXPECT_EQ(machine::g_random.RandomSeed != seed, c.moves_first);
     WaitSeconds(c.second_wait);
-    seed = g_random.RandomSeed;
+    seed = machine::g_random.RandomSeed;
     CheckedStep();
-    EXPECT_EQ(g_random.RandomSeed != seed, c.moves_second);
+    EXPECT_EQ(machine::g_random.RandomSeed != seed, c.moves_second);
   }
 }
 
@@ -506,9 +508,9 @@ TEST_F(GreetingCardsTest, PatternsFourAndFiveDispatchToTheCards) {
     g_drawing.BannerStage = 99;
     g_settings.PatternNumber = static_cast<int16_t>(c.pattern);
     g_settings.GreetingIndex = static_cast<int16_t>(c.greeting_index);
-    g_random.RandomSeed = 0x424242;
+    machine::g_random.RandomSeed = 0x424242;
     ModelMove(model_, card_, c.greeting_index, true);
-    g_random.RandomSeed = 0x424242;
+    machine::g_random.RandomSeed = 0x424242;
     PatternStep();
     EXPECT_TRUE(model_.Matches());
   }

@@ -71,14 +71,14 @@ TEST(HeadlessContractTest, CellDumpFormat) {
 }
 
 TEST(HeadlessContractTest, ReadableLinesShowCodeZeroAsABlankAndTheGlyphsOfTheRest) {
-  platform::HeadlessOptions options;
+  hosts::headless::HeadlessOptions options;
   ResetProgramState();
-  platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
-  platform::SetCursor(1, 1);
-  platform::WriteText(std::string("\0\x01\xDB\xFF", 4));
+  machine::InstallHost(std::make_unique<hosts::headless::HeadlessHost>(options));
+  machine::SetCursor(1, 1);
+  machine::WriteText(std::string("\0\x01\xDB\xFF", 4));
   std::string dir = ScratchDir(), error;
-  ASSERT_TRUE(platform::WriteCellDump(dir + "/c", 0, error)) << error;
-  platform::RemoveHost();
+  ASSERT_TRUE(hosts::headless::WriteCellDump(dir + "/c", 0, error)) << error;
+  machine::RemoveHost();
   std::string text = ReadFile(dir + "/c");
   size_t row1 = 0;
   for (int line = 0; line < 26; ++line) row1 = text.find('\n', row1) + 1;

@@ -18,7 +18,7 @@
 #include "hosts/services/utf8.h"
 #include "machine/clock.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 namespace {
 
 TEST(HostServicesTest, PacePeriodRoundsHalvesToEven) {
@@ -37,19 +37,19 @@ TEST(HostServicesTest, PacePeriodRoundsHalvesToEven) {
 TEST(HostServicesTest, FullKeyQueueDropsTheNewKeyAndKeepsTheOrder) {
   KeyQueue queue;
   for (size_t i = 0; i < kKeyQueueLimit; ++i) {
-    EXPECT_TRUE(queue.Push(KeyText::Char(static_cast<uint8_t>('A' + i % 26))));
+    EXPECT_TRUE(queue.Push(machine::KeyText::Char(static_cast<uint8_t>('A' + i % 26))));
   }
-  EXPECT_FALSE(queue.Push(KeyText::Extended(scan::kF1)));
-  KeyText key;
+  EXPECT_FALSE(queue.Push(machine::KeyText::Extended(scan::kF1)));
+  machine::KeyText key;
   for (size_t i = 0; i < kKeyQueueLimit; ++i) {
     ASSERT_TRUE(queue.Pop(key));
-    EXPECT_EQ(key, KeyText::Char(static_cast<uint8_t>('A' + i % 26))) << i;
+    EXPECT_EQ(key, machine::KeyText::Char(static_cast<uint8_t>('A' + i % 26))) << i;
   }
   EXPECT_FALSE(queue.Pop(key));
   // Room again after taking: the ring wraps.
-  EXPECT_TRUE(queue.Push(KeyText::Char('z')));
+  EXPECT_TRUE(queue.Push(machine::KeyText::Char('z')));
   ASSERT_TRUE(queue.Pop(key));
-  EXPECT_EQ(key, KeyText::Char('z'));
+  EXPECT_EQ(key, machine::KeyText::Char('z'));
 }
 
 // The scripted keyboard's typist waits for room instead: a long script
@@ -61,10 +61,10 @@ TEST(HostServicesTest, HeadlessScriptLosesNoKeyToTheBoundedQueue) {
   std::string error;
   ASSERT_TRUE(ParseKeyScript(script, options.key_script, error)) << error;
   HeadlessHost host(options);
-  KeyText key;
+  machine::KeyText key;
   for (size_t i = 0; i < kKeyQueueLimit + 8; ++i) {
     ASSERT_TRUE(host.PollKeyText(key)) << i;
-    EXPECT_EQ(key, KeyText::Char(static_cast<uint8_t>('a' + i % 26))) << i;
+    EXPECT_EQ(key, machine::KeyText::Char(static_cast<uint8_t>('a' + i % 26))) << i;
   }
   EXPECT_FALSE(host.PollKeyText(key));
 }
@@ -95,12 +95,12 @@ TEST(HostServicesTest, KeyboardRowsGiveScanCodesBothWays) {
 }
 
 TEST(HostServicesTest, KeyNamesInAnyCase) {
-  EXPECT_EQ(KeyOfName("Esc"), KeyText::Char(27));
-  EXPECT_EQ(KeyOfName("esc"), KeyText::Char(27));
-  EXPECT_EQ(KeyOfName("F10"), KeyText::Extended(68));
-  EXPECT_EQ(KeyOfName("pagedown"), KeyText::Extended(81));
-  EXPECT_EQ(KeyOfName("Alt-T"), KeyText::Extended(20));
-  EXPECT_EQ(KeyOfName("alt-m"), KeyText::Extended(50));
+  EXPECT_EQ(KeyOfName("Esc"), machine::KeyText::Char(27));
+  EXPECT_EQ(KeyOfName("esc"), machine::KeyText::Char(27));
+  EXPECT_EQ(KeyOfName("F10"), machine::KeyText::Extended(68));
+  EXPECT_EQ(KeyOfName("pagedown"), machine::KeyText::Extended(81));
+  EXPECT_EQ(KeyOfName("Alt-T"), machine::KeyText::Extended(20));
+  EXPECT_EQ(KeyOfName("alt-m"), machine::KeyText::Extended(50));
   EXPECT_FALSE(KeyOfName("Alt-1"));
   EXPECT_FALSE(KeyOfName("F11"));
   EXPECT_FALSE(KeyOfName("Escape"));
@@ -195,13 +195,14 @@ TEST(HostServicesTest, FirstQuitSignalAsksSecondEndsAfterTheLastWords) {
 TEST(HostServicesTest, TickArithmeticHoldsForLargeClockValues) {
   // A monotonic clock after about a year: the products overflow 64 bits.
   const int64_t from = int64_t{365} * 86'400 * 1'000'000 + 123'456;
-  const int64_t first = NextTickAfter(from);
-  const int64_t boundary = TickBoundaryMicros(first);
+  const int64_t first = machine::NextTickAfter(from);
+  const int64_t boundary = machine::TickBoundaryMicros(first);
   EXPECT_GT(boundary, from);
-  EXPECT_LE(TickBoundaryMicros(first - 1), from);
-  const double eighteen_ticks = 18.0 * kTickNumerator / kTickDenominator;
-  EXPECT_NEAR(static_cast<double>(TickBoundaryMicros(first + 18) - boundary), eighteen_ticks, 1.0);
+  EXPECT_LE(machine::TickBoundaryMicros(first - 1), from);
+  const double eighteen_ticks = 18.0 * machine::kTickNumerator / machine::kTickDenominator;
+  EXPECT_NEAR(static_cast<double>(machine::TickBoundaryMicros(first + 18) - boundary),
+              eighteen_ticks, 1.0);
 }
 
 }  // namespace
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -33,8 +33,8 @@ TEST_F(MainSequenceTest, UsageTextIsWrittenAndNothingElseHappens) {
   }
   EXPECT_EQ(RowText(3).substr(0, 61),
             "Generates pseudo-random [ color ] patterns for screen saving.");
-  EXPECT_EQ(platform::g_screen.cursor_row, 24);
-  EXPECT_EQ(platform::g_screen.cursor_col, 1);
+  EXPECT_EQ(machine::g_screen.cursor_row, 24);
+  EXPECT_EQ(machine::g_screen.cursor_col, 1);
   EXPECT_FALSE(test::FileExists(kSettingsFileName));
 }
 
@@ -56,7 +56,7 @@ TEST_F(MainSequenceTest, MonitorTypeFromTheCommandTail) {
       {"", 7, -1, -1, 30},  // the headless display counts as VGA
   };
   for (const Case& c : cases) {
-    Install(platform::HeadlessOptions{});
+    Install(hosts::headless::HeadlessOptions{});
     g_shared.CommandLine = c.tail;
     for (char& ch : g_shared.CommandLine) ch = static_cast<char>(std::toupper(ch));
     SetUpDisplay();
@@ -67,7 +67,7 @@ TEST_F(MainSequenceTest, MonitorTypeFromTheCommandTail) {
     EXPECT_EQ(g_shared.PatternRows, c.rows - 4) << c.tail;
     EXPECT_EQ(g_shared.StartVideoMode, 3) << c.tail;
     EXPECT_EQ(g_shared.PatternVideoMode, c.vga ? 18 : 3) << c.tail;
-    EXPECT_EQ(platform::g_screen.graphics, c.vga != 0) << c.tail;
+    EXPECT_EQ(machine::g_screen.graphics, c.vga != 0) << c.tail;
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(MainSequenceTest, AForegroundRunSavesThenWipesAndEndsOnRowScreenRowsMinus
   EXPECT_EQ(ReadFile(kSettingsFileName).size(), 274u);
   // The closing wipe leaves every cell blank.
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(row), std::string(80, ' ')) << row;
-  EXPECT_EQ(platform::g_screen.cursor_row, 24);
+  EXPECT_EQ(machine::g_screen.cursor_row, 24);
 }
 
 // Inside another program's saver window nobody types to us: the banner's
@@ -96,7 +96,7 @@ TEST_F(MainSequenceTest, HackModeBannerNamesNoKey) {
   for (bool hack_mode : {false, true}) {
     ResetProgramState();
     test::BoundedHost& host =
-        test::InstallBoundedHost(platform::HeadlessOptions{}, 2'500, INT64_MAX / 2);
+        test::InstallBoundedHost(hosts::headless::HeadlessOptions{}, 2'500, INT64_MAX / 2);
     std::string second_line;
     host.OnStep([&](int64_t) {
       const int64_t elapsed = host.ElapsedMicros();

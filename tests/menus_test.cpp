@@ -126,13 +126,13 @@ TEST_F(MenuTest, PageLayoutPagingAndResults) {
     std::vector<std::string> expected =
         ExpectedPage(rows, "GLIMWEFT(tm) OPTIONS MENU", "12-25-99  12:00 pm", placed, c.notice);
     EXPECT_EQ(ScreenDump(), Joined(expected));
-    EXPECT_EQ(platform::g_screen.cursor_row, rows);
-    EXPECT_EQ(platform::g_screen.cursor_col, 1);
+    EXPECT_EQ(machine::g_screen.cursor_row, rows);
+    EXPECT_EQ(machine::g_screen.cursor_col, 1);
     const std::vector<std::pair<int, int>> tones(static_cast<size_t>(c.tones), {60, 3});
     EXPECT_EQ(Tones(), tones);
     // Menus draw in the colours applied before them.
-    EXPECT_EQ(platform::CellAt(5, 3).fg, 14);
-    EXPECT_EQ(platform::CellAt(5, 3).bg, c.display == Display::kVga ? 0 : 1);
+    EXPECT_EQ(machine::CellAt(5, 3).fg, 14);
+    EXPECT_EQ(machine::CellAt(5, 3).bg, c.display == Display::kVga ? 0 : 1);
   }
 }
 
@@ -219,8 +219,8 @@ TEST_F(MenuTest, ChoosingColorsStoresAndAppliesThePair) {
     EXPECT_EQ(bg, c.bg);
     EXPECT_EQ(g_colors.applied_foreground, c.fg);
     EXPECT_EQ(g_colors.applied_background, c.bg);
-    EXPECT_EQ(platform::g_screen.fg, c.fg);
-    EXPECT_EQ(platform::g_screen.bg, c.display == Display::kVga ? 0 : c.bg);
+    EXPECT_EQ(machine::g_screen.fg, c.fg);
+    EXPECT_EQ(machine::g_screen.bg, c.display == Display::kVga ? 0 : c.bg);
     EXPECT_NE(RowText(2).find(c.last_title), std::string::npos) << ScreenDump();
     if (c.display == Display::kVga) {
       // One menu only: the second key is still waiting.
@@ -236,30 +236,30 @@ TEST_F(MenuTest, ChoosingColorsStoresAndAppliesThePair) {
 TEST_F(MenuTest, ModeFourOnTheGraphicsScreenFillsOnlyThePatternArea) {
   Start("", Display::kVga);
   g_shared.PatternHeight = 420;
-  platform::SetPaletteEntry(3, 0);
-  platform::FillRect(0, 0, 639, 479, 9);
+  machine::SetPaletteEntry(3, 0);
+  machine::FillRect(0, 0, 639, 479, 9);
   int16_t fg = 12, bg = 2;
   ChooseColors(4, fg, bg);
-  EXPECT_EQ(platform::g_screen.palette, platform::kDefaultPalette);
-  EXPECT_EQ(platform::g_screen.fg, 12);
-  EXPECT_EQ(platform::PixelAt(0, 0), 2);
-  EXPECT_EQ(platform::PixelAt(639, 420), 2);
-  EXPECT_EQ(platform::PixelAt(0, 421), 9);
-  EXPECT_EQ(platform::PixelAt(639, 479), 9);
+  EXPECT_EQ(machine::g_screen.palette, machine::kDefaultPalette);
+  EXPECT_EQ(machine::g_screen.fg, 12);
+  EXPECT_EQ(machine::PixelAt(0, 0), 2);
+  EXPECT_EQ(machine::PixelAt(639, 420), 2);
+  EXPECT_EQ(machine::PixelAt(0, 421), 9);
+  EXPECT_EQ(machine::PixelAt(639, 479), 9);
 }
 
 TEST_F(MenuTest, ModeZeroColoursOnlyLaterTextAndModeFourClears) {
   Start("", Display::kColor);
-  platform::WriteText("before");
+  machine::WriteText("before");
   int16_t fg = 14, bg = 4;
   ChooseColors(0, fg, bg);
-  platform::WriteText("after");
-  EXPECT_EQ(platform::CellAt(1, 1).fg, 7);
-  EXPECT_EQ(platform::CellAt(1, 7).fg, 14);
-  EXPECT_EQ(platform::CellAt(1, 7).bg, 4);
+  machine::WriteText("after");
+  EXPECT_EQ(machine::CellAt(1, 1).fg, 7);
+  EXPECT_EQ(machine::CellAt(1, 7).fg, 14);
+  EXPECT_EQ(machine::CellAt(1, 7).bg, 4);
   ChooseColors(4, fg, bg);
   EXPECT_EQ(RowText(1), std::string(80, ' '));
-  EXPECT_EQ(platform::CellAt(25, 80).bg, 4);
+  EXPECT_EQ(machine::CellAt(25, 80).bg, 4);
 }
 
 // ---- The pattern picker -------------------------------------------------
@@ -296,7 +296,7 @@ TEST_F(MenuTest, PatternPickerOffersWhatTheDisplayCanShow) {
     EXPECT_EQ(g_settings.GreetingIndex, c.new_greeting);
     EXPECT_EQ(Tones().size(), static_cast<size_t>(c.tones));
     ASSERT_TRUE(Probe().snapshot.has_value());
-    const platform::ScreenState& page = *Probe().snapshot;
+    const machine::ScreenState& page = *Probe().snapshot;
     EXPECT_EQ(TrimText(RowOf(page, 2).substr(22, 35)), c.title);
     std::string last =
         std::string(1, static_cast<char>('A' + c.items - 1)) + " - " + kPatterns[c.items - 1].name;

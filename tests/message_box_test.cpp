@@ -184,7 +184,7 @@ TEST_F(MessageBoxTest, ShortCutListShowsTheCurrentSettings) {
       texts.emplace_back(8 + static_cast<int>(i), 14, c.lines[i]);
     EXPECT_EQ(ScreenDump(), ExpectedBox(texts, "Press any key to continue..."));
     EXPECT_EQ(PollKey(), 0);
-    EXPECT_EQ(platform::CellAt(2, 2).bg, g_settings.MenuBackground) << "cleared in menu colours";
+    EXPECT_EQ(machine::CellAt(2, 2).bg, g_settings.MenuBackground) << "cleared in menu colours";
   }
 }
 

@@ -39,10 +39,10 @@ struct WalkModel {
     int bound = kind == Kind::kFiligree ? 0 : kind == Kind::kFinger ? 1 : size;
     int nx = std::clamp(x + dx, 1, w - bound), ny = std::clamp(y + dy, 1, h - bound);
     if (kind == Kind::kFiligree) {
-      platform::DrawLine(x, y, nx, ny);
-      platform::DrawLine(w - x, y, w - nx, ny);
-      platform::DrawLine(w - x, h - y, w - nx, h - ny);
-      platform::DrawLine(x, h - y, nx, h - ny);
+      machine::DrawLine(x, y, nx, ny);
+      machine::DrawLine(w - x, y, w - nx, ny);
+      machine::DrawLine(w - x, h - y, w - nx, h - ny);
+      machine::DrawLine(x, h - y, nx, h - ny);
       x = nx, y = h - ny;
       return;
     }
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MirrorWalkTest, FingerPaintTakesOnePhaseDraw) {
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   int length = Replay::Round(r.R() * 1000 + 1);
   r.PickColor();
   int color = g_settings.Foreground;
@@ -114,7 +114,7 @@ TEST_F(MirrorWalkTest, FingerPaintTakesOnePhaseDraw) {
   EXPECT_EQ(s.PhaseLength, length);
   EXPECT_EQ(s.Size, 1);
   EXPECT_EQ(g_settings.Foreground, color);
-  EXPECT_EQ(g_random.RandomSeed, r.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, r.seed);
   EXPECT_EQ(s.X, 320 + dx);
   EXPECT_EQ(s.Y, 240 + dy);
   EXPECT_EQ(Pixel(s.X, s.Y), color);
@@ -131,8 +131,8 @@ uint32_t SeedForMoves(int mx, int my) {
 
 TEST_F(MirrorWalkTest, BubblesAtTheLeftEdgeAreCutOnBothSides) {
   g_mirror_walk.bubbles = MirrorWalkState{true, 1, 240, 0, 100, 6};
-  g_random.RandomSeed = SeedForMoves(-1, 0);  // 12 to the left stops at 1
-  platform::SetColor(10);
+  machine::g_random.RandomSeed = SeedForMoves(-1, 0);  // 12 to the left stops at 1
+  machine::SetColor(10);
   BubblesStep();
   EXPECT_EQ(g_mirror_walk.bubbles.X, 1);
   EXPECT_EQ(Pixel(7, 240), 10);
@@ -152,8 +152,8 @@ TEST_F(MirrorWalkTest, BubblesAtTheLeftEdgeAreCutOnBothSides) {
 
 TEST_F(MirrorWalkTest, FiligreeStillStepDrawsFourPixelsAndMirrorsTheWalker) {
   g_mirror_walk.filigree = MirrorWalkState{true, 100, 50, 0, 100, 3};
-  g_random.RandomSeed = SeedForMoves(0, 0);
-  platform::SetColor(12);
+  machine::g_random.RandomSeed = SeedForMoves(0, 0);
+  machine::SetColor(12);
   FiligreeStep();
   EXPECT_EQ(test::CountColor(12), 4);
   EXPECT_EQ(Pixel(100, 50), 12);
@@ -166,11 +166,11 @@ TEST_F(MirrorWalkTest, FiligreeStillStepDrawsFourPixelsAndMirrorsTheWalker) {
 
 TEST_F(MirrorWalkTest, FiligreeWalkerAtTheTopContinuesFromTheBottom) {
   g_mirror_walk.filigree = MirrorWalkState{true, 200, 1, 0, 100, 3};
-  g_random.RandomSeed = SeedForMoves(0, 0);
-  platform::SetColor(12);
+  machine::g_random.RandomSeed = SeedForMoves(0, 0);
+  machine::SetColor(12);
   FiligreeStep();
   EXPECT_EQ(g_mirror_walk.filigree.Y, 479);
-  g_random.RandomSeed = SeedForMoves(1, 1);
+  machine::g_random.RandomSeed = SeedForMoves(1, 1);
   FiligreeStep();  // bounded by H itself: 479 + 3 stops at 480
   EXPECT_EQ(g_mirror_walk.filigree.X, 203);
   EXPECT_EQ(g_mirror_walk.filigree.Y, 0);  // 480 mirrored
@@ -180,11 +180,11 @@ TEST_F(MirrorWalkTest, FiligreeWalkerAtTheTopContinuesFromTheBottom) {
 
 TEST_F(MirrorWalkTest, LaceBoundsUseTheNewSizeAtOnce) {
   g_mirror_walk.lace = MirrorWalkState{true, 639, 240, 5, 5, 1};
-  g_random.RandomSeed = test::FindSeed([](Replay& r) {
+  machine::g_random.RandomSeed = test::FindSeed([](Replay& r) {
     r.R();
     return r.R() >= 0.9;  // size 6
   });
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   r.R(), r.R();
   r.PickColor();
   int dx = (1 - r.Floor299()) * 6;

@@ -151,8 +151,8 @@ TEST_F(OptionsMenuTest, EachChoiceActsAndTheMenuComesBack) {
     ASSERT_GE(entries.size(), 7u) << ScreenDump();
     EXPECT_EQ(entries[6], c.last_seventh_entry);
     // The last showing is drawn in the menu colours of that moment.
-    EXPECT_EQ(platform::CellAt(5, 3).fg, expected.MenuForeground);
-    EXPECT_EQ(platform::CellAt(5, 3).bg, expected.MenuBackground);
+    EXPECT_EQ(machine::CellAt(5, 3).fg, expected.MenuForeground);
+    EXPECT_EQ(machine::CellAt(5, 3).bg, expected.MenuBackground);
     // Closed in the foreground: the settings are saved.
     EXPECT_EQ(test::ReadFile(Dir() + "/GLWSETUP.BIN"), Bytes(expected));
   }
@@ -205,7 +205,7 @@ TEST_F(OptionsMenuTest, SettingsFormReadsFourCharactersAsANumber) {
     EXPECT_FALSE(test::FileExists(Dir() + "/GLWSETUP.BIN")) << "the form never saves";
 
     ASSERT_TRUE(Probe().snapshot.has_value());
-    const platform::ScreenState& form = *Probe().snapshot;
+    const machine::ScreenState& form = *Probe().snapshot;
     std::string field = RowOf(form, 6);
     EXPECT_EQ(field.substr(2, 46), std::string(kTimeoutLabel) + std::string(13, '.'));
     std::string value = c.shown + Repeat(30 - static_cast<int>(std::strlen(c.shown)), 176);
@@ -227,7 +227,7 @@ TEST_F(OptionsMenuTest, SettingsFormTitleAndSubtitle) {
   EXPECT_LE(title.size(), 76u);
   EXPECT_LE(subtitle.size(), 76u);
   EXPECT_NE(subtitle.find("seconds"), std::string::npos);
-  const platform::ScreenState& form = *Probe().snapshot;
+  const machine::ScreenState& form = *Probe().snapshot;
   EXPECT_EQ(RowOf(form, 2).substr(2, title.size()), title);
   EXPECT_NE(RowOf(form, 4).find(subtitle), std::string::npos);
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 namespace {
 
 constexpr uint32_t kUntouched = 0x12345678;
@@ -199,4 +199,4 @@ TEST(PictureScalingTest, LetterboxIsBlackAndThePictureIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

@@ -14,7 +14,7 @@
 #include "hosts/options.h"
 #include "hosts/registry.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 namespace {
 
 // Sets or clears an environment variable for the life of the object.
@@ -231,4 +231,4 @@ TEST(PlatformOptionsTest, HelpAndVersionInTheirUsualFormsAndUnknownOptionsPointT
 }
 
 }  // namespace
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -17,22 +17,22 @@ namespace {
 using test::HeadlessTest;
 
 TEST(RandomTest, SequenceFromTheStartSeed) {
-  g_random = RandomState{};
-  EXPECT_FLOAT_EQ(NextRandom(), 11837123 / 16777216.0f);
-  EXPECT_EQ(g_random.RandomSeed, 0xB49EC3u);
-  NextRandom();
-  EXPECT_EQ(g_random.RandomSeed, 0x888E7Au);
-  EXPECT_EQ(NextRandom(), 9722709 / 16777216.0f);
-  EXPECT_EQ(g_random.RandomSeed, 0x945B55u);
+  machine::g_random = machine::RandomState{};
+  EXPECT_FLOAT_EQ(machine::NextRandom(), 11837123 / 16777216.0f);
+  EXPECT_EQ(machine::g_random.RandomSeed, 0xB49EC3u);
+  machine::NextRandom();
+  EXPECT_EQ(machine::g_random.RandomSeed, 0x888E7Au);
+  EXPECT_EQ(machine::NextRandom(), 9722709 / 16777216.0f);
+  EXPECT_EQ(machine::g_random.RandomSeed, 0x945B55u);
 }
 
 TEST(RandomTest, SeedKeepsLowByteAndMixesTopWords) {
-  g_random = RandomState{};
-  SeedRandom(43200.5);
-  EXPECT_EQ(g_random.RandomSeed, 0x58F500u);
-  g_random.RandomSeed = 0x1234AB;
-  SeedRandom(43200.5);
-  EXPECT_EQ(g_random.RandomSeed, 0x58F5ABu);
+  machine::g_random = machine::RandomState{};
+  machine::SeedRandom(43200.5);
+  EXPECT_EQ(machine::g_random.RandomSeed, 0x58F500u);
+  machine::g_random.RandomSeed = 0x1234AB;
+  machine::SeedRandom(43200.5);
+  EXPECT_EQ(machine::g_random.RandomSeed, 0x58F5ABu);
 }
 
 TEST(RandomTest, RangeRoundsHalvesToEvenAndDrawsOnce) {
@@ -41,15 +41,15 @@ TEST(RandomTest, RangeRoundsHalvesToEvenAndDrawsOnce) {
   uint32_t inverse = 1;
   for (int i = 0; i < 24; ++i) inverse *= 2 - 0xFD43FDu * inverse;  // Newton on odd a
   uint32_t before_half = ((0x800000u - 0xC39EC3u) * inverse) & 0xFFFFFF;
-  g_random.RandomSeed = before_half;
-  EXPECT_EQ(RandomInRange(0, 1), 0);  // 0.5 goes to the even 0
-  g_random.RandomSeed = before_half;
-  EXPECT_EQ(RandomInRange(1, 2), 2);  // 1.5 goes to the even 2
-  uint32_t seed = g_random.RandomSeed;
-  EXPECT_EQ(RandomInRange(5, 5), 5);
-  EXPECT_NE(g_random.RandomSeed, seed);
+  machine::g_random.RandomSeed = before_half;
+  EXPECT_EQ(machine::RandomInRange(0, 1), 0);  // 0.5 goes to the even 0
+  machine::g_random.RandomSeed = before_half;
+  EXPECT_EQ(machine::RandomInRange(1, 2), 2);  // 1.5 goes to the even 2
+  uint32_t seed = machine::g_random.RandomSeed;
+  EXPECT_EQ(machine::RandomInRange(5, 5), 5);
+  EXPECT_NE(machine::g_random.RandomSeed, seed);
   for (int i = 0; i < 1000; ++i) {
-    int v = RandomInRange(10, 0);
+    int v = machine::RandomInRange(10, 0);
     ASSERT_GE(v, 0);
     ASSERT_LE(v, 10);
   }
@@ -86,14 +86,14 @@ TEST(NumbersTest, SingleTextFormats) {
 }
 
 TEST(SpeakerTest, Divisors) {
-  EXPECT_EQ(ToneDivisor(37), 32162);
-  EXPECT_EQ(ToneDivisor(2000), 595);
+  EXPECT_EQ(machine::ToneDivisor(37), 32162);
+  EXPECT_EQ(machine::ToneDivisor(2000), 595);
 }
 
 class ClockTest : public HeadlessTest {
  protected:
   void StartAt(int64_t micros) {
-    platform::HeadlessOptions options;
+    hosts::headless::HeadlessOptions options;
     options.start_time_micros = micros;
     Install(options);
   }
@@ -101,72 +101,72 @@ class ClockTest : public HeadlessTest {
 
 TEST_F(ClockTest, SecondsAndTexts) {
   StartAt(((23LL * 60 + 59) * 60 + 59) * 1'000'000 + 990'000);
-  EXPECT_EQ(ClockSeconds(), 86399.9921875f);
+  EXPECT_EQ(machine::ClockSeconds(), 86399.9921875f);
   StartAt(((9LL * 60 + 5) * 60 + 7) * 1'000'000 + 500'000);
-  EXPECT_EQ(ClockTimeText(), "09:05:08");
+  EXPECT_EQ(machine::ClockTimeText(), "09:05:08");
   StartAt(((9LL * 60 + 5) * 60 + 7) * 1'000'000 + 490'000);
-  EXPECT_EQ(ClockTimeText(), "09:05:07");
-  EXPECT_EQ(ClockDateText(), "01-01-2000");
+  EXPECT_EQ(machine::ClockTimeText(), "09:05:07");
+  EXPECT_EQ(machine::ClockDateText(), "01-01-2000");
 }
 
 TEST_F(ClockTest, WaitTicksGoesToTickBoundaries) {
   StartAt(0);
-  WaitTicks(1);
+  machine::WaitTicks(1);
   EXPECT_EQ(Host().ElapsedMicros(), 54926);  // ceil(65536e9 / 1193182)
-  WaitTicks(2);
-  EXPECT_EQ(Host().ElapsedMicros(), TickBoundaryMicros(3));
+  machine::WaitTicks(2);
+  EXPECT_EQ(Host().ElapsedMicros(), machine::TickBoundaryMicros(3));
   int64_t before = Host().ElapsedMicros();
-  WaitTicks(0);
-  WaitTicks(-3);
+  machine::WaitTicks(0);
+  machine::WaitTicks(-3);
   EXPECT_EQ(Host().ElapsedMicros(), before);
 }
 
 TEST_F(ClockTest, TicksStartAgainAtMidnight) {
   // The last boundary of the day is tick 1,573,042; the next one is midnight
   // itself (tick 0), then tick 1 of the new day.
-  const int64_t last = TickBoundaryMicros(1'573'042);
-  ASSERT_LT(last, platform::kMicrosPerDay);
-  ASSERT_GT(TickBoundaryMicros(1'573'043), platform::kMicrosPerDay);
+  const int64_t last = machine::TickBoundaryMicros(1'573'042);
+  ASSERT_LT(last, machine::kMicrosPerDay);
+  ASSERT_GT(machine::TickBoundaryMicros(1'573'043), machine::kMicrosPerDay);
   StartAt(last);
-  WaitTicks(1);
-  EXPECT_EQ(Host().ElapsedMicros(), platform::kMicrosPerDay - last);
+  machine::WaitTicks(1);
+  EXPECT_EQ(Host().ElapsedMicros(), machine::kMicrosPerDay - last);
   StartAt(last);
-  WaitTicks(2);
-  EXPECT_EQ(Host().ElapsedMicros(), platform::kMicrosPerDay - last + 54926);
-  EXPECT_EQ(MicrosUntilTick(last - 1, 3), platform::kMicrosPerDay - last + 1 + 54926);
+  machine::WaitTicks(2);
+  EXPECT_EQ(Host().ElapsedMicros(), machine::kMicrosPerDay - last + 54926);
+  EXPECT_EQ(machine::MicrosUntilTick(last - 1, 3), machine::kMicrosPerDay - last + 1 + 54926);
 }
 
 TEST_F(ClockTest, TonesWaitTheirTicksAndLowOnesAreSilent) {
   StartAt(0);
-  PlayTone(36, 5);
+  machine::PlayTone(36, 5);
   EXPECT_EQ(Host().ElapsedMicros(), 0);
   EXPECT_TRUE(Host().Tones().empty());
-  PlayTone(2000, 1);
+  machine::PlayTone(2000, 1);
   ASSERT_EQ(Host().Tones().size(), 1u);
   EXPECT_EQ(Host().Tones()[0].hz, 2000);
-  EXPECT_EQ(Host().ElapsedMicros(), TickBoundaryMicros(1));
-  PlayTune(1);
-  EXPECT_EQ(Host().ElapsedMicros(), TickBoundaryMicros(7));
+  EXPECT_EQ(Host().ElapsedMicros(), machine::TickBoundaryMicros(1));
+  machine::PlayTune(1);
+  EXPECT_EQ(Host().ElapsedMicros(), machine::TickBoundaryMicros(7));
 }
 
 TEST_F(ClockTest, TimedWaitStepsInHundredths) {
   StartAt(12LL * 3600 * 1'000'000);
-  TimedWait(0);
+  machine::TimedWait(0);
   EXPECT_EQ(Host().ElapsedMicros(), 0);
-  TimedWait(0.2f);
+  machine::TimedWait(0.2f);
   EXPECT_EQ(Host().ElapsedMicros(), 200'000);
 }
 
 TEST_F(ClockTest, TimedWaitEndsAtMidnight) {
-  StartAt(platform::kMicrosPerDay - 100'000);
-  TimedWait(0.2f);
+  StartAt(machine::kMicrosPerDay - 100'000);
+  machine::TimedWait(0.2f);
   EXPECT_EQ(Host().ElapsedMicros(), 100'000);
 }
 
 // A virtual clock that notes every wait it is asked for.
-class WaitLog final : public platform::HeadlessHost {
+class WaitLog final : public hosts::headless::HeadlessHost {
  public:
-  explicit WaitLog(const platform::HeadlessOptions& options) : HeadlessHost(options) {}
+  explicit WaitLog(const hosts::headless::HeadlessOptions& options) : HeadlessHost(options) {}
   void Wait(int64_t micros) override {
     waits.push_back(micros);
     HeadlessHost::Wait(micros);
@@ -193,7 +193,7 @@ TEST(TimedWaitTest, AVirtualClockMovesByTheSameHundredths) {
       last = now;
       const int64_t wait = (micros / 10'000 + 1) * 10'000 - micros;
       waits.push_back(wait);
-      micros = (micros + wait) % platform::kMicrosPerDay;
+      micros = (micros + wait) % machine::kMicrosPerDay;
     }
     return waits;
   };
@@ -207,26 +207,26 @@ TEST(TimedWaitTest, AVirtualClockMovesByTheSameHundredths) {
                {12 * hour + 10'000, 0.01f},
                {23 * hour + 5'000, 0.2f},
                {23 * hour + 123'456, 1.37f},
-               {platform::kMicrosPerDay - 100'000, 0.2f},
-               {platform::kMicrosPerDay - 4'000, 0.05f}};
+               {machine::kMicrosPerDay - 100'000, 0.2f},
+               {machine::kMicrosPerDay - 4'000, 0.05f}};
   for (const auto& c : cases) {
-    platform::HeadlessOptions options;
+    hosts::headless::HeadlessOptions options;
     options.start_time_micros = c.start;
     auto log = std::make_unique<WaitLog>(options);
     WaitLog* waits = log.get();
-    platform::InstallHost(std::move(log));
-    TimedWait(c.seconds);
+    machine::InstallHost(std::move(log));
+    machine::TimedWait(c.seconds);
     EXPECT_EQ(waits->waits, one_at_a_time(c.start, c.seconds))
         << "from " << c.start << " us for " << c.seconds << " s";
-    platform::RemoveHost();
+    machine::RemoveHost();
   }
 }
 
 TEST(DeadlineTest, MidnightCountsAsPast) {
-  EXPECT_FALSE(DeadlinePassed(100, 104));
-  EXPECT_TRUE(DeadlinePassed(104.5f, 104));
-  EXPECT_TRUE(DeadlinePassed(1, 86401));  // set just before midnight, read after it
-  EXPECT_FALSE(DeadlinePassed(86400, 86401));
+  EXPECT_FALSE(machine::DeadlinePassed(100, 104));
+  EXPECT_TRUE(machine::DeadlinePassed(104.5f, 104));
+  EXPECT_TRUE(machine::DeadlinePassed(1, 86401));  // set just before midnight, read after it
+  EXPECT_FALSE(machine::DeadlinePassed(86400, 86401));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "hosts/services/host_clock.h"
 #include "machine/screen.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 // A host whose events are bytes in a pipe, each one a key.
@@ -35,7 +35,7 @@ class PipeHost final : public RealTimeHost {
 
   void Send(char key) { ASSERT_EQ(::write(events_[1], &key, 1), 1); }
   using RealTimeHost::Drawing;
-  void Type(char key) { Keys().Push(KeyText::Char(static_cast<uint8_t>(key))); }
+  void Type(char key) { Keys().Push(machine::KeyText::Char(static_cast<uint8_t>(key))); }
   int looks = 0;
   int frames = 0;
 
@@ -45,15 +45,15 @@ class PipeHost final : public RealTimeHost {
     pollfd fd{events_[0], POLLIN, 0};
     char key = 0;
     while (::poll(&fd, 1, 0) == 1 && ::read(events_[0], &key, 1) == 1) {
-      Keys().Push(KeyText::Char(static_cast<uint8_t>(key)));
+      Keys().Push(machine::KeyText::Char(static_cast<uint8_t>(key)));
     }
   }
   int64_t FrameWantedAt(int64_t now_us) override {
-    return g_screen.changes.Any() ? now_us : kNever;
+    return machine::g_screen.changes.Any() ? now_us : kNever;
   }
   void Present(int64_t /*now_us*/) override {
     ++frames;
-    g_screen.changes.Clear();
+    machine::g_screen.changes.Clear();
   }
   void AddDescriptors(WaitSet& set) override { set.Add(events_[0]); }
 
@@ -61,14 +61,14 @@ class PipeHost final : public RealTimeHost {
 };
 
 TEST(RealTimeHostTest, TurnsOfAFrameRunBackToBackWithOneLookAFrame) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   PipeHost host(250);
   const int64_t start = MonotonicMicros();
-  KeyText key;
+  machine::KeyText key;
   for (int turn = 0; turn < 125; ++turn) {  // half a second at 250 turns a second
     host.PatternStepDone();
-    SetCursor(1, 1 + turn % 80);
-    WriteChar('x');
+    machine::SetCursor(1, 1 + turn % 80);
+    machine::WriteChar('x');
     host.PollKeyText(key);
   }
   const int64_t seconds_x60 = (MonotonicMicros() - start) * 60 / 1'000'000;
@@ -80,9 +80,9 @@ TEST(RealTimeHostTest, TurnsOfAFrameRunBackToBackWithOneLookAFrame) {
 }
 
 TEST(RealTimeHostTest, AnEventWakesAWaitingMenuAtOnceAndAKeyIsTaken) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   PipeHost host(250);
-  KeyText key;
+  machine::KeyText key;
   // A program that has drawn nothing for a while waits in a menu; the key
   // sent meanwhile is taken by the next poll.
   std::thread sender([&] {
@@ -92,7 +92,7 @@ TEST(RealTimeHostTest, AnEventWakesAWaitingMenuAtOnceAndAKeyIsTaken) {
   int polls = 0;
   while (!host.PollKeyText(key) && polls < 1000) ++polls;
   sender.join();
-  EXPECT_EQ(key, KeyText::Char('k'));
+  EXPECT_EQ(key, machine::KeyText::Char('k'));
   EXPECT_LT(polls, 1000);
 }
 
@@ -100,9 +100,9 @@ TEST(RealTimeHostTest, AnEventWakesAWaitingMenuAtOnceAndAKeyIsTaken) {
 // tenth of a second it is looked at only when the clock it shows turns
 // (twice in two seconds), not on a fine grid (forty times).
 TEST(RealTimeHostTest, AnIdleMenuWakesOnlyWhenItsClockTurns) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   PipeHost host(250);
-  KeyText key;
+  machine::KeyText key;
   const int64_t start = MonotonicMicros();
   while (MonotonicMicros() - start < 2'000'000) host.PollKeyText(key);
   // The first tenth of a second is looked at once a frame (6), then at most
@@ -113,7 +113,7 @@ TEST(RealTimeHostTest, AnIdleMenuWakesOnlyWhenItsClockTurns) {
 // TimedWait's hundredths are one sleep: the host is looked at once, not at
 // each of the twenty steps.
 TEST(RealTimeHostTest, AWaitInStepsIsOneSleep) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   PipeHost host(250);
   const int64_t start = MonotonicMicros();
   host.WaitSteps(3'000, 10'000, 20);
@@ -122,7 +122,7 @@ TEST(RealTimeHostTest, AWaitInStepsIsOneSleep) {
 }
 
 TEST(RealTimeHostTest, AWatchedDescriptorIsServedDuringAWait) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   PipeHost host(250);
   int bus[2];
   ASSERT_EQ(::pipe(bus), 0);
@@ -165,7 +165,7 @@ class OwnSleepHost final : public RealTimeHost {
 
  private:
   void TakeEvents() override {
-    if (arrived_) Keys().Push(KeyText::Char('p'));
+    if (arrived_) Keys().Push(machine::KeyText::Char('p'));
     arrived_ = false;
   }
   int64_t FrameWantedAt(int64_t /*now_us*/) override { return kNever; }
@@ -184,13 +184,13 @@ class OwnSleepHost final : public RealTimeHost {
 };
 
 TEST(RealTimeHostTest, AHostThatSleepsItsOwnWayIsWokenByWhatArrivesAndItIsTaken) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   OwnSleepHost host;
   host.key_in_sleep = 1;
-  KeyText key;
+  machine::KeyText key;
   int polls = 1;
   while (!host.PollKeyText(key) && polls < 100) ++polls;
-  EXPECT_EQ(key, KeyText::Char('p'));
+  EXPECT_EQ(key, machine::KeyText::Char('p'));
   ASSERT_FALSE(host.sleeps_us.empty()) << "the loop never slept through the host";
   // The key came in the first sleep, and the poll that slept took it.
   EXPECT_EQ(host.sleeps_us.size(), 1u);
@@ -208,9 +208,9 @@ TEST(RealTimeHostTest, AHostThatSleepsItsOwnWayIsWokenByWhatArrivesAndItIsTaken)
 }
 
 TEST(RealTimeHostTest, DrawingTellsAPatternRunFromAWaitingMenu) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   OwnSleepHost host;
-  KeyText key;
+  machine::KeyText key;
   host.PatternStepDone();
   host.PollKeyText(key);
   EXPECT_TRUE(host.Drawing());
@@ -222,7 +222,7 @@ TEST(RealTimeHostTest, DrawingTellsAPatternRunFromAWaitingMenu) {
 // pattern when a step ran since the poll before, and that poll took no key:
 // a short-cut key pauses the pattern for the turn that took it.
 TEST(RealTimeHostTest, APatternIsDrawnWhileTurnsStepWithoutKeys) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   PipeHost host(1000);
   struct Poll {
     char typed;    // a key typed before the poll (0: none)
@@ -245,7 +245,7 @@ TEST(RealTimeHostTest, APatternIsDrawnWhileTurnsStepWithoutKeys) {
   int number = 0;
   for (const Poll& poll : polls) {
     if (poll.typed != 0) host.Type(poll.typed);
-    KeyText key;
+    machine::KeyText key;
     EXPECT_EQ(host.PollKeyText(key), poll.typed != 0) << "poll " << number;
     EXPECT_EQ(host.Drawing(), poll.drawing) << "poll " << number;
     if (poll.step) host.PatternStepDone();
@@ -254,4 +254,4 @@ TEST(RealTimeHostTest, APatternIsDrawnWhileTurnsStepWithoutKeys) {
 }
 
 }  // namespace
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -92,7 +92,7 @@ Frame PixelDumpColors(const std::string& pgm) {
   in.get();
   Frame colors;
   for (int i = 0; i < width * height; ++i) {
-    platform::Rgb c = platform::PaletteRgb(palette[static_cast<uint8_t>(in.get()) & 15]);
+    machine::Rgb c = machine::PaletteRgb(palette[static_cast<uint8_t>(in.get()) & 15]);
     colors.push_back(Packed(c.r, c.g, c.b));
   }
   return colors;

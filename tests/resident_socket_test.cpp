@@ -27,25 +27,25 @@ TEST(ResidentSocketTest, AnsweredStaleAndMissingSockets) {
   ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   std::string path, reason;
   int error = 0;
-  ASSERT_TRUE(ResidentSocketPath("host:7.0", 55, path, error, reason));
+  ASSERT_TRUE(hosts::ResidentSocketPath("host:7.0", 55, path, error, reason));
   EXPECT_EQ(path, dir + "/glimweft-host:7-55");
-  EXPECT_EQ(QueryResidentSocket(path, reason), 0);  // nobody there
+  EXPECT_EQ(hosts::QueryResidentSocket(path, reason), 0);  // nobody there
 
-  int fd = ListenResidentSocket(path, error, reason);
+  int fd = hosts::ListenResidentSocket(path, error, reason);
   ASSERT_GE(fd, 0) << error;
   std::thread answerer([fd] {
     pollfd waiting{fd, POLLIN, 0};
-    if (::poll(&waiting, 1, 10000) > 0) AnswerResidentQuery(fd, "GLIMWEFT(tm) 55\n");
+    if (::poll(&waiting, 1, 10000) > 0) hosts::AnswerResidentQuery(fd, "GLIMWEFT(tm) 55\n");
   });
-  EXPECT_EQ(QueryResidentSocket(path, reason), 1);
+  EXPECT_EQ(hosts::QueryResidentSocket(path, reason), 1);
   answerer.join();
-  int second = ListenResidentSocket(path, error, reason);
+  int second = hosts::ListenResidentSocket(path, error, reason);
   EXPECT_LT(second, 0);
   EXPECT_EQ(error, EADDRINUSE);
 
   ::close(fd);  // the copy ended without removing its socket
   EXPECT_TRUE(test::FileExists(path));
-  EXPECT_EQ(QueryResidentSocket(path, reason), 0);
+  EXPECT_EQ(hosts::QueryResidentSocket(path, reason), 0);
   EXPECT_FALSE(test::FileExists(path));
   ::unsetenv("XDG_RUNTIME_DIR");
 }
@@ -58,9 +58,9 @@ TEST(ResidentSocketTest, OnlyAStaleSocketOfThisUserIsRemoved) {
   ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   std::string path, reason;
   int error = 0;
-  ASSERT_TRUE(ResidentSocketPath(":5", 55, path, error, reason));
+  ASSERT_TRUE(hosts::ResidentSocketPath(":5", 55, path, error, reason));
   auto stale_socket = [&](int owner) {
-    int fd = ListenResidentSocket(path, error, reason);
+    int fd = hosts::ListenResidentSocket(path, error, reason);
     ASSERT_GE(fd, 0) << reason;
     ::close(fd);
     if (owner >= 0) {
@@ -68,19 +68,19 @@ TEST(ResidentSocketTest, OnlyAStaleSocketOfThisUserIsRemoved) {
     }
   };
   stale_socket(-1);
-  EXPECT_EQ(QueryResidentSocket(path, reason), 0);
+  EXPECT_EQ(hosts::QueryResidentSocket(path, reason), 0);
   EXPECT_FALSE(test::FileExists(path));
 
   test::WriteFile(path, "a user's file");
   reason.clear();
-  EXPECT_NE(QueryResidentSocket(path, reason), 0);
+  EXPECT_NE(hosts::QueryResidentSocket(path, reason), 0);
   EXPECT_EQ(test::ReadFile(path), "a user's file");
   EXPECT_NE(reason.find("not a socket of this user"), std::string::npos) << reason;
   std::filesystem::remove(path);
 
   if (::getuid() == 0) {  // only root can give a socket away
     stale_socket(65534);
-    EXPECT_NE(QueryResidentSocket(path, reason), 0);
+    EXPECT_NE(hosts::QueryResidentSocket(path, reason), 0);
     EXPECT_TRUE(std::filesystem::is_socket(path));
   }
   ::unsetenv("XDG_RUNTIME_DIR");
@@ -159,7 +159,7 @@ TEST(ResidentSocketTest, TheSocketDirectoryIsTheUsersAlone) {
     c.prepare();
     std::string path, reason;
     int error = 0;
-    bool accepted = ResidentSocketPath(":4", 55, path, error, reason);
+    bool accepted = hosts::ResidentSocketPath(":4", 55, path, error, reason);
     EXPECT_EQ(accepted, c.accepted) << c.what << ": " << reason;
     if (!accepted) {
       EXPECT_NE(reason.find(fallback), std::string::npos) << c.what << ": " << reason;
@@ -184,7 +184,7 @@ TEST(ResidentSocketTest, WithoutARuntimeDirectoryAPrivateOneUnderTmp) {
   ::unsetenv("TMPDIR");
   std::string path, reason;
   int error = 0;
-  ASSERT_TRUE(ResidentSocketPath(":3", 55, path, error, reason)) << reason;
+  ASSERT_TRUE(hosts::ResidentSocketPath(":3", 55, path, error, reason)) << reason;
   std::string dir = "/tmp/glimweft-" + std::to_string(::getuid());
   EXPECT_EQ(path, dir + "/glimweft-:3-55");
   struct stat info {};
@@ -202,38 +202,39 @@ TEST(ResidentSocketTest, APopUpRequestIsToldFromAQuery) {
   ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   std::string path, reason;
   int error = 0;
-  ASSERT_TRUE(ResidentSocketPath("wayland-1", 55, path, error, reason));
+  ASSERT_TRUE(hosts::ResidentSocketPath("wayland-1", 55, path, error, reason));
   EXPECT_EQ(path, dir + "/glimweft-wayland-1-55");
-  int fd = ListenResidentSocket(path, error, reason);
+  int fd = hosts::ListenResidentSocket(path, error, reason);
   ASSERT_GE(fd, 0) << reason;
-  auto answered = [fd](ResidentRequest& request) {
+  auto answered = [fd](hosts::ResidentRequest& request) {
     return std::thread([fd, &request] {
       pollfd waiting{fd, POLLIN, 0};
-      if (::poll(&waiting, 1, 10000) > 0) request = AnswerResidentQuery(fd, "GLIMWEFT(tm) 55 1\n");
+      if (::poll(&waiting, 1, 10000) > 0)
+        request = hosts::AnswerResidentQuery(fd, "GLIMWEFT(tm) 55 1\n");
     });
   };
-  ResidentRequest request = ResidentRequest::kQuery;
+  hosts::ResidentRequest request = hosts::ResidentRequest::kQuery;
   std::thread copy = answered(request);
-  EXPECT_EQ(QueryResidentSocket(path, reason, ResidentRequest::kPopUp), 1);
+  EXPECT_EQ(hosts::QueryResidentSocket(path, reason, hosts::ResidentRequest::kPopUp), 1);
   copy.join();
-  EXPECT_EQ(request, ResidentRequest::kPopUp);
+  EXPECT_EQ(request, hosts::ResidentRequest::kPopUp);
 
-  request = ResidentRequest::kPopUp;
+  request = hosts::ResidentRequest::kPopUp;
   copy = answered(request);
-  EXPECT_EQ(QueryResidentSocket(path, reason), 1);
+  EXPECT_EQ(hosts::QueryResidentSocket(path, reason), 1);
   copy.join();
-  EXPECT_EQ(request, ResidentRequest::kQuery);
+  EXPECT_EQ(request, hosts::ResidentRequest::kQuery);
 
   // glimweft --pop-up: 0 when a copy was asked, 1 when none is there.
-  request = ResidentRequest::kQuery;
+  request = hosts::ResidentRequest::kQuery;
   copy = answered(request);
-  EXPECT_EQ(AskResidentCopyToPopUp("wayland-1", 55), 0);
+  EXPECT_EQ(hosts::AskResidentCopyToPopUp("wayland-1", 55), 0);
   copy.join();
-  EXPECT_EQ(request, ResidentRequest::kPopUp);
-  EXPECT_EQ(AskResidentCopyToPopUp("wayland-2", 55), 1);
+  EXPECT_EQ(request, hosts::ResidentRequest::kPopUp);
+  EXPECT_EQ(hosts::AskResidentCopyToPopUp("wayland-2", 55), 1);
 
   // A peer that says nothing.
-  request = ResidentRequest::kPopUp;
+  request = hosts::ResidentRequest::kPopUp;
   copy = answered(request);
   int peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -246,7 +247,7 @@ TEST(ResidentSocketTest, APopUpRequestIsToldFromAQuery) {
   EXPECT_GT(::recv(peer, text, sizeof text - 1, 0), 0);
   EXPECT_STREQ(text, "GLIMWEFT(tm) 55 1\n");
   copy.join();
-  EXPECT_EQ(request, ResidentRequest::kQuery);
+  EXPECT_EQ(request, hosts::ResidentRequest::kQuery);
   ::close(peer);
   ::close(fd);
   ::unsetenv("XDG_RUNTIME_DIR");
@@ -280,7 +281,7 @@ TEST(ResidentSessionTest, AWaylandSessionIsToldFromXwayland) {
     set("WAYLAND_DISPLAY", c.wayland);
     set("DISPLAY", c.display);
     set("XDG_SESSION_TYPE", c.type);
-    EXPECT_EQ(WaylandSession(), c.session)
+    EXPECT_EQ(hosts::WaylandSession(), c.session)
         << (c.wayland ? c.wayland : "-") << " " << (c.display ? c.display : "-") << " "
         << (c.type ? c.type : "-");
   }

@@ -29,16 +29,16 @@ class ResidentTest : public HeadlessTest {
  protected:
   // Installs with the program's hot key; returns the first pop-up's reason.
   int16_t Install(uint16_t timeout_ticks) {
-    SrSetTimeout(timeout_ticks);
+    machine::SrSetTimeout(timeout_ticks);
     int16_t scan = kHotKeyScan, mask = kHotKeyShift, status = -1;
-    SrPopDown(scan, mask, status);
+    machine::SrPopDown(scan, mask, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(scan, 3);
     return mask;
   }
   int16_t PopDown() {
     int16_t scan = 0, mask = 0, status = -1;
-    SrPopDown(scan, mask, status);
+    machine::SrPopDown(scan, mask, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(scan, 3);
     return mask;
@@ -48,7 +48,7 @@ class ResidentTest : public HeadlessTest {
 
 TEST_F(ResidentTest, HotKeyPopsUpAtItsScriptedTimeAndIsNotSeen) {
   Install(WithKeys("@2.5 Alt-T"));
-  EXPECT_EQ(Install(0), kPopUpHotKey);
+  EXPECT_EQ(Install(0), machine::kPopUpHotKey);
   EXPECT_EQ(Host().ElapsedMicros(), 2'500'000);
   EXPECT_EQ(PollKey(), 0);
 }
@@ -56,7 +56,7 @@ TEST_F(ResidentTest, HotKeyPopsUpAtItsScriptedTimeAndIsNotSeen) {
 TEST_F(ResidentTest, IdleTimeOutPopsUpAtTheTickThatReachesIt) {
   // From 12:00:00.00 the 180th tick boundary lies 9,868,014 us ahead.
   Install(WithKeys(""));
-  EXPECT_EQ(Install(180), kPopUpIdle);
+  EXPECT_EQ(Install(180), machine::kPopUpIdle);
   EXPECT_EQ(Host().ElapsedMicros(), 9'868'014);
 }
 
@@ -64,12 +64,12 @@ TEST_F(ResidentTest, IdleCountGoesThroughMidnightWithTheTickAtMidnight) {
   // From 23:59:59.00 eighteen ticks fall before midnight, the last at
   // 23:59:59.962883; the nineteenth falls at midnight itself, and the 36th
   // is tick 17 of the new day, 933,732 us after midnight.
-  platform::HeadlessOptions options;
+  hosts::headless::HeadlessOptions options;
   options.start_time_micros = 86'399LL * kSecond;
   Install(options);
-  EXPECT_EQ(Install(36), kPopUpIdle);
+  EXPECT_EQ(Install(36), machine::kPopUpIdle);
   EXPECT_EQ(Host().ElapsedMicros(), 1 * kSecond + 933'732);
-  EXPECT_EQ(PopDown(), kPopUpIdle);  // idle count again from 00:00:00.933732
+  EXPECT_EQ(PopDown(), machine::kPopUpIdle);  // idle count again from 00:00:00.933732
   EXPECT_EQ(Host().ElapsedMicros(), 1 * kSecond + 933'732 + 1'977'315);
 }
 
@@ -77,46 +77,46 @@ TEST_F(ResidentTest, KeysWhileWaitingGoToTheDesktopAndRestartTheIdleCount) {
   // The idle count starts again at 2.5 s; 36 ticks from 12:00:02.50 end
   // 1,930,399 us later.
   Install(WithKeys("@1 x @2.5 y"));
-  EXPECT_EQ(Install(36), kPopUpIdle);
+  EXPECT_EQ(Install(36), machine::kPopUpIdle);
   EXPECT_EQ(Host().ElapsedMicros(), 2'500'000 + 1'930'399);
   EXPECT_EQ(PollKey(), 0);
 }
 
 TEST_F(ResidentTest, PopDownRestartsTheIdleCountAndKeepsTheHotKey) {
   Install(WithKeys("@1 Alt-T @2 q @9 Alt-T"));
-  EXPECT_EQ(Install(0), kPopUpHotKey);
+  EXPECT_EQ(Install(0), machine::kPopUpHotKey);
   EXPECT_EQ(Host().ElapsedMicros(), 1 * kSecond);
-  SrSetTimeout(2);
+  machine::SrSetTimeout(2);
   while (Host().ElapsedMicros() < 2 * kSecond) {
     if (PollKey() == 'q') break;
   }
   ASSERT_EQ(Host().ElapsedMicros(), 2 * kSecond);
   // Two ticks from 12:00:02.00 end 68,607 us later, before the second Alt-T.
-  EXPECT_EQ(PopDown(), kPopUpIdle);
+  EXPECT_EQ(PopDown(), machine::kPopUpIdle);
   EXPECT_EQ(Host().ElapsedMicros(), 2 * kSecond + 68'607);
-  SrSetTimeout(0);
-  EXPECT_EQ(PopDown(), kPopUpHotKey);
+  machine::SrSetTimeout(0);
+  EXPECT_EQ(PopDown(), machine::kPopUpHotKey);
   EXPECT_EQ(Host().ElapsedMicros(), 9 * kSecond);
 }
 
 TEST_F(ResidentTest, HotKeyTypedWhilePoppedUpPopsUpAgainAtOnce) {
   // Both keys join the queue at 5 s; the program takes only the q.
   Install(WithKeys("@1 Alt-T @5 q Alt-T z"));
-  EXPECT_EQ(Install(0), kPopUpHotKey);
+  EXPECT_EQ(Install(0), machine::kPopUpHotKey);
   while (PollKey() != 'q') {
   }
   int64_t popped_down_at = Host().ElapsedMicros();
-  EXPECT_EQ(PopDown(), kPopUpHotKey);
+  EXPECT_EQ(PopDown(), machine::kPopUpHotKey);
   EXPECT_EQ(Host().ElapsedMicros(), popped_down_at);
   EXPECT_EQ(PollKey(), 'z');
 }
 
 TEST_F(ResidentTest, NothingToWaitForCannotInstall) {
-  SrSetTimeout(0);
+  machine::SrSetTimeout(0);
   int16_t scan = 0, mask = 0, status = 0;
-  SrPopDown(scan, mask, status);
+  machine::SrPopDown(scan, mask, status);
   EXPECT_EQ(status, 8);
-  EXPECT_FALSE(g_resident.installed);
+  EXPECT_FALSE(machine::g_resident.installed);
   EXPECT_EQ(Host().ElapsedMicros(), 0);
 }
 
@@ -126,17 +126,17 @@ TEST_F(ResidentTest, TimeOutTicksWrapAtSixteenBits) {
     uint16_t ticks;
   };
   for (Case c : {Case{10, 180}, Case{3640, 65520}, Case{3641, 2}, Case{2000, 36000}}) {
-    SrSetTimeout(IdleTimeoutTicks(c.seconds));
-    EXPECT_EQ(g_resident.timeout_ticks, c.ticks) << c.seconds;
+    machine::SrSetTimeout(IdleTimeoutTicks(c.seconds));
+    EXPECT_EQ(machine::g_resident.timeout_ticks, c.ticks) << c.seconds;
   }
 }
 
 TEST_F(ResidentTest, SetIdFindsNoOtherCopyAndKeepsSixteenCharacters) {
   int16_t status = -1;
-  SrSetId("GLIMWEFT(tm) and some more", 55, status);
+  machine::SrSetId("GLIMWEFT(tm) and some more", 55, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(g_resident.id, "GLIMWEFT(tm) and");
-  EXPECT_EQ(g_resident.id_number, 55);
+  EXPECT_EQ(machine::g_resident.id, "GLIMWEFT(tm) and");
+  EXPECT_EQ(machine::g_resident.id_number, 55);
 }
 
 TEST_F(ResidentTest, SwapFileIsTestedWithoutTouchingOtherFiles) {
@@ -158,9 +158,9 @@ TEST_F(ResidentTest, SwapFileIsTestedWithoutTouchingOtherFiles) {
   };
   for (const Case& c : cases) {
     int16_t status = 99;
-    SrSetSwapFile(c.name, status);
+    machine::SrSetSwapFile(c.name, status);
     EXPECT_EQ(status, c.status) << c.name;
-    EXPECT_EQ(g_resident.keep_screens, c.keeps) << c.name;
+    EXPECT_EQ(machine::g_resident.keep_screens, c.keeps) << c.name;
   }
   EXPECT_FALSE(test::FileExists(dir + "/swap.tmp"));
   EXPECT_EQ(test::ReadFile(dir + "/taken"), "keep me");
@@ -174,11 +174,11 @@ TEST_F(ResidentTest, VideoModeSwitchesTheScreenModel) {
   };
   for (Case c : {Case{18, true, 18}, Case{3, false, 3}, Case{0x112, true, 18}, Case{7, false, 7},
                  Case{5, false, 7}}) {
-    SrSetVideoMode(c.mode);
-    EXPECT_EQ(platform::g_screen.graphics, c.graphics) << c.mode;
-    EXPECT_EQ(platform::g_screen.video_mode, c.video_mode) << c.mode;
+    machine::SrSetVideoMode(c.mode);
+    EXPECT_EQ(machine::g_screen.graphics, c.graphics) << c.mode;
+    EXPECT_EQ(machine::g_screen.video_mode, c.video_mode) << c.mode;
   }
-  EXPECT_EQ(platform::g_screen.rows, 25);
+  EXPECT_EQ(machine::g_screen.rows, 25);
 }
 
 TEST(ResidentQuestionTest, TimeOutInSecondsAndMinutes) {
@@ -192,7 +192,7 @@ TEST(ResidentQuestionTest, TimeOutInSecondsAndMinutes) {
 
 // A layer that records what the flow asks of it, with scripted answers.
 struct StopFlow {};
-class RecordingLayer : public ResidentLayer {
+class RecordingLayer : public machine::ResidentLayer {
  public:
   int16_t find_status = 0;
   int16_t install_status = 0;
@@ -213,7 +213,7 @@ class RecordingLayer : public ResidentLayer {
     calls.push_back("wait " + std::to_string(timeout_ticks) + (mouse_counts ? " mouse" : "") +
                     Mode());
     if (pop_ups_left-- == 0) throw StopFlow{};
-    return kPopUpHotKey;
+    return machine::kPopUpHotKey;
   }
   void PopDown() override { calls.push_back("pop down" + Mode()); }
   int16_t Unload() override {
@@ -224,7 +224,7 @@ class RecordingLayer : public ResidentLayer {
   std::string refusal;
 
  private:
-  static std::string Mode() { return " mode " + std::to_string(platform::g_screen.video_mode); }
+  static std::string Mode() { return " mode " + std::to_string(machine::g_screen.video_mode); }
 };
 
 class ResidentFlowTest : public HeadlessTest {
@@ -238,9 +238,9 @@ class ResidentFlowTest : public HeadlessTest {
     g_shared.VgaGraphics = -1;
     g_settings.ResidentMode = -1;
     g_settings.TsrTimeout = 10;
-    platform::EnterGraphicsScreen();
+    machine::EnterGraphicsScreen();
     auto layer = std::make_shared<RecordingLayer>();
-    UseResidentLayer(layer);
+    machine::UseResidentLayer(layer);
     return layer;
   }
   static bool ScreenHas(const std::string& text) {

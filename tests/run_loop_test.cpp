@@ -30,7 +30,7 @@ class RunLoopTest : public test::HeadlessTest {
 
 TEST_F(RunLoopTest, TheFirstTurnWipesTheScreen) {
   Install(WithKeys("x"));
-  platform::WriteText("left over");
+  machine::WriteText("left over");
   g_settings.PatternNumber = 21;
   RunScreenSaver();
   EXPECT_EQ(RowText(1).substr(0, 9), "         ");

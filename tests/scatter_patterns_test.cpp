@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScatterTest, FirstStepTakesThePhaseDrawsBeforeThePosition) {
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   int length = Replay::Round(r.R() * 1000 + 1);
   int size = r.InRange(1, 6);
   r.PickColor();
@@ -93,7 +93,7 @@ TEST_F(ScatterTest, FirstStepTakesThePhaseDrawsBeforeThePosition) {
   EXPECT_EQ(g_scatter.splatter.Size, size);
   EXPECT_EQ(g_scatter.splatter.StepCount, 0);
   EXPECT_EQ(g_settings.Foreground, color);
-  EXPECT_EQ(g_random.RandomSeed, r.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, r.seed);
   EXPECT_EQ(test::CountColor(color), (size + 1) * (size + 1)) << x << "," << y;
   EXPECT_EQ(Pixel(x, y), color);
   EXPECT_EQ(Pixel(x + size, y + size), color);
@@ -101,8 +101,8 @@ TEST_F(ScatterTest, FirstStepTakesThePhaseDrawsBeforeThePosition) {
 
 TEST_F(ScatterTest, SplatterOfSizeOneIsTwoByTwo) {
   g_scatter.splatter = ScatterState{0, 100, 1};
-  platform::SetColor(5);
-  Replay r{g_random.RandomSeed};
+  machine::SetColor(5);
+  Replay r{machine::g_random.RandomSeed};
   int x = Replay::Round(r.R() * 640), y = Replay::Round(r.R() * 480);
   PaintSplatterStep();
   EXPECT_EQ(test::CountColor(5), 4);
@@ -112,15 +112,15 @@ TEST_F(ScatterTest, SplatterOfSizeOneIsTwoByTwo) {
 
 TEST_F(ScatterTest, DiscWithCentreOffTheLeftEdgeStaysHollow) {
   // x = round(r x 640 - 5) = -5 needs r below 0.5 / 640.
-  g_random.RandomSeed = test::FindSeed([](Replay& r) {
+  machine::g_random.RandomSeed = test::FindSeed([](Replay& r) {
     double a = r.R(), b = r.R();
     return a * 640 < 0.5 && b > 0.2 && b < 0.8;
   });
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   r.R();
   int y = Replay::Round(r.R() * 480 - 5);
   g_scatter.rain = ScatterState{0, 100, 6};
-  platform::SetColor(9);
+  machine::SetColor(9);
   RainOnTheWindowStep();
   EXPECT_EQ(Pixel(1, y), 9);  // the rightmost point of the outline
   EXPECT_EQ(Pixel(0, y), 0);  // inside the disc, not filled
@@ -133,21 +133,21 @@ TEST_F(ScatterTest, DiscWhoseCentreLiesOnItsColourIsNotFilled) {
     double a = r.R(), b = r.R();
     return a > 0.2 && a < 0.8 && b > 0.2 && b < 0.8;
   });
-  g_random.RandomSeed = seed;
+  machine::g_random.RandomSeed = seed;
   g_scatter.rain = ScatterState{0, 100, 5};
-  platform::SetColor(3);
+  machine::SetColor(3);
   Replay r{seed};
   int x = Replay::Round(r.R() * 640 - 4), y = Replay::Round(r.R() * 480 - 4);
   ASSERT_GT(x, 10);
   ASSERT_GT(y, 10);
-  platform::PixelAt(x, y) = 3;
+  machine::PixelAt(x, y) = 3;
   RainOnTheWindowStep();
   EXPECT_EQ(Pixel(x + 5, y), 3);
   EXPECT_EQ(Pixel(x + 1, y), 0);
   FreshScreen();
   g_scatter.rain = ScatterState{0, 100, 5};
-  platform::SetColor(3);
-  g_random.RandomSeed = seed;
+  machine::SetColor(3);
+  machine::g_random.RandomSeed = seed;
   RainOnTheWindowStep();  // without the pixel the disc fills
   EXPECT_EQ(Pixel(x + 1, y), 3);
   EXPECT_EQ(Pixel(x, y), 3);
@@ -158,13 +158,13 @@ TEST_F(ScatterTest, SwitchingAwayKeepsThePhaseButNotTheColour) {
   ScatterState kept = g_scatter.rain;
   BoxesStep();  // opens a phase of its own with a new colour
   int boxes_color = g_settings.Foreground;
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   int x = Replay::Round(r.R() * 640 - kept.Size + 1);
   int y = Replay::Round(r.R() * 480 - kept.Size + 1);
   FreshScreen();
-  platform::SetColor(boxes_color);
+  machine::SetColor(boxes_color);
   RainOnTheWindowStep();
-  EXPECT_EQ(g_random.RandomSeed, r.seed);  // two position draws only
+  EXPECT_EQ(machine::g_random.RandomSeed, r.seed);  // two position draws only
   EXPECT_EQ(g_scatter.rain.StepCount, kept.StepCount + 1);
   EXPECT_EQ(Pixel(x + kept.Size, y), boxes_color);
 }

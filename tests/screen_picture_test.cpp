@@ -9,54 +9,54 @@
 #include <random>
 #include <vector>
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
 TEST(ScreenPictureTest, UpdateConvertsTheChangedRowAndTheCursorsCells) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   ScreenPicture picture;
   picture.Update({});
   EXPECT_FALSE(picture.Outdated({}));
-  EXPECT_EQ(picture.Height(), 25 * kCellHeight);
+  EXPECT_EQ(picture.Height(), 25 * machine::kCellHeight);
 
-  SetCursor(7, 3);
-  SetColor(14, 1);
-  WriteText("x");
+  machine::SetCursor(7, 3);
+  machine::SetColor(14, 1);
+  machine::WriteText("x");
   EXPECT_TRUE(picture.Outdated({}));
   PixelRect row = picture.Update({}).Box();
-  EXPECT_EQ(row.y, 6 * kCellHeight);
-  EXPECT_EQ(row.h, kCellHeight);
+  EXPECT_EQ(row.y, 6 * machine::kCellHeight);
+  EXPECT_EQ(row.h, machine::kCellHeight);
   EXPECT_EQ(row.w, kFrameWidth);
 
   // The cursor reaching row 2 and leaving it again redraws only that row.
   PixelRect cursor = picture.Update({2, 5}).Box();
-  EXPECT_EQ(cursor.y, kCellHeight);
-  EXPECT_EQ(cursor.h, kCellHeight);
+  EXPECT_EQ(cursor.y, machine::kCellHeight);
+  EXPECT_EQ(cursor.h, machine::kCellHeight);
   EXPECT_FALSE(picture.Outdated({2, 5}));
-  EXPECT_EQ(picture.Update({}).Box().y, kCellHeight);
+  EXPECT_EQ(picture.Update({}).Box().y, machine::kCellHeight);
 
-  EnterGraphicsScreen();
+  machine::EnterGraphicsScreen();
   EXPECT_TRUE(picture.ShapeChanged());
   PixelRect all = picture.Update({}).Box();
-  EXPECT_EQ(all.w, kGraphicsWidth);
-  EXPECT_EQ(all.h, kGraphicsHeight);
-  EXPECT_EQ(picture.Height(), kGraphicsHeight);
+  EXPECT_EQ(all.w, machine::kGraphicsWidth);
+  EXPECT_EQ(all.h, machine::kGraphicsHeight);
+  EXPECT_EQ(picture.Height(), machine::kGraphicsHeight);
 }
 
 // Scattered dots are converted and painted as a few small parts (each the
 // pixels that differ), not as the box around them; a shape drawn again over
 // itself is no part; a palette change is one part, everything.
 TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
-  ResetScreen(25, 3);
-  EnterGraphicsScreen();
+  machine::ResetScreen(25, 3);
+  machine::EnterGraphicsScreen();
   ScreenPicture picture;
   picture.Update({});
-  PlotPoint(5, 5, 12);
-  PlotPoint(630, 470, 12);
-  PlotPoint(320, 240, 9);
-  PlotPoint(322, 243, 9);  // the same tile as the one before
+  machine::PlotPoint(5, 5, 12);
+  machine::PlotPoint(630, 470, 12);
+  machine::PlotPoint(320, 240, 9);
+  machine::PlotPoint(322, 243, 9);  // the same tile as the one before
   const FrameParts parts = picture.Update({});
   ASSERT_EQ(parts.count, 3);
   EXPECT_EQ(parts.rects[0], (PixelRect{5, 5, 1, 1}));
@@ -66,7 +66,7 @@ TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
   EXPECT_NE(red, kBlack);
 
   // At twice the size, each part lands as its own doubled square.
-  const int w = 2 * kFrameWidth, h = 2 * kGraphicsHeight;
+  const int w = 2 * kFrameWidth, h = 2 * machine::kGraphicsHeight;
   std::vector<uint32_t> target(static_cast<size_t>(w) * h, 0x12345678u);
   const FrameParts out = picture.Paint(parts, false, target.data(), w, h, w);
   ASSERT_EQ(out.count, 3);
@@ -78,23 +78,23 @@ TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
 
   // A long diagonal line marks its whole box; only the tiles it crossed
   // are parts.
-  DrawLine(0, 0, 479, 479, 7);
+  machine::DrawLine(0, 0, 479, 479, 7);
   const FrameParts line = picture.Update({});
   int area = 0;
   for (int i = 0; i < line.count; ++i) area += line.rects[i].w * line.rects[i].h;
-  EXPECT_LE(area, 2 * 30 * kTileSize * kTileSize);
+  EXPECT_LE(area, 2 * 30 * machine::kTileSize * machine::kTileSize);
   EXPECT_GE(area, 480);
 
-  FillRect(100, 100, 200, 150, 3);
+  machine::FillRect(100, 100, 200, 150, 3);
   EXPECT_EQ(picture.Update({}).Box(), (PixelRect{100, 100, 101, 51}));
-  FillRect(100, 100, 200, 150, 3);  // the same again: marked, but nothing differs
-  EXPECT_TRUE(g_screen.changes.Any());
+  machine::FillRect(100, 100, 200, 150, 3);  // the same again: marked, but nothing differs
+  EXPECT_TRUE(machine::g_screen.changes.Any());
   EXPECT_TRUE(picture.Update({}).Empty());
 
-  SetPaletteEntry(1, 0);
+  machine::SetPaletteEntry(1, 0);
   const FrameParts all = picture.Update({});
   ASSERT_EQ(all.count, 1);
-  EXPECT_EQ(all.rects[0], (PixelRect{0, 0, kGraphicsWidth, kGraphicsHeight}));
+  EXPECT_EQ(all.rects[0], (PixelRect{0, 0, machine::kGraphicsWidth, machine::kGraphicsHeight}));
 }
 
 // Random drawing in few colours (so that pixels often change back), frame
@@ -103,37 +103,39 @@ TEST(ScreenPictureTest, ScatteredDrawingIsUpdatedAndPaintedTileByTile) {
 // the boxes of what differs, never larger), no two parts overlap, and the
 // frame is what a fresh picture converts of the whole screen.
 TEST(ScreenPictureTest, RandomDrawingIsSentWhereItDiffersAndKeepsTheFrameWhole) {
-  ResetScreen(25, 3);
-  EnterGraphicsScreen();
+  machine::ResetScreen(25, 3);
+  machine::EnterGraphicsScreen();
   ScreenPicture picture;
   picture.Update({});
   std::mt19937 random(11);
   auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int frame = 0; frame < 150; ++frame) {
     SCOPED_TRACE(testing::Message() << "frame " << frame);
-    const auto before = g_screen.pixels;
+    const auto before = machine::g_screen.pixels;
     for (int drawn = below(12); drawn >= 0; --drawn) {
-      const int x = below(kGraphicsWidth), y = below(kGraphicsHeight), color = below(3);
+      const int x = below(machine::kGraphicsWidth), y = below(machine::kGraphicsHeight),
+                color = below(3);
       switch (below(5)) {
         case 0:
-          FillRect(x, y, x + below(40), y + below(40), color);
+          machine::FillRect(x, y, x + below(40), y + below(40), color);
           break;
         case 1:
-          DrawLine(x, y, below(kGraphicsWidth), below(kGraphicsHeight), color);
+          machine::DrawLine(x, y, below(machine::kGraphicsWidth), below(machine::kGraphicsHeight),
+                            color);
           break;
         case 2:
-          DrawCircle(x, y, 1 + below(60), color);
+          machine::DrawCircle(x, y, 1 + below(60), color);
           break;
         default:
           for (int dot = 0; dot < 30; ++dot) {
-            PlotPoint(x + below(48) - 24, y + below(48) - 24, below(3));
+            machine::PlotPoint(x + below(48) - 24, y + below(48) - 24, below(3));
           }
       }
     }
     const FrameParts parts = picture.Update({});
     auto differs = [&before](int x, int y) {
-      const size_t at = static_cast<size_t>(y) * kGraphicsWidth + static_cast<size_t>(x);
-      return before[at] != g_screen.pixels[at];
+      const size_t at = static_cast<size_t>(y) * machine::kGraphicsWidth + static_cast<size_t>(x);
+      return before[at] != machine::g_screen.pixels[at];
     };
     for (int i = 0; i < parts.count; ++i) {
       const PixelRect& a = parts.rects[static_cast<size_t>(i)];
@@ -156,8 +158,8 @@ TEST(ScreenPictureTest, RandomDrawingIsSentWhereItDiffersAndKeepsTheFrameWhole) 
       }
     }
     int uncovered = 0;
-    for (int y = 0; y < kGraphicsHeight; ++y) {
-      for (int x = 0; x < kGraphicsWidth; ++x) {
+    for (int y = 0; y < machine::kGraphicsHeight; ++y) {
+      for (int x = 0; x < machine::kGraphicsWidth; ++x) {
         if (!differs(x, y)) continue;
         bool covered = false;
         for (int i = 0; i < parts.count && !covered; ++i) {
@@ -181,9 +183,9 @@ TEST(ScreenPictureTest, RandomDrawingIsSentWhereItDiffersAndKeepsTheFrameWhole) 
 // as the picture's own would; given back, the picture converts into its
 // own memory again, whole.
 TEST(ScreenPictureTest, AFrameInTheHostsMemoryIsTheSamePicture) {
-  ResetScreen(25, 3);
-  EnterGraphicsScreen();
-  PlotPoint(100, 100, 12);
+  machine::ResetScreen(25, 3);
+  machine::EnterGraphicsScreen();
+  machine::PlotPoint(100, 100, 12);
   ScreenPicture own, shared;
   own.Update({});
   shared.Update({});
@@ -193,12 +195,12 @@ TEST(ScreenPictureTest, AFrameInTheHostsMemoryIsTheSamePicture) {
   EXPECT_TRUE(shared.Outdated({}));
   const FrameParts whole = shared.Update({});
   ASSERT_EQ(whole.count, 1);
-  EXPECT_EQ(whole.rects[0], (PixelRect{0, 0, kFrameWidth, kGraphicsHeight}));
+  EXPECT_EQ(whole.rects[0], (PixelRect{0, 0, kFrameWidth, machine::kGraphicsHeight}));
   auto same = [&](const ScreenPicture& a, const ScreenPicture& b) {
-    return std::equal(a.Frame(), a.Frame() + kFrameWidth * kGraphicsHeight, b.Frame());
+    return std::equal(a.Frame(), a.Frame() + kFrameWidth * machine::kGraphicsHeight, b.Frame());
   };
   EXPECT_TRUE(same(own, shared));
-  PlotPoint(300, 200, 14);
+  machine::PlotPoint(300, 200, 14);
   const FrameParts parts = shared.Update({});
   EXPECT_EQ(parts.count, 1);
   ScreenPicture fresh;
@@ -213,22 +215,23 @@ TEST(ScreenPictureTest, AFrameInTheHostsMemoryIsTheSamePicture) {
 }
 
 TEST(ScreenPictureTest, VisibleCursorFollowsTheBlinkAndAPendingLineFeed) {
-  ResetScreen(25, 3);
-  ShowCursor(true);
-  SetCursor(4, 9);
-  EXPECT_EQ(VisibleCursor(g_screen, true), (CursorMark{4, 9}));
-  EXPECT_EQ(VisibleCursor(g_screen, false), CursorMark{});
-  g_screen.cursor_col = kColumns + 1;  // the last column written, the move pending
-  EXPECT_EQ(VisibleCursor(g_screen, true), (CursorMark{5, 1}));
-  g_screen.cursor_row = 25;
-  EXPECT_EQ(VisibleCursor(g_screen, true), CursorMark{});
+  machine::ResetScreen(25, 3);
+  machine::ShowCursor(true);
+  machine::SetCursor(4, 9);
+  EXPECT_EQ(VisibleCursor(machine::g_screen, true), (CursorMark{4, 9}));
+  EXPECT_EQ(VisibleCursor(machine::g_screen, false), CursorMark{});
+  machine::g_screen.cursor_col =
+      machine::kColumns + 1;  // the last column written, the move pending
+  EXPECT_EQ(VisibleCursor(machine::g_screen, true), (CursorMark{5, 1}));
+  machine::g_screen.cursor_row = 25;
+  EXPECT_EQ(VisibleCursor(machine::g_screen, true), CursorMark{});
 }
 
 TEST(ScreenPictureTest, PaintsIntoATargetOfAnySize) {
-  ResetScreen(25, 3);
-  SetCursor(1, 1);
-  SetColor(15, 4);
-  WriteText(" ");
+  machine::ResetScreen(25, 3);
+  machine::SetCursor(1, 1);
+  machine::SetColor(15, 4);
+  machine::WriteText(" ");
   ScreenPicture picture;
   picture.SetSquarePixels(true);
   picture.Update({});
@@ -275,15 +278,15 @@ TEST(ScreenPictureTest, TheCanvasOrderHoldsTheSameColoursAsRedGreenBlueAlphaByte
     }
     EXPECT_GT(checked, 0) << "no pixel told red from blue";
   };
-  ResetScreen(25, 3);
-  SetCursor(3, 10);
-  SetColor(4, 1);
-  WriteText("red on blue");
+  machine::ResetScreen(25, 3);
+  machine::SetCursor(3, 10);
+  machine::SetColor(4, 1);
+  machine::WriteText("red on blue");
   expect_same_colours("text");
-  EnterGraphicsScreen();
-  FillRect(10, 10, 200, 100, 1);
-  FillRect(300, 200, 400, 300, 4);
-  SetPaletteEntry(4, 0x00'05'20'3F);
+  machine::EnterGraphicsScreen();
+  machine::FillRect(10, 10, 200, 100, 1);
+  machine::FillRect(300, 200, 400, 300, 4);
+  machine::SetPaletteEntry(4, 0x00'05'20'3F);
   expect_same_colours("graphics");
 }
 
@@ -291,11 +294,11 @@ TEST(ScreenPictureTest, TheCanvasOrderHoldsTheSameColoursAsRedGreenBlueAlphaByte
 // the scale of one, every fifth row shown twice; the graphics screen is 4:3
 // already. The frame keeps the screen's own pixels.
 TEST(ScreenPictureTest, TextScreenIsShownAtFourToThree) {
-  ResetScreen(25, 3);
+  machine::ResetScreen(25, 3);
   for (int row = 1; row <= 25; ++row) {
-    SetCursor(row, 1);
-    SetColor(15, static_cast<uint8_t>(row % 8));
-    WriteText(" ");
+    machine::SetCursor(row, 1);
+    machine::SetColor(15, static_cast<uint8_t>(row % 8));
+    machine::WriteText(" ");
   }
   ScreenPicture picture;
   picture.Update({});
@@ -319,10 +322,10 @@ TEST(ScreenPictureTest, TextScreenIsShownAtFourToThree) {
     doubled += count == 2;
   }
   EXPECT_EQ(doubled, 80);
-  EnterGraphicsScreen();
+  machine::EnterGraphicsScreen();
   picture.Update({});
   EXPECT_EQ(picture.ShownHeight(), 480);
 }
 
 }  // namespace
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

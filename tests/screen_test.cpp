@@ -11,7 +11,7 @@
 
 #include "test_support.h"
 
-namespace glw::platform {
+namespace glw::machine {
 namespace {
 
 class GraphicsTest : public test::HeadlessTest {
@@ -303,4 +303,4 @@ TEST_F(TextScreenTest, ColoursTakeTheirLowBits) {
 }
 
 }  // namespace
-}  // namespace glw::platform
+}  // namespace glw::machine

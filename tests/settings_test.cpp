@@ -137,10 +137,10 @@ TEST_F(SettingsFileTest, LoadingSaysWhenTheFormIsDueAndShowsNothing) {
     }
     Install(WithKeys("Esc"));
     g_shared.SetupMode = c.setup_mode ? -1 : 0;
-    const auto screen_before = platform::g_screen.cells;
+    const auto screen_before = machine::g_screen.cells;
     EXPECT_EQ(LoadSettings(), c.want);
-    EXPECT_TRUE(platform::g_screen.cells == screen_before) << ScreenDump();
-    platform::KeyText key;
+    EXPECT_TRUE(machine::g_screen.cells == screen_before) << ScreenDump();
+    machine::KeyText key;
     EXPECT_TRUE(Host().PollKeyText(key)) << "the Esc was taken";
   }
 }

@@ -146,7 +146,8 @@ TEST_F(ShapeWalkModelTest, MeteorStopsAtFourAndAtTheFarLine) {
   // draw of 0 moves up by 50, which stops at 4.
   g_shared.PatternHeight = 420;
   g_shape_walk.meteor = MeteorSquaredState{true, 638, 6};
-  g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.R() >= 0.995 && r.R() < 0.005; });
+  machine::g_random.RandomSeed =
+      test::FindSeed([](Replay& r) { return r.R() >= 0.995 && r.R() < 0.005; });
   MeteorSquaredStep();
   EXPECT_EQ(g_shape_walk.meteor.X, 640);
   EXPECT_EQ(g_shape_walk.meteor.Y, 4);
@@ -156,7 +157,8 @@ TEST_F(ShapeWalkModelTest, MeteorStopsAtFourAndAtTheFarLine) {
   EXPECT_EQ(Pixel(639, 3), 0);
   // Near the bottom of the banner-reduced area the clamp is PatternHeight.
   g_shape_walk.meteor = MeteorSquaredState{true, 100, 418};
-  g_random.RandomSeed = test::FindSeed([](Replay& r) { return r.R() < 0.5 && r.R() >= 0.995; });
+  machine::g_random.RandomSeed =
+      test::FindSeed([](Replay& r) { return r.R() < 0.5 && r.R() >= 0.995; });
   MeteorSquaredStep();
   EXPECT_EQ(g_shape_walk.meteor.Y, 420);
   EXPECT_EQ(Pixel(g_shape_walk.meteor.X, 420), g_settings.LineColor);
@@ -164,7 +166,7 @@ TEST_F(ShapeWalkModelTest, MeteorStopsAtFourAndAtTheFarLine) {
 
 TEST_F(ShapeWalkModelTest, MeteorStandingStillDrawsOneOutlinePixel) {
   g_shape_walk.meteor = MeteorSquaredState{true, 200, 100};
-  g_random.RandomSeed = test::FindSeed([](Replay& r) {
+  machine::g_random.RandomSeed = test::FindSeed([](Replay& r) {
     double a = r.R(), b = r.R();
     return std::abs(a - 0.5) < 0.005 && std::abs(b - 0.5) < 0.005;
   });
@@ -214,13 +216,13 @@ TEST_F(ShapeWalkModelTest, TunnelStartsErasingAtStep499) {
 TEST_F(ShapeWalkModelTest, TunnelTurnsAtTheLeftEdge) {
   // Clamped to 1 from 2 with dx -3: a new non-zero dx from -3..3 is drawn
   // before the y move; a negative one clamps to 1 again at the next step.
-  g_random.RandomSeed =
+  machine::g_random.RandomSeed =
       test::FindSeed([](Replay& r) { return r.InRange(-3, 3) == 0 && r.InRange(-3, 3) == -2; });
   TimedTunnelState& s = g_shape_walk.tunnel;
   s.Started = true;
   s.Side = 20;
   s.X = 2, s.Y = 200, s.Dx = -3, s.Dy = 1;
-  Replay replay{g_random.RandomSeed};
+  Replay replay{machine::g_random.RandomSeed};
   replay.InRange(-3, 3), replay.InRange(-3, 3);
   int color = static_cast<int>(replay.R() * g_settings.ColorRange);
   TimedTunnelStep();
@@ -228,7 +230,7 @@ TEST_F(ShapeWalkModelTest, TunnelTurnsAtTheLeftEdge) {
   EXPECT_EQ(s.Dx, -2);
   EXPECT_EQ(s.Y, 201);
   EXPECT_EQ(g_settings.Foreground, color);
-  EXPECT_EQ(g_random.RandomSeed, replay.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, replay.seed);
   EXPECT_EQ(Pixel(1, 201), color);
   EXPECT_EQ(Pixel(21, 221), color);
   EXPECT_EQ(Pixel(2, 202), 0);  // the inside is cleared to 0
@@ -242,7 +244,7 @@ TEST_F(ShapeWalkModelTest, StateSurvivesPatternChangesAndReadsSizesAfresh) {
   ThirdShapeStep();
   MeteorSquaredState meteor = g_shape_walk.meteor;
   ThirdShapeState third = g_shape_walk.third;
-  platform::ClearScreen();
+  machine::ClearScreen();
   g_shared.RestartPattern = -1;
   TimedTunnelStep();
   EXPECT_EQ(g_shape_walk.meteor.X, meteor.X);

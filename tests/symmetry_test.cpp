@@ -35,15 +35,15 @@ struct SymmetryModel {
     if (!started) {
       started = true;
       n = 10, cw = Replay::Round(w / 10.0), ch = Replay::Round(h / 10.0);
-      deadline = ClockSeconds() + 60.0f;
+      deadline = machine::ClockSeconds() + 60.0f;
     }
     if (++count > length) {
       count = 0;
-      if (++cycles > limit || ClockSeconds() > deadline) {
-        deadline = ClockSeconds() + 60.0f;
+      if (++cycles > limit || machine::ClockSeconds() > deadline) {
+        deadline = machine::ClockSeconds() + 60.0f;
         cycles = 0;
         limit = Replay::Round(250.0 / n);
-        platform::SetPaletteEntry(g_settings.Background, RandomColor(r));
+        machine::SetPaletteEntry(g_settings.Background, RandomColor(r));
         ModelFill(0, 0, w, h, g_settings.Background);
         n = Replay::Round(r.R() * 9 + 1);
         cw = Replay::Round(static_cast<double>(w) / n),
@@ -95,14 +95,14 @@ TEST_P(SymmetryTest, MatchesTheModel) {
   };
   SettingsRecord settings = g_settings;
   FreshScreen();
-  g_random.RandomSeed = c.seed;
+  machine::g_random.RandomSeed = c.seed;
   for (int i = 0; i < c.steps; ++i) step();
   test::Picture actual = test::Pixels();
-  auto palette = platform::g_screen.palette;
-  uint32_t seed = g_random.RandomSeed;
+  auto palette = machine::g_screen.palette;
+  uint32_t seed = machine::g_random.RandomSeed;
   SymmetryState state = g_symmetry;
 
-  Install(platform::HeadlessOptions{});
+  Install(hosts::headless::HeadlessOptions{});
   g_shared.CommandLine = "/MONTYPE=7";
   SetUpDisplay();
   g_settings = settings;
@@ -116,7 +116,7 @@ TEST_P(SymmetryTest, MatchesTheModel) {
   }
   EXPECT_EQ(seed, replay.seed);
   EXPECT_EQ(test::PictureDifference(actual, test::Pixels()), "");
-  EXPECT_EQ(palette, platform::g_screen.palette);
+  EXPECT_EQ(palette, machine::g_screen.palette);
   EXPECT_EQ(state.N, model.n);
   EXPECT_EQ(state.CycleLimit, model.limit);
 }
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SymmetryTest,
 TEST_F(SymmetryTest, FirstCallDrawOrder) {
   // RandomizePalette's three, the grid size, PickDrawColor's, side,
   // phaseLength, offX, offY.
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   uint32_t background_color = RandomColor(r);
   int n = Replay::Round(r.R() * 9 + 1);
   r.PickColor();
@@ -145,7 +145,7 @@ TEST_F(SymmetryTest, FirstCallDrawOrder) {
   g_settings.Foreground = 7;
   SymmetryStep();
   const SymmetryState& s = g_symmetry;
-  EXPECT_EQ(platform::g_screen.palette[0], background_color);
+  EXPECT_EQ(machine::g_screen.palette[0], background_color);
   EXPECT_EQ(s.N, n);
   EXPECT_EQ(s.CycleLimit, 25);  // from the first grid of 10
   EXPECT_EQ(s.CycleCount, 0);
@@ -155,7 +155,7 @@ TEST_F(SymmetryTest, FirstCallDrawOrder) {
   EXPECT_EQ(s.OffX, ox);
   EXPECT_EQ(s.OffY, oy);
   EXPECT_EQ(s.OffX2, cw - ox - side);
-  EXPECT_EQ(g_random.RandomSeed, r.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, r.seed);
   EXPECT_FLOAT_EQ(s.Deadline, 43200.0f + 60.0f);
   EXPECT_EQ(Pixel(ox, oy), color);
   EXPECT_EQ(Pixel((n - 1) * cw + cw - ox - side, (n - 1) * ch + ch - oy), color);
@@ -196,7 +196,7 @@ TEST_F(SymmetryTest, PhaseLengthRoundsTheExactQuotient) {
   s.StepCount = 3, s.PhaseLength = 3;
   s.CycleCount = 0, s.CycleLimit = 50;
   uint32_t side_draw = test::SeedBefore(0xB00000);
-  g_random.RandomSeed = test::SeedBefore(test::SeedBefore(side_draw));
+  machine::g_random.RandomSeed = test::SeedBefore(test::SeedBefore(side_draw));
   SymmetryStep();
   EXPECT_EQ(s.CycleCount, 1);
   EXPECT_EQ(g_settings.Foreground, 12);  // round(0xCC2AD6 / 2^24 x 15)
@@ -209,22 +209,22 @@ TEST_F(SymmetryTest, ClockRenewsOnlyAtAChangeOfPhase) {
   s = SymmetryState{};
   s.Started = true;
   s.N = 3, s.CellW = 213, s.CellH = 160, s.Side = 2;
-  s.Deadline = ClockSeconds() + 60.0f;
+  s.Deadline = machine::ClockSeconds() + 60.0f;
   s.CycleLimit = 50, s.CycleCount = 7;
   s.StepCount = 0, s.PhaseLength = 3;
   Host().Wait(61'000'000);
-  uint32_t seed = g_random.RandomSeed;
+  uint32_t seed = machine::g_random.RandomSeed;
   SymmetryStep();  // mid-phase: only the two offsets are drawn
   Replay r{seed};
   r.R(), r.R();
-  EXPECT_EQ(g_random.RandomSeed, r.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, r.seed);
   EXPECT_EQ(s.N, 3);
   EXPECT_EQ(s.CycleCount, 7);
   s.StepCount = 3;
   SymmetryStep();  // a new phase with the deadline passed renews the grid
   EXPECT_EQ(s.CycleCount, 0);
   EXPECT_EQ(s.CycleLimit, 83);
-  EXPECT_FLOAT_EQ(s.Deadline, ClockSeconds() + 60.0f);
+  EXPECT_FLOAT_EQ(s.Deadline, machine::ClockSeconds() + 60.0f);
   // Before the deadline a new phase only counts.
   s.StepCount = s.PhaseLength;
   SymmetryStep();
@@ -232,7 +232,7 @@ TEST_F(SymmetryTest, ClockRenewsOnlyAtAChangeOfPhase) {
 }
 
 TEST_F(SymmetryTest, OneCellMirrorsAboutTheCentreOfTheArea) {
-  g_random.RandomSeed = test::FindSeed([](Replay& r) {
+  machine::g_random.RandomSeed = test::FindSeed([](Replay& r) {
     for (int i = 0; i < 3; ++i) r.R();
     return r.R() < 1.0 / 18;  // n = round(r x 9 + 1) = 1
   });
@@ -260,12 +260,12 @@ TEST_F(SymmetryTest, CellHeightKeepsTheBannerAreaUntilRenewal) {
 }
 
 TEST_F(SymmetryTest, RandomizePaletteDrawsRedGreenBlue) {
-  Replay r{g_random.RandomSeed};
+  Replay r{machine::g_random.RandomSeed};
   uint32_t value = RandomColor(r);
   RandomizePalette(9);
-  EXPECT_EQ(platform::g_screen.palette[9], value);
-  EXPECT_EQ(platform::g_screen.palette[0], platform::kDefaultPalette[0]);
-  EXPECT_EQ(g_random.RandomSeed, r.seed);
+  EXPECT_EQ(machine::g_screen.palette[9], value);
+  EXPECT_EQ(machine::g_screen.palette[0], machine::kDefaultPalette[0]);
+  EXPECT_EQ(machine::g_random.RandomSeed, r.seed);
 }
 
 }  // namespace

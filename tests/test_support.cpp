@@ -16,36 +16,36 @@
 
 namespace glw::test {
 
-void HeadlessTest::Install(platform::HeadlessOptions options) {
+void HeadlessTest::Install(hosts::headless::HeadlessOptions options) {
   ResetProgramState();
-  RegisterResidentLayer(platform::MakeHeadlessResidentLayer);
-  auto host = std::make_unique<platform::HeadlessHost>(options);
+  machine::RegisterResidentLayer(hosts::headless::MakeHeadlessResidentLayer);
+  auto host = std::make_unique<hosts::headless::HeadlessHost>(options);
   host_ = host.get();
-  platform::InstallHost(std::move(host));
+  machine::InstallHost(std::move(host));
 }
 
 void HeadlessTest::TearDown() {
-  platform::RemoveHost();
+  machine::RemoveHost();
 }
 
-platform::HeadlessOptions HeadlessTest::WithKeys(const std::string& keys) {
-  platform::HeadlessOptions options;
+hosts::headless::HeadlessOptions HeadlessTest::WithKeys(const std::string& keys) {
+  hosts::headless::HeadlessOptions options;
   std::string error;
-  if (!platform::ParseKeyScript(keys, options.key_script, error)) ADD_FAILURE() << error;
+  if (!hosts::headless::ParseKeyScript(keys, options.key_script, error)) ADD_FAILURE() << error;
   return options;
 }
 
 std::string HeadlessTest::RowText(int row) {
   std::string text;
-  for (int col = 1; col <= platform::kColumns; ++col) {
-    text += static_cast<char>(platform::CellAt(row, col).ch);
+  for (int col = 1; col <= machine::kColumns; ++col) {
+    text += static_cast<char>(machine::CellAt(row, col).ch);
   }
   return text;
 }
 
 std::string HeadlessTest::ScreenDump() {
   std::string text;
-  for (int row = 1; row <= platform::g_screen.rows; ++row) text += RowText(row) + "\n";
+  for (int row = 1; row <= machine::g_screen.rows; ++row) text += RowText(row) + "\n";
   return text;
 }
 

@@ -21,20 +21,20 @@ namespace glw::test {
 // Resets every module and installs a fresh headless host.
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { Install(platform::HeadlessOptions{}); }
+  void SetUp() override { Install(hosts::headless::HeadlessOptions{}); }
   void TearDown() override;
   // Replaces the host (and resets all state) with these options.
-  void Install(platform::HeadlessOptions options);
+  void Install(hosts::headless::HeadlessOptions options);
   // Options with a key script, headless.
-  static platform::HeadlessOptions WithKeys(const std::string& keys);
-  platform::HeadlessHost& Host() { return *host_; }
+  static hosts::headless::HeadlessOptions WithKeys(const std::string& keys);
+  hosts::headless::HeadlessHost& Host() { return *host_; }
   // Row of the text grid as code page 437 bytes.
   static std::string RowText(int row);
   // The whole text grid, one line per row, for failure messages.
   static std::string ScreenDump();
 
  private:
-  platform::HeadlessHost* host_ = nullptr;
+  hosts::headless::HeadlessHost* host_ = nullptr;
 };
 
 // A HeadlessTest that runs in its own empty current directory, so that

@@ -15,7 +15,7 @@
 namespace glw {
 namespace {
 
-using platform::CellAt;
+using machine::CellAt;
 
 // The generator and round(), written out again for the model.
 struct ModelRandom {
@@ -39,7 +39,7 @@ class TextPatternTest : public test::HeadlessTest {
     g_shared.ColorDisplay = 0;
     g_settings.CharacterIndex = 2;  // the full block: no draw
     g_settings.TaleFade = 0;
-    g_random.RandomSeed = 0x123456;
+    machine::g_random.RandomSeed = 0x123456;
   }
 };
 
@@ -55,10 +55,10 @@ TEST_F(TextPatternTest, BlewPieWalksFromTheMiddleWithTwoDrawsAStep) {
     row = std::clamp(row + static_cast<int>(std::floor(model.Next() * 3)) - 1, 1, 21);
     col = std::clamp(col + static_cast<int>(std::floor(model.Next() * 3)) - 1, 1, 80);
     ASSERT_EQ(CellAt(row, col).ch, 219) << "step " << step;
-    ASSERT_EQ(platform::g_screen.cursor_row, row);
-    ASSERT_EQ(platform::g_screen.cursor_col, col + 1);
+    ASSERT_EQ(machine::g_screen.cursor_row, row);
+    ASSERT_EQ(machine::g_screen.cursor_col, col + 1);
   }
-  EXPECT_EQ(g_random.RandomSeed, model.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, model.seed);
   EXPECT_EQ(CellAt(22, 40).ch, ' ');  // never below the pattern area
 }
 
@@ -77,7 +77,7 @@ TEST_F(TextPatternTest, RandomSpotsCoversTheAreaWithHalfWeightEdges) {
     ASSERT_EQ(CellAt(row, col).ch, 219);
     ++row_hits[row];
   }
-  EXPECT_EQ(g_random.RandomSeed, model.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, model.seed);
   EXPECT_NEAR(row_hits[1] * 2.0 / row_hits[10], 1.0, 0.25);
   EXPECT_NEAR(row_hits[21] * 2.0 / row_hits[11], 1.0, 0.25);
 }
@@ -104,10 +104,10 @@ TEST_F(TextPatternTest, DizzyTurnsClockwiseAtRunEndsAndEdges) {
       row = r;
       col = c;
     }
-    ASSERT_EQ(platform::g_screen.cursor_row, row) << step;
-    ASSERT_EQ(platform::g_screen.cursor_col, col + 1) << step;
+    ASSERT_EQ(machine::g_screen.cursor_row, row) << step;
+    ASSERT_EQ(machine::g_screen.cursor_col, col + 1) << step;
   }
-  EXPECT_EQ(g_random.RandomSeed, model.seed);
+  EXPECT_EQ(machine::g_random.RandomSeed, model.seed);
 }
 
 TEST_F(TextPatternTest, DizzyStartsAtHalfTheScreenRowsAndFirstMovesRight) {
@@ -129,14 +129,14 @@ TEST_F(TextPatternTest, ColourDisplaysPickAColourEachPeriodAndRandomSetsDrawPerC
   int row = std::clamp(10 + static_cast<int>(std::floor(model.Next() * 3)) - 1, 1, 21);
   int col = std::clamp(40 + static_cast<int>(std::floor(model.Next() * 3)) - 1, 1, 80);
   EXPECT_EQ(CellAt(row, col),
-            (platform::Cell{static_cast<uint8_t>(face), static_cast<uint8_t>(fg), 0}));
-  EXPECT_EQ(g_random.RandomSeed, model.seed);
+            (machine::Cell{static_cast<uint8_t>(face), static_cast<uint8_t>(fg), 0}));
+  EXPECT_EQ(machine::g_random.RandomSeed, model.seed);
 }
 
 TEST_F(TextPatternTest, TaleFadeErasesTheCellDrawn1999CellsBefore) {
   g_settings.TaleFade = -1;
   g_settings.Background = 0;
-  platform::SetColor(7, 0);
+  machine::SetColor(7, 0);
   for (int i = 0; i < 2000; ++i) RandomSpotsStep();
   EXPECT_TRUE(g_drawing.TrailFull);
   EXPECT_EQ(g_drawing.TrailIndex, 0);

@@ -47,7 +47,7 @@ const Spot kSpots[] = {
 };
 
 double R() {
-  return static_cast<double>(NextRandom());
+  return static_cast<double>(machine::NextRandom());
 }
 
 struct TreeModel {
@@ -90,7 +90,7 @@ void ModelBulb(CellModel& m, const TreeModel& t) {
 // round(r2 x 30) the wanted offsets.
 uint32_t SeedForOffsets(int row_offset, int col_offset) {
   for (uint32_t seed = 1; seed < (1u << 24); ++seed) {
-    g_random.RandomSeed = seed;
+    machine::g_random.RandomSeed = seed;
     if (RoundHalfEven(R() * 5) != row_offset) continue;
     if (RoundHalfEven(R() * 30) == col_offset) return seed;
   }
@@ -126,7 +126,7 @@ TEST_F(TreeTest, StepsMatchTheReplayedDraws) {
     OnScreen(c.command_line);
     CellModel m = CellModel::OfScreen();
     TreeModel t;
-    g_random.RandomSeed = c.seed;
+    machine::g_random.RandomSeed = c.seed;
     auto restarted = [&c](int step) {
       for (int r : c.restarts) {
         if (r == step) return true;
@@ -137,23 +137,23 @@ TEST_F(TreeTest, StepsMatchTheReplayedDraws) {
       if (step == 1 || restarted(step)) ModelFigure(m, t);
       ModelBulb(m, t);
     }
-    uint32_t seed_after = g_random.RandomSeed;
-    g_random.RandomSeed = c.seed;
+    uint32_t seed_after = machine::g_random.RandomSeed;
+    machine::g_random.RandomSeed = c.seed;
     for (int step = 1; step <= c.steps; ++step) {
       g_shared.RestartPattern = restarted(step) ? -1 : 0;
       TreeStep();
     }
     EXPECT_TRUE(m.Matches());
-    EXPECT_EQ(g_random.RandomSeed, seed_after);
+    EXPECT_EQ(machine::g_random.RandomSeed, seed_after);
   }
 }
 
 TEST_F(TreeTest, FigureAtOffsetZeroHasItsStarAndTrunk) {
   OnScreen("/MONTYPE=7");
   uint32_t seed = SeedForOffsets(0, 0);
-  g_random.RandomSeed = seed;
+  machine::g_random.RandomSeed = seed;
   TreeStep();
-  auto& cell = platform::CellAt;
+  auto& cell = machine::CellAt;
   EXPECT_EQ(cell(2, 21).ch, 15);
   EXPECT_EQ(cell(2, 21).fg, 12);
   EXPECT_EQ(cell(2, 20).ch, 196);
@@ -178,7 +178,7 @@ TEST_F(TreeTest, WideOffsetMovesTheSecondWordsToTheNextRow) {
   // At column offset 30 the text starts at column 65 and does not fit the
   // row, so the whole text goes to the start of the next row.
   OnScreen("/MONTYPE=7");
-  g_random.RandomSeed = SeedForOffsets(2, 30);
+  machine::g_random.RandomSeed = SeedForOffsets(2, 30);
   TreeStep();
   EXPECT_EQ(test::HeadlessTest::RowText(5).substr(64, 12), "   H A P P Y");
   EXPECT_EQ(test::HeadlessTest::RowText(7).substr(64), std::string(16, ' '));
@@ -196,13 +196,13 @@ TEST_F(TreeTest, ShortScreenKeepsTheWholeFigure) {
     for (const char* screen : {"/MONTYPE=7", "/MONTYPE=3"}) {
       Install({});
       OnScreen(screen);
-      g_random.RandomSeed = seed;
+      machine::g_random.RandomSeed = seed;
       TreeStep();
-      after[index++] = g_random.RandomSeed;
+      after[index++] = machine::g_random.RandomSeed;
       int top = g_shared.ScreenRows < 30 ? 0 : wanted;
-      EXPECT_EQ(platform::CellAt(top + 1, 28).ch, 179) << screen;
-      EXPECT_EQ(platform::CellAt(top + 2, 28).ch, 15) << screen;
-      EXPECT_EQ(platform::CellAt(top + 25, 25).ch, 178) << screen;
+      EXPECT_EQ(machine::CellAt(top + 1, 28).ch, 179) << screen;
+      EXPECT_EQ(machine::CellAt(top + 2, 28).ch, 15) << screen;
+      EXPECT_EQ(machine::CellAt(top + 25, 25).ch, 178) << screen;
     }
     EXPECT_EQ(after[0], after[1]);
   }
@@ -222,12 +222,12 @@ TEST_F(TreeTest, LitColourUsesTheSinglePrecisionConstant) {
   for (const Case& c : cases) {
     Install({});
     OnScreen("/MONTYPE=7");
-    g_random.RandomSeed = SeedForOffsets(0, 0);
+    machine::g_random.RandomSeed = SeedForOffsets(0, 0);
     TreeStep();
-    g_random.RandomSeed = previous(previous(previous(c.third_draw_seed)));
+    machine::g_random.RandomSeed = previous(previous(previous(c.third_draw_seed)));
     TreeStep();
-    EXPECT_EQ(g_random.RandomSeed, c.third_draw_seed);
-    const platform::Cell& bulb = platform::CellAt(kSpots[c.bulb].row, kSpots[c.bulb].col);
+    EXPECT_EQ(machine::g_random.RandomSeed, c.third_draw_seed);
+    const machine::Cell& bulb = machine::CellAt(kSpots[c.bulb].row, kSpots[c.bulb].col);
     EXPECT_EQ(bulb.ch, 15);
     EXPECT_EQ(bulb.fg, c.colour);
   }
@@ -235,14 +235,14 @@ TEST_F(TreeTest, LitColourUsesTheSinglePrecisionConstant) {
 
 TEST_F(TreeTest, BulbsSwitchButTheStarNeverDoes) {
   OnScreen("/MONTYPE=7");
-  g_random.RandomSeed = SeedForOffsets(0, 0);
+  machine::g_random.RandomSeed = SeedForOffsets(0, 0);
   TreeStep();
-  std::vector<platform::Cell> star;
-  for (int i = 24; i <= 28; ++i) star.push_back(platform::CellAt(kSpots[i].row, kSpots[i].col));
+  std::vector<machine::Cell> star;
+  for (int i = 24; i <= 28; ++i) star.push_back(machine::CellAt(kSpots[i].row, kSpots[i].col));
   bool seen_off = false, seen_lit = false;
   for (int step = 0; step < 2000; ++step) TreeStep();
   for (int i = 1; i <= 23; ++i) {
-    const platform::Cell& bulb = platform::CellAt(kSpots[i].row, kSpots[i].col);
+    const machine::Cell& bulb = machine::CellAt(kSpots[i].row, kSpots[i].col);
     EXPECT_TRUE((bulb.ch == 219 && bulb.fg == 2) || (bulb.ch == 15 && bulb.fg >= 9)) << i;
     seen_off |= bulb.ch == 219;
     seen_lit |= bulb.ch == 15;
@@ -250,7 +250,7 @@ TEST_F(TreeTest, BulbsSwitchButTheStarNeverDoes) {
   EXPECT_TRUE(seen_off);
   EXPECT_TRUE(seen_lit);
   for (int i = 24; i <= 28; ++i) {
-    EXPECT_EQ(platform::CellAt(kSpots[i].row, kSpots[i].col), star[static_cast<size_t>(i - 24)])
+    EXPECT_EQ(machine::CellAt(kSpots[i].row, kSpots[i].col), star[static_cast<size_t>(i - 24)])
         << i;
   }
 }
@@ -259,9 +259,9 @@ TEST_F(TreeTest, PatternSixDispatchesToTheTree) {
   OnScreen("/MONTYPE=3");
   g_drawing.BannerStage = 99;
   g_settings.PatternNumber = 6;
-  g_random.RandomSeed = SeedForOffsets(0, 0);
+  machine::g_random.RandomSeed = SeedForOffsets(0, 0);
   PatternStep();
-  EXPECT_EQ(platform::CellAt(2, 21).ch, 15);
+  EXPECT_EQ(machine::CellAt(2, 21).ch, 15);
 }
 
 }  // namespace

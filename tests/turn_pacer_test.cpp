@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 constexpr int64_t kFrameUs = 1'000'000 / 60;
@@ -72,4 +72,4 @@ TEST(TurnPacerTest, NoPaceNeverWaitsAndALongStallGivesUpTheMissedTurns) {
 }
 
 }  // namespace
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -31,11 +31,11 @@ int main(int argc, char** argv) {
   }
   std::ostringstream out;
   out << "// Generated from GNU Unifont by tools/make_font.cpp; do not edit.\n"
-         "#include \"machine/font.h\"\n\nnamespace glw::platform {\n\n"
+         "#include \"machine/font.h\"\n\nnamespace glw::machine {\n\n"
          "const uint8_t kFont8x16[256][16] = {\n";
   for (int code = 0; code < 256; ++code) {
     std::array<uint8_t, 16> rows{};
-    char32_t code_point = glw::platform::Cp437ToUnicode(static_cast<uint8_t>(code));
+    char32_t code_point = glw::machine::Cp437ToUnicode(static_cast<uint8_t>(code));
     auto found = hex_by_code_point.find(code_point);
     if (code != 0 && code != 255 && code_point != 0x20 && found != hex_by_code_point.end()) {
       const std::string& hex = found->second;
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < 16; ++r) out << (r ? "," : "") << static_cast<int>(rows[r]);
     out << "},\n";
   }
-  out << "};\n\n}  // namespace glw::platform\n";
+  out << "};\n\n}  // namespace glw::machine\n";
   std::ofstream file(argv[2]);
   file << out.str();
   return file ? 0 : 1;

@@ -8,7 +8,7 @@
 #include "hosts/registry.h"
 #include "hosts/services/option_values.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 bool Pace(PlatformOptions& options, const std::string& value, std::string&) {
@@ -252,4 +252,4 @@ std::vector<std::string> HelpLines() {
   return lines;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace glw::platform {
+namespace glw::hosts {
 
 struct PlatformOptions {
   std::string host;  // the host asked for ("--headless", or by its options); empty: choose
@@ -97,4 +97,4 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
 // the shared ones first, then each host's, and the exit statuses.
 std::vector<std::string> HelpLines();
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

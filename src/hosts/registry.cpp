@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 // The module folder of an installation, relative to the program's folder
@@ -85,13 +85,13 @@ const ResidentLayerCode* LayerCodeOf(const ResidentLayerSlot& slot, std::string&
       slot.module, std::string("glw_resident_layer_code_") + slot.entry->name, error));
 }
 
-std::unique_ptr<ResidentLayer> MakeLayerFromModule() {
+std::unique_ptr<machine::ResidentLayer> MakeLayerFromModule() {
   const ResidentLayerSlot* slot = g_registry.pending_layer;
   if (slot == nullptr) return nullptr;
   std::string error;
   const ResidentLayerCode* code = LayerCodeOf(*slot, error);
   if (code == nullptr) {
-    WriteErrorLine(error);
+    machine::WriteErrorLine(error);
     return nullptr;
   }
   return code->make();
@@ -112,8 +112,8 @@ const HostCode* CodeOf(const HostEntry& host, std::string& error) {
   return nullptr;
 }
 
-std::unique_ptr<Host> MakeHost(const HostEntry& host, const PlatformOptions& options,
-                               std::string& error) {
+std::unique_ptr<machine::Host> MakeHost(const HostEntry& host, const PlatformOptions& options,
+                                        std::string& error) {
   const HostCode* code = CodeOf(host, error);
   return code != nullptr ? code->make(options, error) : nullptr;
 }
@@ -155,7 +155,7 @@ const HostEntry* ChooseHost(const PlatformOptions& options) {
     std::string error;
     const HostCode* code = CodeOf(*host, error);
     if (code == nullptr) {
-      WriteErrorLine(error);  // a broken installation: the next host is tried
+      machine::WriteErrorLine(error);  // a broken installation: the next host is tried
       continue;
     }
     if (code->usable_here == nullptr || code->usable_here()) return host;
@@ -171,7 +171,7 @@ int PopUpResidentCopy(int number) {
       return layer->pop_up(number);
     }
   }
-  WriteErrorLine("--pop-up: this build has no resident layer for the desktop here");
+  machine::WriteErrorLine("--pop-up: this build has no resident layer for the desktop here");
   return 1;
 }
 
@@ -183,7 +183,7 @@ std::string ResidentLayerRefusal(const HostEntry& host) {
   return "";
 }
 
-ResidentLayerFactory ResidentLayerFor(const HostEntry& host) {
+machine::ResidentLayerFactory ResidentLayerFor(const HostEntry& host) {
   for (const ResidentLayerSlot& slot : ResidentLayerSlots()) {
     if (std::strcmp(slot.entry->name, host.resident_layer) != 0) continue;
     if (slot.code != nullptr) return slot.code->make;
@@ -202,4 +202,4 @@ std::string HostNames() {
   return names;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

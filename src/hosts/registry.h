@@ -24,7 +24,7 @@
 #include "machine/host.h"
 #include "machine/resident_layer.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 
 struct HostEntry {
   // "--NAME" picks the host; --list-hosts lists it.
@@ -70,7 +70,8 @@ struct HostCode {
   // window on, say). Null: always.
   bool (*usable_here)() = nullptr;
   // Makes the host; null with a one-line reason when it cannot.
-  std::unique_ptr<Host> (*make)(const PlatformOptions& options, std::string& error) = nullptr;
+  std::unique_ptr<machine::Host> (*make)(const PlatformOptions& options,
+                                         std::string& error) = nullptr;
 };
 
 struct ResidentLayerEntry {
@@ -86,7 +87,7 @@ struct ResidentLayerEntry {
 };
 
 struct ResidentLayerCode {
-  ResidentLayerFactory make = nullptr;
+  machine::ResidentLayerFactory make = nullptr;
 };
 
 // The generated table, in the order the build lists the folders: each
@@ -124,8 +125,8 @@ void* OpenModuleSymbol(const std::string& module, const std::string& symbol, std
 // reason when the module cannot be opened.
 const HostCode* CodeOf(const HostEntry& host, std::string& error);
 // Makes the host (CodeOf's make); null with a one-line reason.
-std::unique_ptr<Host> MakeHost(const HostEntry& host, const PlatformOptions& options,
-                               std::string& error);
+std::unique_ptr<machine::Host> MakeHost(const HostEntry& host, const PlatformOptions& options,
+                                        std::string& error);
 
 const HostEntry* FindHost(std::string_view name);
 // The host the options ask for, or the first usable one in automatic order;
@@ -139,8 +140,8 @@ int PopUpResidentCopy(int number);
 std::string ResidentLayerRefusal(const HostEntry& host);
 // The factory of the host's resident layer; null when this build lacks it.
 // A layer in a module is opened when resident mode first needs it.
-ResidentLayerFactory ResidentLayerFor(const HostEntry& host);
+machine::ResidentLayerFactory ResidentLayerFor(const HostEntry& host);
 // The hosts' names separated by blanks, in table order.
 std::string HostNames();
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -4,7 +4,7 @@
 
 #include "machine/host.h"
 
-namespace glw {
+namespace glw::machine {
 namespace {
 
 // Wide enough for the products of a monotonic clock's microseconds.
@@ -18,13 +18,13 @@ float SecondsAt(int64_t time_of_day_micros) {
 }
 
 int64_t Centiseconds() {
-  return platform::TheHost().TimeOfDayMicros() / kMicrosPerHundredth;
+  return TheHost().TimeOfDayMicros() / kMicrosPerHundredth;
 }
 
 }  // namespace
 
 float ClockSeconds() {
-  return SecondsAt(platform::TheHost().TimeOfDayMicros());
+  return SecondsAt(TheHost().TimeOfDayMicros());
 }
 
 std::string ClockTimeText() {
@@ -36,7 +36,7 @@ std::string ClockTimeText() {
 }
 
 std::string ClockDateText() {
-  platform::CalendarDate date = platform::TheHost().Today();
+  CalendarDate date = TheHost().Today();
   char text[32];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month % 100, date.day % 100,
                 date.year % 10000);
@@ -48,24 +48,24 @@ std::string ClockDateText() {
 // so that a real clock sleeps once instead of a hundred times a second.
 void TimedWait(float seconds) {
   const float target = ClockSeconds() + seconds;
-  const int64_t start = platform::TheHost().TimeOfDayMicros();
+  const int64_t start = TheHost().TimeOfDayMicros();
   int64_t micros = start;
   int steps = 0;
   float last = SecondsAt(micros);
   for (float now = last; now < target; now = SecondsAt(micros)) {
     if (now < last) break;  // the clock went through midnight: the wait is over
     last = now;
-    micros = (micros / kMicrosPerHundredth + 1) * kMicrosPerHundredth % platform::kMicrosPerDay;
+    micros = (micros / kMicrosPerHundredth + 1) * kMicrosPerHundredth % kMicrosPerDay;
     ++steps;
   }
   if (steps == 0) return;
   const int64_t first = (start / kMicrosPerHundredth + 1) * kMicrosPerHundredth - start;
-  platform::TheHost().WaitSteps(first, kMicrosPerHundredth, steps);
+  TheHost().WaitSteps(first, kMicrosPerHundredth, steps);
 }
 
 void WaitTicks(int count) {
   if (count <= 0) return;
-  platform::TheHost().Wait(MicrosUntilTick(platform::TheHost().TimeOfDayMicros(), count));
+  TheHost().Wait(MicrosUntilTick(TheHost().TimeOfDayMicros(), count));
 }
 
 int64_t MicrosUntilTick(int64_t time_of_day_micros, int64_t count) {
@@ -73,10 +73,10 @@ int64_t MicrosUntilTick(int64_t time_of_day_micros, int64_t count) {
   int64_t t = time_of_day_micros;
   while (true) {
     const int64_t first = NextTickAfter(t);
-    const int64_t left_today = NextTickAfter(platform::kMicrosPerDay - 1) - first;
+    const int64_t left_today = NextTickAfter(kMicrosPerDay - 1) - first;
     if (count <= left_today) return until + TickBoundaryMicros(first + count - 1) - t;
     // Midnight is the next boundary: tick 0 of the new day.
-    until += platform::kMicrosPerDay - t;
+    until += kMicrosPerDay - t;
     count -= left_today + 1;
     t = 0;
     if (count == 0) return until;
@@ -95,4 +95,4 @@ int64_t NextTickAfter(int64_t micros) {
   return static_cast<int64_t>(Wide{micros} * kTickDenominator / kTickNumerator + 1);
 }
 
-}  // namespace glw
+}  // namespace glw::machine

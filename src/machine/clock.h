@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace glw {
+namespace glw::machine {
 
 // Seconds since midnight as a single, from hours, minutes, seconds and
 // hundredths (the fraction below a hundredth dropped).
@@ -39,4 +39,4 @@ int64_t TickBoundaryMicros(int64_t k);
 // The index of the first tick boundary strictly after the moment.
 int64_t NextTickAfter(int64_t micros);
 
-}  // namespace glw
+}  // namespace glw::machine

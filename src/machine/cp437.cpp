@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace glw::platform {
+namespace glw::machine {
 namespace {
 
 // Codes 0 to 31 and 127 show as the PC's symbols; 128 to 255 are the
@@ -46,4 +46,4 @@ int UnicodeToCp437(char32_t code_point) {
   return -1;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::machine

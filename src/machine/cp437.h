@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace glw::platform {
+namespace glw::machine {
 
 // The Unicode code point of a code page 437 code as the PC shows it: the
 // symbols for 1 to 31 and 127, the letters, shades, blocks and line-drawing
@@ -14,4 +14,4 @@ char32_t Cp437ToUnicode(uint8_t code);
 // has no such character. Printable ASCII maps to itself.
 int UnicodeToCp437(char32_t code_point);
 
-}  // namespace glw::platform
+}  // namespace glw::machine

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-namespace glw::platform {
+namespace glw::machine {
 
 extern const uint8_t kFont8x16[256][16];
 
-}  // namespace glw::platform
+}  // namespace glw::machine

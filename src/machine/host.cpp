@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace glw::platform {
+namespace glw::machine {
 namespace {
 
 constexpr std::string_view kProgramName = "GLIMWEFT(tm)";
@@ -55,4 +55,4 @@ void FatalError(std::string_view message) {
   std::exit(1);
 }
 
-}  // namespace glw::platform
+}  // namespace glw::machine

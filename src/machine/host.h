@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-namespace glw::platform {
+namespace glw::machine {
 
 // One key as the keyboard queue holds it: one character, or a zero byte and
 // a scan code for an extended key.
@@ -105,4 +105,4 @@ void WriteErrorLine(std::string_view message);
 // Ends the process after a failure: display restored, one line on stderr, status 1.
 [[noreturn]] void FatalError(std::string_view message);
 
-}  // namespace glw::platform
+}  // namespace glw::machine

@@ -3,7 +3,7 @@
 #include "common/bits.h"
 #include "common/numbers.h"
 
-namespace glw {
+namespace glw::machine {
 
 RandomState g_random;
 
@@ -25,4 +25,4 @@ int16_t RandomInRange(int16_t low, int16_t high) {
   return RoundHalfEven(low + r * span);
 }
 
-}  // namespace glw
+}  // namespace glw::machine

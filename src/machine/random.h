@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace glw {
+namespace glw::machine {
 
 struct RandomState {
   uint32_t RandomSeed = 0x050000;
@@ -18,4 +18,4 @@ float NextRandom();
 // low + r x (high - low) rounded halves-to-even; exactly one draw.
 int16_t RandomInRange(int16_t low, int16_t high);
 
-}  // namespace glw
+}  // namespace glw::machine

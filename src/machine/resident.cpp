@@ -14,7 +14,7 @@
 #include "machine/resident_layer.h"
 #include "machine/screen.h"
 
-namespace glw {
+namespace glw::machine {
 
 ResidentState g_resident;
 
@@ -128,13 +128,13 @@ void SrPopDown(int16_t& scan, int16_t& mask, int16_t& status) {
 void SrSetVideoMode(int mode) {
   int low = mode & 0xFF;
   if (low == 18) {
-    platform::EnterGraphicsScreen();
+    EnterGraphicsScreen();
   } else if (low <= 3 || low == 7) {
-    platform::EnterTextScreen(25, low);
+    EnterTextScreen(25, low);
   } else {
     return;  // no screen of this machine matches the mode
   }
-  platform::TheHost().VideoModeChanged();
+  TheHost().VideoModeChanged();
 }
 
 std::string ResidentRefusalReason() {
@@ -144,8 +144,8 @@ std::string ResidentRefusalReason() {
 
 void SrUnload(int16_t& status) {
   ResidentLayer* layer = Layer();
-  if (!layer || !g_resident.installed) platform::ExitProgram(0);
+  if (!layer || !g_resident.installed) ExitProgram(0);
   status = layer->Unload();
 }
 
-}  // namespace glw
+}  // namespace glw::machine

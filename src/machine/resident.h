@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace glw {
+namespace glw::machine {
 
 class ResidentLayer;
 
@@ -62,4 +62,4 @@ void SrUnload(int16_t& status);
 // empty when it simply failed.
 std::string ResidentRefusalReason();
 
-}  // namespace glw
+}  // namespace glw::machine

@@ -12,7 +12,7 @@
 
 #include "machine/host.h"
 
-namespace glw {
+namespace glw::machine {
 
 class ResidentLayer {
  public:
@@ -43,4 +43,4 @@ void RegisterResidentLayer(ResidentLayerFactory factory);
 // Tests: the layer the next operations use, instead of choosing one.
 void UseResidentLayer(std::shared_ptr<ResidentLayer> layer);
 
-}  // namespace glw
+}  // namespace glw::machine

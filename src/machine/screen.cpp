@@ -11,7 +11,7 @@
 #include "machine/font.h"
 #include "machine/screen_marks.h"
 
-namespace glw::platform {
+namespace glw::machine {
 
 ScreenState g_screen;
 
@@ -468,4 +468,4 @@ Rgb PaletteRgb(uint32_t value) {
   return Rgb{scale(value & 0xFF), scale((value >> 8) & 0xFF), scale((value >> 16) & 0xFF)};
 }
 
-}  // namespace glw::platform
+}  // namespace glw::machine

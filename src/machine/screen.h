@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace glw::platform {
+namespace glw::machine {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kMaxRows = 50;
@@ -107,4 +107,4 @@ struct Rgb {
 };
 Rgb PaletteRgb(uint32_t palette_value);
 
-}  // namespace glw::platform
+}  // namespace glw::machine

@@ -7,7 +7,7 @@
 
 #include "machine/screen.h"
 
-namespace glw::platform {
+namespace glw::machine {
 
 // Marks every tile the rectangle (inclusive corners, on the screen) touches.
 inline void MarkPixels(int x0, int y0, int x1, int y1) {
@@ -19,4 +19,4 @@ inline void MarkPixels(int x0, int y0, int x1, int y1) {
   }
 }
 
-}  // namespace glw::platform
+}  // namespace glw::machine

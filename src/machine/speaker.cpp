@@ -3,7 +3,7 @@
 #include "machine/clock.h"
 #include "machine/host.h"
 
-namespace glw {
+namespace glw::machine {
 
 int ToneDivisor(int frequency) {
   return frequency > 0 ? (1'190'000 / frequency) & 0xFFFF : 0;
@@ -11,9 +11,9 @@ int ToneDivisor(int frequency) {
 
 void PlayTone(int frequency, int ticks) {
   if (frequency < 37) return;
-  platform::TheHost().ToneOn(frequency, ticks);
+  TheHost().ToneOn(frequency, ticks);
   WaitTicks(ticks);
-  platform::TheHost().ToneOff();
+  TheHost().ToneOff();
 }
 
 void PlayTune(int number) {
@@ -22,4 +22,4 @@ void PlayTune(int number) {
   PlayTone(100, 5);
 }
 
-}  // namespace glw
+}  // namespace glw::machine

@@ -1,7 +1,7 @@
 // The PC speaker: tones of a frequency for a number of clock ticks.
 #pragma once
 
-namespace glw {
+namespace glw::machine {
 
 // The divisor the PC timer would be given for the frequency.
 int ToneDivisor(int frequency);
@@ -10,4 +10,4 @@ void PlayTone(int frequency, int ticks);
 // Tune 1, the low buzz: WaitTicks(1), then 100 Hz for 5 ticks.
 void PlayTune(int number);
 
-}  // namespace glw
+}  // namespace glw::machine

@@ -3,13 +3,13 @@
 #include "machine/host.h"
 #include "machine/screen.h"
 
-namespace glw {
+namespace glw::machine {
 namespace {
 int detected_monitor = 0;
 }
 
 int DetectMonitor() {
-  if (detected_monitor == 0) detected_monitor = platform::TheHost().DetectMonitor();
+  if (detected_monitor == 0) detected_monitor = TheHost().DetectMonitor();
   return detected_monitor;
 }
 
@@ -22,8 +22,8 @@ bool ColorMonitorType(int t) {
 }
 
 void GetVMode(int& mode, int& rows) {
-  mode = platform::g_screen.video_mode;
-  rows = platform::g_screen.rows;
+  mode = g_screen.video_mode;
+  rows = g_screen.rows;
 }
 
-}  // namespace glw
+}  // namespace glw::machine

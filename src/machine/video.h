@@ -2,7 +2,7 @@
 // the BIOS video mode with the number of text rows.
 #pragma once
 
-namespace glw {
+namespace glw::machine {
 
 // MonitorType of the display (7 a colour display able to show the graphics
 // screen, 3 colour text only, 1 monochrome text). Asks the host once.
@@ -13,4 +13,4 @@ bool ColorMonitorType(int monitor_type);
 // The current video mode and text rows: 18 and 30 on the graphics screen.
 void GetVMode(int& mode, int& rows);
 
-}  // namespace glw
+}  // namespace glw::machine

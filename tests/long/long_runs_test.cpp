@@ -57,7 +57,7 @@ TEST_P(LongRunTest, MillionStepsWithoutGrowth) {
   auto [pattern, tale_fade, text_screen] = GetParam();
   ResetProgramState();
   test::BoundedHost& host =
-      test::InstallBoundedHost(platform::HeadlessOptions{}, kSteps, INT64_MAX / 2);
+      test::InstallBoundedHost(hosts::headless::HeadlessOptions{}, kSteps, INT64_MAX / 2);
   size_t settled = 0;
   host.OnStep([&settled](int64_t steps) {
     if (steps == kSettledStep) settled = HeapInUse();
@@ -79,7 +79,7 @@ TEST_P(LongRunTest, MillionStepsWithoutGrowth) {
   EXPECT_LE(final_use, settled + kAllowedGrowth)
       << "heap grew from " << settled << " to " << final_use << " bytes";
   ExitWipe();
-  platform::RemoveHost();
+  machine::RemoveHost();
 }
 
 std::string RunName(const ::testing::TestParamInfo<LongRun>& info) {

@@ -13,12 +13,12 @@
 
 namespace glw::test {
 
-class BoundedHost : public platform::HeadlessHost {
+class BoundedHost : public hosts::headless::HeadlessHost {
  public:
-  BoundedHost(platform::HeadlessOptions options, int64_t step_budget, int64_t poll_budget)
+  BoundedHost(hosts::headless::HeadlessOptions options, int64_t step_budget, int64_t poll_budget)
       : HeadlessHost(Unlimited(options)), step_budget_(step_budget), poll_budget_(poll_budget) {}
 
-  bool PollKeyText(platform::KeyText& key) override {
+  bool PollKeyText(machine::KeyText& key) override {
     if (++polls_ >= poll_budget_) quit_ = true;
     return HeadlessHost::PollKeyText(key);
   }
@@ -41,7 +41,7 @@ class BoundedHost : public platform::HeadlessHost {
   }
 
  private:
-  static platform::HeadlessOptions Unlimited(platform::HeadlessOptions options) {
+  static hosts::headless::HeadlessOptions Unlimited(hosts::headless::HeadlessOptions options) {
     options.steps.reset();
     options.limit_seconds = 1e12;  // never reached: the budgets end the run
     options.dump_cells.clear();
@@ -59,11 +59,11 @@ class BoundedHost : public platform::HeadlessHost {
 };
 
 // Installs a fresh bounded host and returns it (owned by the platform).
-inline BoundedHost& InstallBoundedHost(const platform::HeadlessOptions& options,
+inline BoundedHost& InstallBoundedHost(const hosts::headless::HeadlessOptions& options,
                                        int64_t step_budget, int64_t poll_budget) {
   auto host = std::make_unique<BoundedHost>(options, step_budget, poll_budget);
   BoundedHost& installed = *host;
-  platform::InstallHost(std::move(host));
+  machine::InstallHost(std::move(host));
   return installed;
 }
 

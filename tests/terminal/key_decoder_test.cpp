@@ -6,40 +6,40 @@
 #include <string>
 #include <vector>
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 namespace {
 
 constexpr int64_t kQuiet = kLoneEscMicros;  // the terminal has gone quiet
 constexpr int64_t kBusy = 0;                // a byte has only just come
 
-std::string Describe(const std::vector<KeyText>& keys) {
+std::string Describe(const std::vector<machine::KeyText>& keys) {
   std::string text;
-  for (const KeyText& k : keys) {
+  for (const machine::KeyText& k : keys) {
     if (!text.empty()) text += ' ';
     text += k.length == 2 ? "0:" + std::to_string(k.bytes[1]) : std::to_string(k.bytes[0]);
   }
   return text;
 }
 
-std::vector<KeyText> Decode(std::string_view bytes, int64_t quiet_micros = kQuiet,
-                            const std::vector<KeySequence>& named = {}) {
-  std::vector<KeyText> keys;
+std::vector<machine::KeyText> Decode(std::string_view bytes, int64_t quiet_micros = kQuiet,
+                                     const std::vector<KeySequence>& named = {}) {
+  std::vector<machine::KeyText> keys;
   size_t used = DecodeKeys(bytes, quiet_micros, named, keys);
   EXPECT_EQ(used, bytes.size()) << "bytes left undecoded";
   return keys;
 }
 
-KeyText X(uint8_t scan_code) {
-  return KeyText::Extended(scan_code);
+machine::KeyText X(uint8_t scan_code) {
+  return machine::KeyText::Extended(scan_code);
 }
-KeyText C(uint8_t code) {
-  return KeyText::Char(code);
+machine::KeyText C(uint8_t code) {
+  return machine::KeyText::Char(code);
 }
 
 struct Case {
   const char* name;
   std::string bytes;
-  std::vector<KeyText> keys;
+  std::vector<machine::KeyText> keys;
 };
 
 TEST(KeyDecoderTest, TableOfSequences) {
@@ -125,7 +125,7 @@ TEST(KeyDecoderTest, TableOfSequences) {
       {"Ctrl-@", std::string(1, '\0'), {X(3)}},
   };
   for (const Case& c : cases) {
-    std::vector<KeyText> keys = Decode(c.bytes);
+    std::vector<machine::KeyText> keys = Decode(c.bytes);
     EXPECT_EQ(Describe(keys), Describe(c.keys)) << c.name;
   }
 }
@@ -137,7 +137,7 @@ TEST(KeyDecoderTest, CompleteSequencesNeedNoWait) {
 }
 
 TEST(KeyDecoderTest, LoneEscWaitsUntilTheThreshold) {
-  std::vector<KeyText> keys;
+  std::vector<machine::KeyText> keys;
   EXPECT_EQ(DecodeKeys("\x1b", kLoneEscMicros - 1, {}, keys), 0u);
   EXPECT_TRUE(keys.empty());
   EXPECT_EQ(DecodeKeys("\x1b", kLoneEscMicros, {}, keys), 1u);
@@ -145,7 +145,7 @@ TEST(KeyDecoderTest, LoneEscWaitsUntilTheThreshold) {
 }
 
 TEST(KeyDecoderTest, StartOfASequenceWaitsThenCountsAsTyped) {
-  std::vector<KeyText> keys;
+  std::vector<machine::KeyText> keys;
   EXPECT_EQ(DecodeKeys("x\x1b[", kLoneEscMicros - 1, {}, keys), 1u);
   EXPECT_EQ(Describe(keys), "120");
   keys.clear();
@@ -159,7 +159,7 @@ TEST(KeyDecoderTest, StartOfASequenceWaitsThenCountsAsTyped) {
 }
 
 TEST(KeyDecoderTest, SplitUtf8CharacterWaitsThenIsDropped) {
-  std::vector<KeyText> keys;
+  std::vector<machine::KeyText> keys;
   EXPECT_EQ(DecodeKeys("a\xe2\x96", kLoneEscMicros - 1, {}, keys), 1u);
   EXPECT_EQ(DecodeKeys("\xe2\x96", kLoneEscMicros, {}, keys), 2u);
   EXPECT_EQ(Describe(keys), "97");
@@ -168,7 +168,7 @@ TEST(KeyDecoderTest, SplitUtf8CharacterWaitsThenIsDropped) {
 TEST(KeyDecoderTest, TerminalNamedSequencesComeFirst) {
   const std::vector<KeySequence> named = {{"\x1bOw", X(68)}, {"\x1b!h", X(71)}};
   EXPECT_EQ(Describe(Decode("\x1bOw", kBusy, named)), "0:68");
-  std::vector<KeyText> keys;
+  std::vector<machine::KeyText> keys;
   EXPECT_EQ(DecodeKeys("\x1b!", kBusy, named, keys), 0u) << "a named prefix waits";
   EXPECT_EQ(DecodeKeys("\x1b!h", kBusy, named, keys), 3u);
   EXPECT_EQ(Describe(keys), "0:71");
@@ -190,9 +190,9 @@ TEST(KeyDecoderTest, ArbitraryBytesAreAlwaysConsumed) {
       uint8_t pick = next();
       bytes += pick < 200 ? alphabet[pick % (sizeof alphabet - 1)] : static_cast<char>(next());
     }
-    std::vector<KeyText> keys;
+    std::vector<machine::KeyText> keys;
     ASSERT_EQ(DecodeKeys(bytes, kLoneEscMicros, {}, keys), bytes.size());
-    for (const KeyText& k : keys) ASSERT_TRUE(k.length == 1 || k.length == 2);
+    for (const machine::KeyText& k : keys) ASSERT_TRUE(k.length == 1 || k.length == 2);
     keys.clear();
     size_t used = DecodeKeys(bytes, kBusy, {}, keys);
     ASSERT_LE(used, bytes.size());
@@ -204,4 +204,4 @@ TEST(KeyDecoderTest, ArbitraryBytesAreAlwaysConsumed) {
 }
 
 }  // namespace
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

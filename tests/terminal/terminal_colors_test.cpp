@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 namespace {
 
 TEST(TerminalColorsTest, PcColoursInTerminalOrder) {
@@ -79,4 +79,4 @@ TEST(TerminalColorsTest, DepthFromTheTerminalsCounts) {
 }
 
 }  // namespace
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

@@ -18,7 +18,7 @@
 #include "hosts/options.h"
 #include "hosts/registry.h"
 
-namespace glw::platform {
+namespace glw::hosts::wayland {
 namespace {
 
 class WaylandHostChoiceTest : public ::testing::Test {
@@ -123,7 +123,7 @@ TEST_F(WaylandHostChoiceTest, AnOptionOfSeveralHostsNarrowsTheChoiceToThem) {
   std::string tail, error;
   ASSERT_TRUE(ParsePlatformOptions({"--fullscreen", "/T"}, options, tail, error)) << error;
   EXPECT_EQ(tail, "/T");
-  EXPECT_TRUE(wayland::g_wayland_options.full_screen) << "each host that declares it takes it";
+  EXPECT_TRUE(g_wayland_options.full_screen) << "each host that declares it takes it";
   if (FindHost("window") != nullptr) {
     EXPECT_TRUE(options.host.empty());
     EXPECT_EQ(options.host_choices, (std::vector<std::string>{"window", "wayland"}));
@@ -138,4 +138,4 @@ TEST_F(WaylandHostChoiceTest, AnOptionOfSeveralHostsNarrowsTheChoiceToThem) {
 }
 
 }  // namespace
-}  // namespace glw::platform
+}  // namespace glw::hosts::wayland

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 namespace {
 
 // Evdev key codes (linux/input-event-codes.h) plus xkb's 8.
@@ -48,7 +48,7 @@ class Keyboard {
     if (!KeyDownMayTypeText(press.key)) return "none";
     std::string codes;
     std::string_view text(press.text);
-    KeyText typed;
+    machine::KeyText typed;
     while (NextTextKey(text, typed)) codes += "text " + std::to_string(typed.bytes[0]);
     return codes.empty() ? "none" : codes;
   }
@@ -108,4 +108,4 @@ TEST(XkbKeysTest, AltGrTypesTheLayoutsCharacters) {
 }
 
 }  // namespace
-}  // namespace glw::platform::wayland
+}  // namespace glw::hosts::wayland

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 namespace {
 
 using Kind = KeyDownMeaning::Kind;
@@ -130,7 +130,7 @@ TEST(KeyMappingTest, KeysymsNameTheirKeys) {
 std::vector<int> TextCodes(const std::string& utf8) {
   std::vector<int> codes;
   std::string_view rest(utf8);
-  KeyText key;
+  machine::KeyText key;
   while (NextTextKey(rest, key)) {
     EXPECT_EQ(key.length, 1);
     codes.push_back(key.bytes[0]);
@@ -152,4 +152,4 @@ TEST(KeyMappingTest, TextBecomesCodePage437Characters) {
 }
 
 }  // namespace
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

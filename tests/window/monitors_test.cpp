@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 namespace {
 
 std::vector<PixelRect> Kept(std::vector<PixelRect> monitors) {
@@ -60,4 +60,4 @@ TEST(MonitorsTest, ThePointerPicksTheMonitorElseTheNearest) {
 }
 
 }  // namespace
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

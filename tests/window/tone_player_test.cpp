@@ -4,7 +4,7 @@
 
 #include "hosts/window/tone_output.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 namespace {
 
 TEST(TonePlayerTest, SquareWaveIsHighThenLowForHalfAPeriodEach) {
@@ -29,4 +29,4 @@ TEST(TonePlayerTest, NoFrequencyIsSilence) {
 }
 
 }  // namespace
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

@@ -27,7 +27,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 namespace {
 
 using namespace picture;
@@ -96,7 +96,7 @@ class WindowHostTest : public ::testing::Test {
   }
   void Make(const PlatformOptions& options) {
     std::string error;
-    std::unique_ptr<Host> made = MakeWindowHost(options, error);
+    std::unique_ptr<machine::Host> made = MakeWindowHost(options, error);
     ASSERT_NE(made, nullptr) << error;
     host_.reset(static_cast<WindowHost*>(made.release()));
   }
@@ -135,9 +135,9 @@ class WindowHostTest : public ::testing::Test {
   void Press(uint32_t base, KeyModifiers mods = {}, const char* text = "") {
     host_->HandleEvent(Key(base, mods, text));
   }
-  std::vector<KeyText> TakeKeys() {
-    std::vector<KeyText> keys;
-    KeyText key;
+  std::vector<machine::KeyText> TakeKeys() {
+    std::vector<machine::KeyText> keys;
+    machine::KeyText key;
     while (host_->PollKeyText(key)) keys.push_back(key);
     return keys;
   }
@@ -195,7 +195,7 @@ TEST_F(WindowHostTest, DisplayIsAColourVgaWithAStandardTextScreen) {
   EXPECT_EQ(host_->DetectMonitor(), 7);
   EXPECT_EQ(host_->TextRows(), 25);
   EXPECT_EQ(host_->TextVideoMode(), 3);
-  EXPECT_EQ(g_screen.rows, 25);
+  EXPECT_EQ(machine::g_screen.rows, 25);
   EXPECT_FALSE(host_->QuitSignalled());
 }
 
@@ -213,9 +213,10 @@ TEST_F(WindowHostTest, KeysQueueInTypedOrder) {
   Press(XK_Shift_L, KeyModifiers{.shift = true});
   Press(XK_q, KeyModifiers{.shift = true}, "Q");
   Press(XK_q, KeyModifiers{.alt = true, .alt_gr = true}, "@");
-  std::vector<KeyText> expected = {KeyText::Char('q'), KeyText::Extended(61), KeyText::Extended(20),
-                                   KeyText::Char('8'), KeyText::Extended(72), KeyText::Char(130),
-                                   KeyText::Char(3),   KeyText::Char('Q'),    KeyText::Char('@')};
+  std::vector<machine::KeyText> expected = {
+      machine::KeyText::Char('q'), machine::KeyText::Extended(61), machine::KeyText::Extended(20),
+      machine::KeyText::Char('8'), machine::KeyText::Extended(72), machine::KeyText::Char(130),
+      machine::KeyText::Char(3),   machine::KeyText::Char('Q'),    machine::KeyText::Char('@')};
   EXPECT_EQ(TakeKeys(), expected);
 }
 
@@ -232,7 +233,7 @@ TEST_F(WindowHostTest, AltEnterBelongsToTheWindowAndItsRepeatsDoNothing) {
   host_->HandleEvent(alt_enter);
   EXPECT_EQ(host_->FullScreen(), before);
   Press(XK_Return, {}, "\r");
-  EXPECT_EQ(TakeKeys(), std::vector<KeyText>{KeyText::Char(13)});
+  EXPECT_EQ(TakeKeys(), std::vector<machine::KeyText>{machine::KeyText::Char(13)});
 }
 
 TEST_F(WindowHostTest, QueueHoldsAtLeastSixteenKeysAndDropsWhenFull) {
@@ -240,10 +241,11 @@ TEST_F(WindowHostTest, QueueHoldsAtLeastSixteenKeysAndDropsWhenFull) {
     const char text[2] = {static_cast<char>('a' + i % 26), 0};
     Press(XK_a + static_cast<uint32_t>(i % 26), {}, text);
   }
-  std::vector<KeyText> keys = TakeKeys();
+  std::vector<machine::KeyText> keys = TakeKeys();
   ASSERT_EQ(keys.size(), kKeyQueueLimit);
   EXPECT_GE(keys.size(), 16u);
-  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], KeyText::Char('a' + i % 26)) << i;
+  for (size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(keys[i], machine::KeyText::Char('a' + i % 26)) << i;
 }
 
 TEST_F(WindowHostTest, WindowCloseAsksTheProgramToEnd) {
@@ -261,11 +263,11 @@ TEST_F(WindowHostTest, FirstTerminationSignalOnlyAsksTheProgramToEnd) {
 TEST_F(WindowHostTest, MonochromeTypesGiveModeSevenInWhiteOnBlack) {
   Show();
   host_->MonitorTypeChosen(1);
-  EXPECT_EQ(g_screen.video_mode, 7);
-  SetColor(12, 1);
-  SetCursor(1, 1);
-  ShowCursor(false);
-  WriteText("\xDB");  // a full block: its foreground everywhere
+  EXPECT_EQ(machine::g_screen.video_mode, 7);
+  machine::SetColor(12, 1);
+  machine::SetCursor(1, 1);
+  machine::ShowCursor(false);
+  machine::WriteText("\xDB");  // a full block: its foreground everywhere
   host_->PresentNow();
   EXPECT_EQ(FramePixel(0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(FramePixel(8, 0), 0xFF000000u);  // column 2: a space in 7 on 0
@@ -274,29 +276,29 @@ TEST_F(WindowHostTest, MonochromeTypesGiveModeSevenInWhiteOnBlack) {
 TEST_F(WindowHostTest, ColourTextTypesKeepModeThree) {
   Show();
   host_->MonitorTypeChosen(3);
-  EXPECT_EQ(g_screen.video_mode, 3);
-  SetColor(12, 1);
-  SetCursor(1, 1);
-  WriteText("\xDB");
-  SetCursor(20, 1);
+  EXPECT_EQ(machine::g_screen.video_mode, 3);
+  machine::SetColor(12, 1);
+  machine::SetCursor(1, 1);
+  machine::WriteText("\xDB");
+  machine::SetCursor(20, 1);
   host_->PresentNow();
   EXPECT_EQ(FramePixel(0, 0), 0xFFFF5555u);
 }
 
 TEST_F(WindowHostTest, PresentationShowsTheTextScreenAndClearsTheMarks) {
   Show();
-  SetColor(14, 1);
-  SetCursor(3, 5);
-  WriteText("Hi");
-  SetCursor(10, 1);
-  ShowCursor(false);
+  machine::SetColor(14, 1);
+  machine::SetCursor(3, 5);
+  machine::WriteText("Hi");
+  machine::SetCursor(10, 1);
+  machine::ShowCursor(false);
   host_->PresentNow();
-  EXPECT_FALSE(g_screen.changes.Any());
+  EXPECT_FALSE(machine::g_screen.changes.Any());
   ColorTable colors = TextColors(false);
-  for (int line = 0; line < kCellHeight; ++line) {
+  for (int line = 0; line < machine::kCellHeight; ++line) {
     for (int x = 0; x < 16; ++x) {
       uint8_t ch = x < 8 ? 'H' : 'i';
-      bool on = kFont8x16[ch][line] & (0x80 >> (x % 8));
+      bool on = machine::kFont8x16[ch][line] & (0x80 >> (x % 8));
       ASSERT_EQ(FramePixel(32 + x, 32 + line), colors[on ? 14 : 1]) << x << "," << line;
     }
   }
@@ -304,21 +306,21 @@ TEST_F(WindowHostTest, PresentationShowsTheTextScreenAndClearsTheMarks) {
 
 TEST_F(WindowHostTest, PresentationConvertsOnlyWhatTheMarksName) {
   Show();
-  EnterGraphicsScreen();
+  machine::EnterGraphicsScreen();
   host_->PresentNow();
   EXPECT_EQ(FramePixel(10, 10), 0xFF000000u);
-  PixelAt(10, 10) = 15;  // changed behind the model's back: no mark
-  PlotPoint(300, 400, 12);
+  machine::PixelAt(10, 10) = 15;  // changed behind the model's back: no mark
+  machine::PlotPoint(300, 400, 12);
   host_->PresentNow();
   EXPECT_EQ(FramePixel(300, 400), 0xFFFF5555u);
   EXPECT_EQ(FramePixel(10, 10), 0xFF000000u);
   // A palette change redraws everything through the new palette.
-  SetPaletteEntry(12, 63 * 256);
+  machine::SetPaletteEntry(12, 63 * 256);
   host_->PresentNow();
   EXPECT_EQ(FramePixel(300, 400), 0xFF00FF00u);
   EXPECT_EQ(FramePixel(10, 10), 0xFFFFFFFFu);
   // So does a change of surface requested by the resident flow.
-  PixelAt(20, 20) = 14;
+  machine::PixelAt(20, 20) = 14;
   host_->VideoModeChanged();
   host_->PresentNow();
   EXPECT_EQ(FramePixel(20, 20), 0xFFFFFF55u);
@@ -337,10 +339,10 @@ TEST_F(WindowHostTest, TheWindowShowsTheFrameAtItsScaleOnBlack) {
     Make(PlatformOptions{});
     g_window_options = WindowOptions{};
     const int shown = square ? 400 : 480;
-    SetColor(15, 4);
-    SetCursor(1, 1);
-    WriteText("A");
-    ShowCursor(false);
+    machine::SetColor(15, 4);
+    machine::SetCursor(1, 1);
+    machine::WriteText("A");
+    machine::ShowCursor(false);
     Show();
     // Twice the picture: the screen has room.
     ASSERT_EQ(host_->Window().Width(), 1280);
@@ -349,10 +351,10 @@ TEST_F(WindowHostTest, TheWindowShowsTheFrameAtItsScaleOnBlack) {
     for (int y = 0; y < 16; ++y) ExpectShown(y % 8, y, 400, shown);
     EXPECT_EQ(FramePixel(0, 0), TextColors(false)[4]);
     // A later change reaches the window; so does everything after a resize.
-    SetCursor(25, 80);
-    WriteText("Z");
+    machine::SetCursor(25, 80);
+    machine::WriteText("Z");
     host_->Wait(40'000);
-    for (int x = 632; x < 640; ++x) ExpectShown(x, 24 * kCellHeight + 6, 400, shown);
+    for (int x = 632; x < 640; ++x) ExpectShown(x, 24 * machine::kCellHeight + 6, 400, shown);
     XResizeWindow(XServer::View(), host_->Window().Id(), 700, 500);
     XSync(XServer::View(), False);
     ASSERT_TRUE(SizedTo(700, 500));
@@ -381,7 +383,7 @@ TEST_F(WindowHostTest, ThePointerEndsAPatternAsAKeyThatIsNoShortCut) {
   };
   // Polls as the run loop makes them, a pattern step after each.
   auto draw = [&](bool step) {
-    KeyText key;
+    machine::KeyText key;
     for (int turn = 0; turn < 3; ++turn) {
       host_->PollKeyText(key);
       if (step) host_->PatternStepDone();
@@ -429,8 +431,8 @@ TEST_F(WindowHostTest, ThePointerEndsAPatternAsAKeyThatIsNoShortCut) {
       press();
     }
     for (int i = 0; i < 20; ++i) host_->Wait(5'000);
-    EXPECT_EQ(TakeKeys(),
-              c.ends ? std::vector<KeyText>{KeyText::Char(' ')} : std::vector<KeyText>{});
+    EXPECT_EQ(TakeKeys(), c.ends ? std::vector<machine::KeyText>{machine::KeyText::Char(' ')}
+                                 : std::vector<machine::KeyText>{});
   }
 }
 
@@ -440,9 +442,9 @@ TEST_F(WindowHostTest, ClockIsTheLocalWallClock) {
   localtime_r(&now, &local);
   int64_t micros = host_->TimeOfDayMicros();
   int64_t expected = ((int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000;
-  int64_t difference = (micros - expected + kMicrosPerDay) % kMicrosPerDay;
+  int64_t difference = (micros - expected + machine::kMicrosPerDay) % machine::kMicrosPerDay;
   EXPECT_LT(difference, 2'000'000);
-  CalendarDate today = host_->Today();
+  machine::CalendarDate today = host_->Today();
   EXPECT_EQ(today.year, local.tm_year + 1900);
   EXPECT_EQ(today.month, local.tm_mon + 1);
   EXPECT_EQ(today.day, local.tm_mday);
@@ -506,11 +508,11 @@ TEST_F(WindowHostTest, ResidentHooksGiveUpAndRetakeTheDisplay) {
   // manager may change.
   EXPECT_TRUE(attributes.override_redirect);
   EXPECT_EQ(host_->Window().Place(), (PixelRect{0, 0, 1600, 1200}));
-  KeyText key;
+  machine::KeyText key;
   EXPECT_FALSE(host_->PollKeyText(key));  // keys from before the pop-up are gone
   Press(XK_F8);
   EXPECT_TRUE(host_->PollKeyText(key));
-  EXPECT_EQ(key, KeyText::Extended(66));
+  EXPECT_EQ(key, machine::KeyText::Extended(66));
 
   host_->ResidentPopDown();
   EXPECT_FALSE(host_->Window().Exists());
@@ -541,4 +543,4 @@ TEST(WindowFactoryTest, NoDisplayIsOneClearLine) {
 }
 
 }  // namespace
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

@@ -30,7 +30,7 @@
 // Last: its macros (None, Bool) would clash with names in the headers above.
 #include <X11/Xlib.h>
 
-namespace glw {
+namespace glw::hosts::x11_resident {
 namespace {
 
 // A private X server on a free display, and a private runtime directory.
@@ -106,7 +106,7 @@ TEST_F(X11ResidentTest, AltTIsTakenByTheGrabAndPopsUp) {
   X11Watch watch;
   ASSERT_EQ(OpenX11Watch(watch, 20, 8), 0);
   std::thread typist([] { XDoTool({"key", "t", "shift+alt+t", "alt+t"}); });
-  EXPECT_EQ(WaitForTrigger(watch, 1000, false), kPopUpHotKey);
+  EXPECT_EQ(WaitForTrigger(watch, 1000, false), machine::kPopUpHotKey);
   typist.join();
   CloseX11Watch(watch);
 }
@@ -114,10 +114,10 @@ TEST_F(X11ResidentTest, AltTIsTakenByTheGrabAndPopsUp) {
 TEST_F(X11ResidentTest, IdleTimeOutEndsTheWaitAfterItsTicks) {
   X11Watch watch;
   ASSERT_EQ(OpenX11Watch(watch, 20, 8), 0);
-  int64_t start = platform::MonotonicMicros();
-  EXPECT_EQ(WaitForTrigger(watch, 36, false), kPopUpIdle);
+  int64_t start = MonotonicMicros();
+  EXPECT_EQ(WaitForTrigger(watch, 36, false), machine::kPopUpIdle);
   // 36 ticks, the first of them partial: at least 35 whole ticks.
-  EXPECT_GE(platform::MonotonicMicros() - start, 35 * 54'925);
+  EXPECT_GE(MonotonicMicros() - start, 35 * 54'925);
   CloseX11Watch(watch);
 }
 
@@ -213,10 +213,10 @@ bool GoneWithin(const std::string& path, int seconds) {
 void InstallResidentCopy() {
   pid_t child = ::fork();
   if (child == 0) {
-    platform::InstallHost(std::make_unique<platform::HeadlessHost>(platform::HeadlessOptions{}));
-    ResetResidentState();
-    g_resident.id = "GLIMWEFT(tm)";
-    std::unique_ptr<ResidentLayer> layer = MakeX11ResidentLayer();
+    machine::InstallHost(std::make_unique<headless::HeadlessHost>(headless::HeadlessOptions{}));
+    machine::ResetResidentState();
+    machine::g_resident.id = "GLIMWEFT(tm)";
+    std::unique_ptr<machine::ResidentLayer> layer = MakeX11ResidentLayer();
     if (layer->FindResidentCopy(55) != 0) ::_exit(20);
     int16_t status = layer->Install(55, 20, 8);
     if (status != 0) ::_exit(30 + status);
@@ -261,4 +261,4 @@ TEST_F(X11ResidentTest, CopyEndsQuietlyOnSigtermAndWhenTheServerGoes) {
 }
 
 }  // namespace
-}  // namespace glw
+}  // namespace glw::hosts::x11_resident

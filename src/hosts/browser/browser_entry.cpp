@@ -9,7 +9,7 @@
 #include "hosts/browser/browser_resident.h"
 #include "hosts/registry.h"
 
-namespace glw::platform {
+namespace glw::hosts::browser {
 namespace {
 
 // Emscripten's C library starts with a umask of 0777, under which every file
@@ -21,37 +21,37 @@ const bool g_usual_umask = [] {
   return true;
 }();
 
-std::unique_ptr<Host> MakeBrowserHost(const PlatformOptions& options, std::string&) {
-  return std::make_unique<browser::BrowserHost>(options, browser::g_browser_options);
+std::unique_ptr<machine::Host> MakeBrowserHost(const PlatformOptions& options, std::string&) {
+  return std::make_unique<BrowserHost>(options, g_browser_options);
 }
 
 // As the window's (the page gives it for ?square-pixels).
 const OptionSpec kBrowserOptionSpecs[] = {
     {"--square-pixels", nullptr, "show the text screen with square pixels, not at 4:3",
      [](PlatformOptions&, const std::string&, std::string&) {
-       return browser::g_browser_options.square_pixels = true;
+       return g_browser_options.square_pixels = true;
      }},
 };
 
 }  // namespace
 
-browser::BrowserOptions browser::g_browser_options;
+BrowserOptions g_browser_options;
 
 extern const ResidentLayerEntry kResidentLayer_browser{.name = "browser"};
-extern "C" const ResidentLayerCode glw_resident_layer_code_browser{
-    .make = browser::MakeBrowserResidentLayer};
+extern "C" const ResidentLayerCode glw_resident_layer_code_browser{.make =
+                                                                       MakeBrowserResidentLayer};
 extern "C" const HostCode glw_host_code_browser{.make = MakeBrowserHost};
 extern const HostEntry kHost_browser{.name = "browser",
                                      .help = "a web page's canvas (the web build)",
                                      .auto_order = 1,
                                      .options = kBrowserOptionSpecs,
-                                     .reset_options = [] { browser::g_browser_options = {}; },
+                                     .reset_options = [] { g_browser_options = {}; },
                                      .resident_layer = "browser"};
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::browser
 
 extern "C" EMSCRIPTEN_KEEPALIVE void glw_show_screen(int square_pixels) {
-  glw::platform::browser::Canvas canvas;
+  glw::hosts::browser::Canvas canvas;
   canvas.SetSquarePixels(square_pixels != 0);
   canvas.Show();
 }

@@ -12,13 +12,13 @@
 #include "machine/screen.h"
 #include "machine/video.h"
 
-namespace glw::platform::browser {
+namespace glw::hosts::browser {
 namespace {
 
 static_assert(sizeof(picture::PixelRect) == 4 * sizeof(int), "the page reads four ints a part");
 
 double TicksInSeconds(uint16_t ticks) {
-  return static_cast<double>(TickBoundaryMicros(ticks)) / 1e6;
+  return static_cast<double>(machine::TickBoundaryMicros(ticks)) / 1e6;
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ double TicksInSeconds(uint16_t ticks) {
 // ---- the canvas -------------------------------------------------------------
 
 bool Canvas::Outdated() const {
-  return picture_.Outdated(picture::VisibleCursor(g_screen, true));
+  return picture_.Outdated(picture::VisibleCursor(machine::g_screen, true));
 }
 
 void Canvas::FollowScreenArea() {
@@ -54,14 +54,15 @@ void Canvas::Place() {
 }
 
 void Canvas::Show() {
-  const int height = picture::PictureHeight(g_screen);
+  const int height = picture::PictureHeight(machine::g_screen);
   if (height != height_) {
     height_ = height;
     picture_.RedrawAll();
     glw_page_screen_area(&area_w_, &area_h_);
     Place();
   }
-  const picture::FrameParts parts = picture_.Update(picture::VisibleCursor(g_screen, true));
+  const picture::FrameParts parts =
+      picture_.Update(picture::VisibleCursor(machine::g_screen, true));
   if (parts.Empty()) return;
   if (!RowsRepeated()) {
     glw_page_put_parts(picture_.Frame(), picture::kFrameHeight, &parts.rects[0].x, parts.count);
@@ -81,14 +82,14 @@ void Canvas::Show() {
 BrowserHost::BrowserHost(const PlatformOptions& options, const BrowserOptions& own)
     : RealTimeHost(options.pace, kSixtiethMicros) {
   canvas_.SetSquarePixels(own.square_pixels);
-  ResetScreen(TextRows(), TextVideoMode());
+  machine::ResetScreen(TextRows(), TextVideoMode());
 }
 
 void BrowserHost::MonitorTypeChosen(int monitor_type) {
-  const bool monochrome = !ColorMonitorType(monitor_type);
+  const bool monochrome = !machine::ColorMonitorType(monitor_type);
   canvas_.SetMonochrome(monochrome);
   // A monochrome adapter's text mode is mode 7.
-  if (monochrome && !g_screen.graphics) g_screen.video_mode = 7;
+  if (monochrome && !machine::g_screen.graphics) machine::g_screen.video_mode = 7;
 }
 
 void BrowserHost::TakeEvents() {
@@ -163,9 +164,9 @@ void BrowserHost::WaitUntilIdle(uint16_t ticks) {
     const int64_t idle_from = std::min(std::max(input, idle_from_us_), now);
     // The idle count counts the PC clock's ticks, which belong to the time
     // of day: the deadline is the ticks-th boundary after the last input.
-    int64_t time_of_day = (WallTimeOfDayMicros() - (now - idle_from)) % kMicrosPerDay;
-    if (time_of_day < 0) time_of_day += kMicrosPerDay;
-    const int64_t deadline = idle_from + MicrosUntilTick(time_of_day, ticks);
+    int64_t time_of_day = (WallTimeOfDayMicros() - (now - idle_from)) % machine::kMicrosPerDay;
+    if (time_of_day < 0) time_of_day += machine::kMicrosPerDay;
+    const int64_t deadline = idle_from + machine::MicrosUntilTick(time_of_day, ticks);
     if (now >= deadline || QuitSignalled()) return;
     Wait(deadline - now);
   }
@@ -187,9 +188,9 @@ void BrowserHost::Shutdown() {
 }
 
 BrowserHost* TheBrowserHost() {
-  Host* host = &TheHost();
+  machine::Host* host = &machine::TheHost();
   while (host->Wrapped() != nullptr) host = host->Wrapped();
   return dynamic_cast<BrowserHost*>(host);
 }
 
-}  // namespace glw::platform::browser
+}  // namespace glw::hosts::browser

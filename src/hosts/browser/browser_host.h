@@ -20,7 +20,7 @@
 #include "hosts/picture/screen_picture.h"
 #include "hosts/services/real_time_host.h"
 
-namespace glw::platform::browser {
+namespace glw::hosts::browser {
 
 // The browser host's own options.
 struct BrowserOptions {
@@ -108,4 +108,4 @@ class BrowserHost final : public RealTimeHost {
 // The installed host as the browser's, or null.
 BrowserHost* TheBrowserHost();
 
-}  // namespace glw::platform::browser
+}  // namespace glw::hosts::browser

@@ -6,10 +6,10 @@
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 
-namespace glw::platform::browser {
+namespace glw::hosts::browser {
 namespace {
 
-PageKeyMeaning Key(KeyText key) {
+PageKeyMeaning Key(machine::KeyText key) {
   return PageKeyMeaning{PageKeyMeaning::Kind::kKey, key};
 }
 
@@ -28,7 +28,7 @@ constexpr PageName kPageNames[] = {
     {"F7", "F7"},      {"F8", "F8"},          {"F9", "F9"},          {"F10", "F10"},
 };
 
-std::optional<KeyText> NamedKey(std::string_view key) {
+std::optional<machine::KeyText> NamedKey(std::string_view key) {
   for (const PageName& name : kPageNames) {
     if (key == name.page) return KeyOfName(name.script);
   }
@@ -66,13 +66,14 @@ PageKeyMeaning MapPageKey(std::string_view key, std::string_view code, int modif
   if ((modifiers & kPageMeta) != 0) return {};
 
   if (alt && key == "Enter") return PageKeyMeaning{PageKeyMeaning::Kind::kToggleFullScreen, {}};
-  if (key == "Tab" && shift) return Key(KeyText::Extended(scan::kShiftTab));
+  if (key == "Tab" && shift) return Key(machine::KeyText::Extended(scan::kShiftTab));
   if (auto named = NamedKey(key)) return Key(*named);
 
   const char place = KeyAtPlace(code);
   if (alt) {
-    if (place >= 'A' && place <= 'Z') return Key(KeyText::Extended(LetterScanCode(place)));
-    if (place >= '0' && place <= '9') return Key(KeyText::Extended(AltDigitScanCode(place)));
+    if (place >= 'A' && place <= 'Z') return Key(machine::KeyText::Extended(LetterScanCode(place)));
+    if (place >= '0' && place <= '9')
+      return Key(machine::KeyText::Extended(AltDigitScanCode(place)));
     return {};
   }
   const std::optional<char32_t> typed = TypedCharacter(key);
@@ -84,12 +85,12 @@ PageKeyMeaning MapPageKey(std::string_view key, std::string_view code, int modif
       letter = place;
     }
     if (letter == 0) return {};
-    return Key(KeyText::Char(static_cast<uint8_t>((letter & 0x1F))));
+    return Key(machine::KeyText::Char(static_cast<uint8_t>((letter & 0x1F))));
   }
   if (!typed || *typed < 0x20 || *typed == 0x7F) return {};
-  const int cp437 = UnicodeToCp437(*typed);
+  const int cp437 = machine::UnicodeToCp437(*typed);
   if (cp437 <= 0) return {};
-  return Key(KeyText::Char(static_cast<uint8_t>(cp437)));
+  return Key(machine::KeyText::Char(static_cast<uint8_t>(cp437)));
 }
 
-}  // namespace glw::platform::browser
+}  // namespace glw::hosts::browser

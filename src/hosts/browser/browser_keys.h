@@ -14,7 +14,7 @@
 
 #include "machine/host.h"
 
-namespace glw::platform::browser {
+namespace glw::hosts::browser {
 
 // The modifier bits the page reports with a key-down.
 inline constexpr int kPageShift = 1;
@@ -30,10 +30,10 @@ struct PageKeyMeaning {
     kToggleFullScreen,  // Alt-Enter, as in the window
   };
   Kind kind = Kind::kNone;
-  KeyText key;
+  machine::KeyText key;
 };
 
 // The meaning of a key-down: its `key` and `code` as UTF-8 and the modifier bits.
 PageKeyMeaning MapPageKey(std::string_view key, std::string_view code, int modifiers);
 
-}  // namespace glw::platform::browser
+}  // namespace glw::hosts::browser

@@ -10,20 +10,17 @@
 #include "machine/host.h"
 #include "machine/resident.h"
 
-namespace glw {
+namespace glw::hosts::browser {
 namespace {
 
-using platform::browser::BrowserHost;
-using platform::browser::TheBrowserHost;
-
-class BrowserResidentLayer : public ResidentLayer {
+class BrowserResidentLayer : public machine::ResidentLayer {
  public:
   // One page is one copy: another tab runs a program of its own.
   int16_t FindResidentCopy(int /*number*/) override { return 0; }
 
   int16_t Install(int /*number*/, int16_t /*scan*/, int16_t /*mask*/) override {
     BrowserHost* host = TheBrowserHost();
-    if (host == nullptr) return kCannotInstall;
+    if (host == nullptr) return machine::kCannotInstall;
     host->ResidentDetach();
     return 0;
   }
@@ -31,25 +28,22 @@ class BrowserResidentLayer : public ResidentLayer {
   int16_t WaitForPopUp(uint16_t timeout_ticks, bool /*mouse_counts*/) override {
     BrowserHost& host = *TheBrowserHost();
     // Without a time-out nothing could ever pop the program up: the run is over.
-    if (timeout_ticks == 0) platform::ExitProgram(0);
+    if (timeout_ticks == 0) machine::ExitProgram(0);
     host.WaitUntilIdle(timeout_ticks);
-    if (host.QuitSignalled()) platform::ExitProgram(0);
+    if (host.QuitSignalled()) machine::ExitProgram(0);
     host.ResidentPopUp();
-    return kPopUpIdle;
+    return machine::kPopUpIdle;
   }
 
   void PopDown() override { TheBrowserHost()->ResidentPopDown(); }
 
-  int16_t Unload() override { platform::ExitProgram(0); }
+  int16_t Unload() override { machine::ExitProgram(0); }
 };
 
 }  // namespace
-}  // namespace glw
 
-namespace glw::platform::browser {
-
-std::unique_ptr<ResidentLayer> MakeBrowserResidentLayer() {
+std::unique_ptr<machine::ResidentLayer> MakeBrowserResidentLayer() {
   return std::make_unique<BrowserResidentLayer>();
 }
 
-}  // namespace glw::platform::browser
+}  // namespace glw::hosts::browser

@@ -5,8 +5,8 @@
 
 #include "machine/resident_layer.h"
 
-namespace glw::platform::browser {
+namespace glw::hosts::browser {
 
-std::unique_ptr<ResidentLayer> MakeBrowserResidentLayer();
+std::unique_ptr<machine::ResidentLayer> MakeBrowserResidentLayer();
 
-}  // namespace glw::platform::browser
+}  // namespace glw::hosts::browser

@@ -11,7 +11,7 @@
 #include "machine/random.h"
 #include "machine/screen.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
 std::string DumpTimeText(int64_t micros) {
   int64_t centis = micros / 10'000;
@@ -23,15 +23,15 @@ std::string DumpTimeText(int64_t micros) {
 }
 
 bool WriteCellDump(const std::string& path, int64_t micros, std::string& error) {
-  const ScreenState& s = g_screen;
+  const machine::ScreenState& s = machine::g_screen;
   char header[160];
   std::snprintf(header, sizeof header, "cells %d 80 cursor %d %d seed %06X time %s mode %d\n",
-                s.rows, s.cursor_row, s.cursor_col, g_random.RandomSeed & 0xFFFFFF,
+                s.rows, s.cursor_row, s.cursor_col, machine::g_random.RandomSeed & 0xFFFFFF,
                 DumpTimeText(micros).c_str(), s.video_mode);
   std::string out = header;
   for (int row = 0; row < s.rows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      const Cell& cell = s.cells[row * kColumns + col];
+    for (int col = 0; col < machine::kColumns; ++col) {
+      const machine::Cell& cell = s.cells[row * machine::kColumns + col];
       char hex[8];
       std::snprintf(hex, sizeof hex, "%02X%X%X", cell.ch, cell.fg & 15, cell.bg & 15);
       out += hex;
@@ -39,11 +39,11 @@ bool WriteCellDump(const std::string& path, int64_t micros, std::string& error) 
     out += '\n';
   }
   for (int row = 0; row < s.rows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
+    for (int col = 0; col < machine::kColumns; ++col) {
       // Code 0 is shown as a blank; every other code as its glyph's character,
       // 255 the no-break space.
-      uint8_t code = s.cells[row * kColumns + col].ch;
-      AppendUtf8(out, code == 255 ? char32_t{0xA0} : Cp437ToUnicode(code));
+      uint8_t code = s.cells[row * machine::kColumns + col].ch;
+      AppendUtf8(out, code == 255 ? char32_t{0xA0} : machine::Cp437ToUnicode(code));
     }
     out += '\n';
   }
@@ -51,7 +51,7 @@ bool WriteCellDump(const std::string& path, int64_t micros, std::string& error) 
 }
 
 bool WritePixelDump(const std::string& path, std::string& error) {
-  const ScreenState& s = g_screen;
+  const machine::ScreenState& s = machine::g_screen;
   if (!s.graphics) return true;  // only while the graphics screen is in use
   std::string header = "P5\n# palette";
   for (uint32_t value : s.palette) header += " " + std::to_string(value);
@@ -62,7 +62,7 @@ bool WritePixelDump(const std::string& path, std::string& error) {
 
 bool WriteSnapshot(const std::string& path, bool force, std::string& error) {
   picture::IndexedPicture shown;
-  picture::RenderIndexedPicture(g_screen, shown);
+  picture::RenderIndexedPicture(machine::g_screen, shown);
   std::string encoded, why;
   if (!EncodePng(shown, encoded, why)) {
     error = "cannot write " + ShortForMessage(path) + ": " + why;
@@ -71,4 +71,4 @@ bool WriteSnapshot(const std::string& path, bool force, std::string& error) {
   return WriteOutput(path, kPngOutput, force, encoded, error);
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

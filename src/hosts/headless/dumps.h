@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
 // Each returns false with a message when the file cannot be written.
 bool WriteCellDump(const std::string& path, int64_t time_of_day_micros, std::string& error);
@@ -18,4 +18,4 @@ bool WriteSnapshot(const std::string& path, bool force, std::string& error);
 // "HH:MM:SS.cc" of a time of day.
 std::string DumpTimeText(int64_t time_of_day_micros);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

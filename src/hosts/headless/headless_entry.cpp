@@ -5,12 +5,13 @@
 #include "hosts/registry.h"
 #include "hosts/services/output_file.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 namespace {
 
 // The dumps are written when the run ends or the script asks: a name that
 // would be refused then is refused now, before anything is drawn.
-std::unique_ptr<Host> MakeHeadlessHost(const PlatformOptions& options, std::string& error) {
+std::unique_ptr<machine::Host> MakeHeadlessHost(const PlatformOptions& options,
+                                                std::string& error) {
   HeadlessOptions headless = g_headless_options;
   headless.pace = options.pace;
   headless.force = options.force;
@@ -40,4 +41,4 @@ extern const HostEntry kHost_headless{
     .resident_layer = "headless",
     .virtual_clock = true};
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

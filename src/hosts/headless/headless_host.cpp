@@ -7,7 +7,7 @@
 #include "hosts/services/host_clock.h"
 #include "machine/screen.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
 HeadlessHost::HeadlessHost(const HeadlessOptions& options)
     : options_(options),
@@ -16,24 +16,24 @@ HeadlessHost::HeadlessHost(const HeadlessOptions& options)
       pace_micros_(PacePeriodMicros(options.pace > 0 ? options.pace : HeadlessOptions{}.pace)),
       limit_micros_(std::llround(options.limit_seconds * 1e6)),
       script_(options.key_script) {
-  ResetScreen(TextRows(), TextVideoMode());
+  machine::ResetScreen(TextRows(), TextVideoMode());
 }
 
 int64_t HeadlessHost::TimeOfDayMicros() {
-  return (start_micros_ + elapsed_) % kMicrosPerDay;
+  return (start_micros_ + elapsed_) % machine::kMicrosPerDay;
 }
 
 void HeadlessHost::Advance(int64_t micros) {
   if (micros <= 0) return;
   elapsed_ += micros;
-  if (elapsed_ >= limit_micros_) ExitProgram(3);
+  if (elapsed_ >= limit_micros_) machine::ExitProgram(3);
 }
 
 void HeadlessHost::Wait(int64_t micros) {
   Advance(micros);
 }
 
-bool HeadlessHost::PollKeyText(KeyText& key) {
+bool HeadlessHost::PollKeyText(machine::KeyText& key) {
   Advance(pace_micros_);
   while (next_ < script_.size() && script_[next_].due_micros <= elapsed_) {
     const ScriptItem& item = script_[next_];
@@ -57,15 +57,15 @@ void HeadlessHost::PatternStepDone() {
   if (options_.steps && steps_ >= *options_.steps) EndRun();
 }
 
-bool HeadlessHost::DropQueuedKeysThroughHotKey(const KeyText& hot_key) {
-  KeyText key;
+bool HeadlessHost::DropQueuedKeysThroughHotKey(const machine::KeyText& hot_key) {
+  machine::KeyText key;
   while (queue_.Pop(key)) {
     if (key == hot_key) return true;
   }
   return false;
 }
 
-bool HeadlessHost::HotKeyAhead(const KeyText& hot_key) const {
+bool HeadlessHost::HotKeyAhead(const machine::KeyText& hot_key) const {
   for (size_t i = next_; i < script_.size(); ++i) {
     if (script_[i].kind == ScriptItem::Kind::kKey && script_[i].key == hot_key) return true;
   }
@@ -91,11 +91,11 @@ void HeadlessHost::WriteDumps() {
             (options_.dump_pixels.empty() || WritePixelDump(options_.dump_pixels, error)) &&
             (options_.snapshot.empty() || WriteSnapshot(options_.snapshot, options_.force, error));
   if (!ok) {
-    WriteErrorLine(error);
+    machine::WriteErrorLine(error);
     // Out through the normal way, so that whatever wraps this host (a
     // recording) ends too; the dumps are not tried again.
     dumped_ = true;
-    ExitProgram(1);
+    machine::ExitProgram(1);
   }
 }
 
@@ -107,7 +107,7 @@ void HeadlessHost::ScriptedDump() {
 void HeadlessHost::EndRun() {
   dumped_ = true;
   WriteDumps();
-  ExitProgram(0);
+  machine::ExitProgram(0);
 }
 
 // A run that ends in any other way (on its own, at --limit, by an error)
@@ -120,9 +120,9 @@ void HeadlessHost::Shutdown() {
 }
 
 HeadlessHost* TheHeadlessHost() {
-  Host* host = &TheHost();
+  machine::Host* host = &machine::TheHost();
   while (host->Wrapped() != nullptr) host = host->Wrapped();
   return dynamic_cast<HeadlessHost*>(host);
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -12,7 +12,7 @@
 #include "hosts/services/key_queue.h"
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
 struct ToneRecord {
   int hz;
@@ -20,7 +20,7 @@ struct ToneRecord {
   int64_t at_micros;  // virtual time since start
 };
 
-class HeadlessHost : public Host {
+class HeadlessHost : public machine::Host {
  public:
   explicit HeadlessHost(const HeadlessOptions& options);
 
@@ -28,8 +28,8 @@ class HeadlessHost : public Host {
   int TextRows() override { return 25; }
   int TextVideoMode() override { return 3; }
   int64_t TimeOfDayMicros() override;
-  CalendarDate Today() override { return date_; }
-  bool PollKeyText(KeyText& key) override;
+  machine::CalendarDate Today() override { return date_; }
+  bool PollKeyText(machine::KeyText& key) override;
   void Wait(int64_t micros) override;
   void ToneOn(int hz, int ticks) override { tones_.push_back({hz, ticks, elapsed_}); }
   void PatternStepDone() override;
@@ -43,9 +43,9 @@ class HeadlessHost : public Host {
   // when the program pops down were typed while it was popped up: the
   // desktop gets them, up to and including the first hot key, which pops the
   // program up again at once (returns true).
-  bool DropQueuedKeysThroughHotKey(const KeyText& hot_key);
+  bool DropQueuedKeysThroughHotKey(const machine::KeyText& hot_key);
   // Whether the hot key is still ahead in the script.
-  bool HotKeyAhead(const KeyText& hot_key) const;
+  bool HotKeyAhead(const machine::KeyText& hot_key) const;
   // The next script item that no poll has taken, or null.
   const ScriptItem* PendingScriptItem() const;
   // Takes that item away from the program: the clock moves on to its due
@@ -65,7 +65,7 @@ class HeadlessHost : public Host {
   void ScriptedDump();
 
   HeadlessOptions options_;
-  CalendarDate date_;
+  machine::CalendarDate date_;
   int64_t start_micros_;
   int64_t elapsed_ = 0;
   int64_t pace_micros_;
@@ -82,4 +82,4 @@ class HeadlessHost : public Host {
 // The installed host as the headless one, or null.
 HeadlessHost* TheHeadlessHost();
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -3,7 +3,7 @@
 #include "hosts/headless/png/png_file.h"
 #include "hosts/services/option_values.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
 HeadlessOptions g_headless_options;
 
@@ -58,4 +58,4 @@ const OptionSpec kSpecs[] = {
 
 const std::span<const OptionSpec> kHeadlessOptionSpecs = kSpecs;
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -12,13 +12,13 @@
 #include "hosts/options.h"
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
 struct HeadlessOptions {
   int pace = 250;      // run-loop turns a second (the shared --pace)
   bool force = false;  // the snapshot may replace a file that is not a PNG (the shared --force)
   int64_t start_time_micros = 12LL * 3600 * 1'000'000;
-  CalendarDate date;
+  machine::CalendarDate date;
   std::vector<ScriptItem> key_script;  // --keys, parsed
   std::optional<int64_t> steps;
   double limit_seconds = 3600;
@@ -30,4 +30,4 @@ struct HeadlessOptions {
 extern HeadlessOptions g_headless_options;
 extern const std::span<const OptionSpec> kHeadlessOptionSpecs;
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -13,12 +13,10 @@
 #include "machine/resident.h"
 #include "machine/resident_layer.h"
 
-namespace glw {
+namespace glw::hosts::headless {
 namespace {
 
-using platform::HeadlessHost;
-using platform::KeyText;
-using platform::ScriptItem;
+using machine::KeyText;
 
 // The key text of an Alt-letter hot key; anything else is never scripted.
 std::optional<KeyText> ScriptedHotKey(int16_t scan, int16_t mask) {
@@ -33,12 +31,12 @@ std::optional<KeyText> ScriptedHotKey(int16_t scan, int16_t mask) {
 // midnight itself; a time-out (at most 65535 ticks) spans midnight at most once.
 int64_t IdleDeadline(HeadlessHost& host, int64_t idle_from, uint16_t timeout_ticks) {
   int64_t time_of_day =
-      (host.TimeOfDayMicros() - (host.ElapsedMicros() - idle_from)) % platform::kMicrosPerDay;
-  if (time_of_day < 0) time_of_day += platform::kMicrosPerDay;
-  return idle_from + MicrosUntilTick(time_of_day, timeout_ticks);
+      (host.TimeOfDayMicros() - (host.ElapsedMicros() - idle_from)) % machine::kMicrosPerDay;
+  if (time_of_day < 0) time_of_day += machine::kMicrosPerDay;
+  return idle_from + machine::MicrosUntilTick(time_of_day, timeout_ticks);
 }
 
-class HeadlessResidentLayer : public ResidentLayer {
+class HeadlessResidentLayer : public machine::ResidentLayer {
  public:
   int16_t FindResidentCopy(int /*number*/) override { return 0; }
 
@@ -48,10 +46,10 @@ class HeadlessResidentLayer : public ResidentLayer {
   }
 
   int16_t WaitForPopUp(uint16_t timeout_ticks, bool /*mouse_counts*/) override {
-    HeadlessHost& host = *platform::TheHeadlessHost();
+    HeadlessHost& host = *TheHeadlessHost();
     const KeyText never{};
     const KeyText& hot_key = hot_key_ ? *hot_key_ : never;
-    if (hot_key_ && host.DropQueuedKeysThroughHotKey(hot_key)) return kPopUpHotKey;
+    if (hot_key_ && host.DropQueuedKeysThroughHotKey(hot_key)) return machine::kPopUpHotKey;
     // Nothing could ever pop the program up again: the run is over.
     if (timeout_ticks == 0 && !(hot_key_ && host.HotKeyAhead(hot_key))) host.EndRun();
     int64_t idle_from = host.ElapsedMicros();
@@ -61,20 +59,20 @@ class HeadlessResidentLayer : public ResidentLayer {
       if (timeout_ticks != 0) deadline = IdleDeadline(host, idle_from, timeout_ticks);
       if (deadline && (!item || *deadline <= item->due_micros)) {
         host.AdvanceTo(*deadline);
-        return kPopUpIdle;
+        return machine::kPopUpIdle;
       }
       if (!item) host.EndRun();  // cannot happen: a hot key was ahead
       bool key = item->kind == ScriptItem::Kind::kKey;
       bool hot = key && hot_key_ && item->key == hot_key;
       host.TakePendingScriptItem();
-      if (hot) return kPopUpHotKey;
+      if (hot) return machine::kPopUpHotKey;
       if (key) idle_from = host.ElapsedMicros();
     }
   }
 
   void PopDown() override {}
 
-  int16_t Unload() override { platform::ExitProgram(0); }
+  int16_t Unload() override { machine::ExitProgram(0); }
 
  private:
   std::optional<KeyText> hot_key_;
@@ -82,12 +80,8 @@ class HeadlessResidentLayer : public ResidentLayer {
 
 }  // namespace
 
-}  // namespace glw
-
-namespace glw::platform {
-
-std::unique_ptr<ResidentLayer> MakeHeadlessResidentLayer() {
+std::unique_ptr<machine::ResidentLayer> MakeHeadlessResidentLayer() {
   return std::make_unique<HeadlessResidentLayer>();
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -6,8 +6,8 @@
 
 #include "machine/resident_layer.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
-std::unique_ptr<ResidentLayer> MakeHeadlessResidentLayer();
+std::unique_ptr<machine::ResidentLayer> MakeHeadlessResidentLayer();
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

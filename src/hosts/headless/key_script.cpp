@@ -9,7 +9,7 @@
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 namespace {
 
 // One UTF-8 character, decoded; nullopt unless the token is exactly one.
@@ -22,12 +22,12 @@ std::optional<char32_t> SingleCodePoint(std::string_view token) {
 
 }  // namespace
 
-std::optional<KeyText> NamedKey(std::string_view token) {
+std::optional<machine::KeyText> NamedKey(std::string_view token) {
   if (auto cp = SingleCodePoint(token)) {
     if (*cp == ' ' || *cp == '@' || *cp < 0x21 || *cp == 0x7F) return std::nullopt;
-    int code = UnicodeToCp437(*cp);
+    int code = machine::UnicodeToCp437(*cp);
     if (code <= 0) return std::nullopt;
-    return KeyText::Char(static_cast<uint8_t>(code));
+    return machine::KeyText::Char(static_cast<uint8_t>(code));
   }
   return KeyOfName(token);
 }
@@ -65,4 +65,4 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
   return true;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

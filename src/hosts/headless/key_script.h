@@ -9,19 +9,19 @@
 
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
 struct ScriptItem {
   enum class Kind { kKey, kDump, kEnd };
   Kind kind = Kind::kKey;
   int64_t due_micros = 0;  // virtual time after program start
-  KeyText key;
+  machine::KeyText key;
 };
 
 // The key text a named key stands for ("Esc", "F1", "Alt-T", "q"), if any.
-std::optional<KeyText> NamedKey(std::string_view token);
+std::optional<machine::KeyText> NamedKey(std::string_view token);
 
 // Parses a script; on a bad token returns false with a message naming it.
 bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std::string& error);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -6,7 +6,7 @@
 
 #include "machine/font.h"
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 namespace {
 
 // Made again when the colours change.
@@ -37,7 +37,7 @@ const PixelPairs& PairsOf(const ColorTable& colors) {
 
 namespace {
 
-uint32_t Argb(Rgb rgb) {
+uint32_t Argb(machine::Rgb rgb) {
   return 0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
 }
 
@@ -49,7 +49,7 @@ ColorTable TextColors(bool monochrome) {
     if (monochrome) {
       table[i] = i == 0 ? 0xFF000000u : i < 8 ? 0xFFAAAAAAu : 0xFFFFFFFFu;
     } else {
-      table[i] = Argb(PaletteRgb(kDefaultPalette[i]));
+      table[i] = Argb(machine::PaletteRgb(machine::kDefaultPalette[i]));
     }
   }
   return table;
@@ -57,7 +57,7 @@ ColorTable TextColors(bool monochrome) {
 
 ColorTable GraphicsColors(const std::array<uint32_t, 16>& palette) {
   ColorTable table{};
-  for (int i = 0; i < 16; ++i) table[i] = Argb(PaletteRgb(palette[i]));
+  for (int i = 0; i < 16; ++i) table[i] = Argb(machine::PaletteRgb(palette[i]));
   return table;
 }
 
@@ -72,35 +72,35 @@ ColorTable InRgbaByteOrder(const ColorTable& argb) {
   return table;
 }
 
-void ConvertTextRow(const ScreenState& screen, int row, const ColorTable& colors, int cursor_col,
-                    uint32_t* frame) {
-  const Cell* cells = &screen.cells[static_cast<size_t>(row - 1) * kColumns];
-  uint32_t* top = frame + static_cast<size_t>(row - 1) * kCellHeight * kFrameWidth;
-  for (int col = 0; col < kColumns; ++col) {
-    const Cell& cell = cells[col];
+void ConvertTextRow(const machine::ScreenState& screen, int row, const ColorTable& colors,
+                    int cursor_col, uint32_t* frame) {
+  const machine::Cell* cells = &screen.cells[static_cast<size_t>(row - 1) * machine::kColumns];
+  uint32_t* top = frame + static_cast<size_t>(row - 1) * machine::kCellHeight * kFrameWidth;
+  for (int col = 0; col < machine::kColumns; ++col) {
+    const machine::Cell& cell = cells[col];
     const uint32_t fg = colors[cell.fg & 15];
     const uint32_t bg = colors[cell.bg & 7];
     const bool cursor = col + 1 == cursor_col;
-    uint32_t* out = top + col * kCellWidth;
-    for (int line = 0; line < kCellHeight; ++line, out += kFrameWidth) {
-      uint8_t bits = kFont8x16[cell.ch][line];
+    uint32_t* out = top + col * machine::kCellWidth;
+    for (int line = 0; line < machine::kCellHeight; ++line, out += kFrameWidth) {
+      uint8_t bits = machine::kFont8x16[cell.ch][line];
       if (cursor && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0xFF;
-      for (int x = 0; x < kCellWidth; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
+      for (int x = 0; x < machine::kCellWidth; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
     }
   }
 }
 
-void ConvertPixels(const ScreenState& screen, int x_min, int y_min, int x_max, int y_max,
+void ConvertPixels(const machine::ScreenState& screen, int x_min, int y_min, int x_max, int y_max,
                    const ColorTable& colors, uint32_t* frame) {
   if (x_max < x_min) return;
   const PixelPairs& pairs = PairsOf(colors);
   const int even = (x_max - x_min + 1) & ~1;
   for (int y = y_min; y <= y_max; ++y) {
-    const uint8_t* in = &screen.pixels[static_cast<size_t>(y) * kGraphicsWidth];
+    const uint8_t* in = &screen.pixels[static_cast<size_t>(y) * machine::kGraphicsWidth];
     uint32_t* out = frame + static_cast<size_t>(y) * kFrameWidth;
     ConvertPixelPairs(in + x_min, even, pairs, out + x_min);
     if (x_min + even == x_max) out[x_max] = colors[in[x_max] & 15];
   }
 }
 
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

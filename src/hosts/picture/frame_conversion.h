@@ -11,10 +11,10 @@
 
 #include "machine/screen.h"
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 
-inline constexpr int kFrameWidth = kGraphicsWidth;
-inline constexpr int kFrameHeight = kMaxRows * kCellHeight;
+inline constexpr int kFrameWidth = machine::kGraphicsWidth;
+inline constexpr int kFrameHeight = machine::kMaxRows * machine::kCellHeight;
 
 using ColorTable = std::array<uint32_t, 16>;
 
@@ -34,10 +34,10 @@ inline constexpr int kCursorLastLine = 14;
 
 // Draws one text row (1-based) of the screen into the frame; cursor_col, when
 // 1 to 80, puts the cursor's underline into that cell in its foreground.
-void ConvertTextRow(const ScreenState& screen, int row, const ColorTable& colors, int cursor_col,
-                    uint32_t* frame);
+void ConvertTextRow(const machine::ScreenState& screen, int row, const ColorTable& colors,
+                    int cursor_col, uint32_t* frame);
 // Converts the graphics pixels of the rectangle (inclusive corners).
-void ConvertPixels(const ScreenState& screen, int x_min, int y_min, int x_max, int y_max,
+void ConvertPixels(const machine::ScreenState& screen, int x_min, int y_min, int x_max, int y_max,
                    const ColorTable& colors, uint32_t* frame);
 
 // Two pixels a lookup: the colours of every pair of attributes (index
@@ -53,4 +53,4 @@ inline void ConvertPixelPairs(const uint8_t* in, int count, const PixelPairs& pa
   }
 }
 
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

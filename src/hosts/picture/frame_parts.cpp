@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 namespace {
 
 int Area(const PixelRect& r) {
@@ -36,7 +36,7 @@ int PartCost(int scale, int display_pixels) {
 
 bool PartJoiner::Join(const TileMarks& marks, const CellBoxes& boxes, int part_cost,
                       FrameParts& out) {
-  static_assert(kTileSize == 2 * kCellSize);
+  static_assert(machine::kTileSize == 2 * kCellSize);
   cost_ = part_cost;
   part_count_ = 0;
   owner_.fill(-1);
@@ -122,4 +122,4 @@ void PartJoiner::Own(const Part& part, int index) {
   }
 }
 
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

@@ -16,7 +16,7 @@
 #include "hosts/picture/picture_scaling.h"
 #include "machine/screen.h"
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 
 // Rectangles that do not overlap, few enough for one request to a display
 // (a RENDER composite clipped to them, XShmPutImage per part).
@@ -44,10 +44,10 @@ int PartCost(int scale, int display_pixels);
 // of a marked tile (index row x kCellColumns + column), the box of its
 // changed pixels in frame coordinates, within the cell (w 0: none); the
 // cells of unmarked tiles are not read.
-inline constexpr int kCellSize = kTileSize / 2;
-inline constexpr int kCellColumns = kGraphicsWidth / kCellSize;
-inline constexpr int kCellRows = kGraphicsHeight / kCellSize;
-using TileMarks = std::array<uint64_t, kTileRows>;
+inline constexpr int kCellSize = machine::kTileSize / 2;
+inline constexpr int kCellColumns = machine::kGraphicsWidth / kCellSize;
+inline constexpr int kCellRows = machine::kGraphicsHeight / kCellSize;
+using TileMarks = std::array<uint64_t, machine::kTileRows>;
 using CellBoxes = std::array<PixelRect, kCellRows * kCellColumns>;
 
 class PartJoiner {
@@ -83,4 +83,4 @@ class PartJoiner {
   std::array<int16_t, kCellRows * kCellColumns> owner_;  // part index per cell, -1: none
 };
 
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

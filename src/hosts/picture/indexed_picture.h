@@ -12,19 +12,19 @@
 
 #include "machine/screen.h"
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 
 struct IndexedPicture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> indices;        // width x height, row by row from the top
   std::array<uint32_t, 16> palette{};  // the PaletteValue of each index
-  Rgb ColorAt(int x, int y) const {
-    return PaletteRgb(palette[indices[static_cast<size_t>(y) * width + x]]);
+  machine::Rgb ColorAt(int x, int y) const {
+    return machine::PaletteRgb(palette[indices[static_cast<size_t>(y) * width + x]]);
   }
 };
 
 // Draws the screen into the picture, reusing its storage.
-void RenderIndexedPicture(const ScreenState& screen, IndexedPicture& picture);
+void RenderIndexedPicture(const machine::ScreenState& screen, IndexedPicture& picture);
 
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -106,4 +106,4 @@ void ClearLetterbox(const PictureLayout& layout, int out_w, int out_h, uint32_t*
   FillRows(pixels, pitch, t.x + t.w, t.y, out_w - t.x - t.w, t.h);
 }
 
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 
 struct PixelRect {
   int x = 0;
@@ -70,4 +70,4 @@ PixelRect ScalePicture(const uint32_t* frame, int frame_width, int height, Pixel
 // Fills the window outside the picture with black.
 void ClearLetterbox(const PictureLayout& layout, int out_w, int out_h, uint32_t* pixels, int pitch);
 
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

@@ -5,12 +5,12 @@
 #include <bit>
 #include <cstring>
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 
-CursorMark VisibleCursor(const ScreenState& s, bool blink_on) {
+CursorMark VisibleCursor(const machine::ScreenState& s, bool blink_on) {
   if (s.graphics || !s.cursor_visible || !blink_on) return {};
   int row = s.cursor_row, col = s.cursor_col;
-  if (col > kColumns) {  // the move to the next row is pending
+  if (col > machine::kColumns) {  // the move to the next row is pending
     if (row >= s.rows) return {};
     ++row;
     col = 1;
@@ -19,15 +19,17 @@ CursorMark VisibleCursor(const ScreenState& s, bool blink_on) {
   return {row, col};
 }
 
-int PictureHeight(const ScreenState& s) {
-  return s.graphics ? kGraphicsHeight : std::clamp(s.rows, 1, kMaxRows) * kCellHeight;
+int PictureHeight(const machine::ScreenState& s) {
+  return s.graphics ? machine::kGraphicsHeight
+                    : std::clamp(s.rows, 1, machine::kMaxRows) * machine::kCellHeight;
 }
 
 ScreenPicture::ScreenPicture(PixelOrder order)
     : order_(order),
       text_colors_(InOrder(TextColors(false))),
-      graphics_colors_(InOrder(GraphicsColors(kDefaultPalette))),
-      converted_pixels_(static_cast<size_t>(kGraphicsWidth) * kGraphicsHeight, 0) {}
+      graphics_colors_(InOrder(GraphicsColors(machine::kDefaultPalette))),
+      converted_pixels_(static_cast<size_t>(machine::kGraphicsWidth) * machine::kGraphicsHeight,
+                        0) {}
 
 void ScreenPicture::ShareFrame(uint32_t* pixels) {
   frame_ = pixels;
@@ -55,25 +57,28 @@ void ScreenPicture::SetMonochrome(bool monochrome) {
 }
 
 bool ScreenPicture::ShapeChanged() const {
-  return g_screen.graphics != drawn_graphics_ || PictureHeight(g_screen) != drawn_height_;
+  return machine::g_screen.graphics != drawn_graphics_ ||
+         PictureHeight(machine::g_screen) != drawn_height_;
 }
 
 bool ScreenPicture::Outdated(CursorMark cursor) const {
-  return g_screen.changes.Any() || full_redraw_ || ShapeChanged() || cursor != drawn_cursor_;
+  return machine::g_screen.changes.Any() || full_redraw_ || ShapeChanged() ||
+         cursor != drawn_cursor_;
 }
 
 FrameParts ScreenPicture::Update(CursorMark cursor) {
   uint32_t* frame = WritableFrame();
-  ScreenState& s = g_screen;
-  ScreenChanges& changes = s.changes;
+  machine::ScreenState& s = machine::g_screen;
+  machine::ScreenChanges& changes = s.changes;
   const bool full = full_redraw_ || changes.mode || ShapeChanged();
   FrameParts parts;
   if (s.graphics) {
     if (full || changes.palette) {
       graphics_colors_ = InOrder(GraphicsColors(s.palette));
-      ConvertPixels(s, 0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1, graphics_colors_, frame);
+      ConvertPixels(s, 0, 0, machine::kGraphicsWidth - 1, machine::kGraphicsHeight - 1,
+                    graphics_colors_, frame);
       std::copy(s.pixels.begin(), s.pixels.end(), converted_pixels_.begin());
-      parts.Add(PixelRect{0, 0, kGraphicsWidth, kGraphicsHeight});
+      parts.Add(PixelRect{0, 0, machine::kGraphicsWidth, machine::kGraphicsHeight});
     } else {
       // The changed pixels alone are converted; the parts that are sent
       // hold unchanged ones too, which the frame already shows.
@@ -99,8 +104,8 @@ FrameParts ScreenPicture::Update(CursorMark cursor) {
         ConvertTextRow(s, row, text_colors_, row == cursor.row ? cursor.col : 0, frame);
         if (run_from == 0) run_from = row;
       } else if (run_from != 0) {
-        parts.Add(PixelRect{0, (run_from - 1) * kCellHeight, kFrameWidth,
-                            (row - run_from) * kCellHeight});
+        parts.Add(PixelRect{0, (run_from - 1) * machine::kCellHeight, kFrameWidth,
+                            (row - run_from) * machine::kCellHeight});
         run_from = 0;
       }
     }
@@ -131,8 +136,8 @@ int LastDiffering(uint64_t differ) {
 
 }  // namespace
 
-void ScreenPicture::ConvertChangedTiles(ScreenChanges& changes, uint32_t* frame) {
-  static_assert(kTileSize == 2 * kCellSize && kCellSize == sizeof(uint64_t));
+void ScreenPicture::ConvertChangedTiles(machine::ScreenChanges& changes, uint32_t* frame) {
+  static_assert(machine::kTileSize == 2 * kCellSize && kCellSize == sizeof(uint64_t));
   // The differing pixels' span in each cell of the tile row's two cell rows,
   // inclusive and within the cell (x1 < 0: none yet).
   struct Span {
@@ -140,7 +145,7 @@ void ScreenPicture::ConvertChangedTiles(ScreenChanges& changes, uint32_t* frame)
   };
   std::array<Span, 2 * kCellColumns> spans;
   const PixelPairs& pairs = PairsOf(graphics_colors_);
-  for (int row = 0; row < kTileRows; ++row) {
+  for (int row = 0; row < machine::kTileRows; ++row) {
     uint64_t& marks = changes.dirty_tiles[static_cast<size_t>(row)];
     if (marks == 0) continue;
     spans.fill(Span{});
@@ -148,11 +153,13 @@ void ScreenPicture::ConvertChangedTiles(ScreenChanges& changes, uint32_t* frame)
     // Line by line across the marked tiles, so that both pictures are read
     // in memory order: the whole of them is often marked, and read cell by
     // cell, each line of a cell would be a new cache line to wait for.
-    for (int line = 0; line < kTileSize; ++line) {
-      const size_t at = static_cast<size_t>(row * kTileSize + line) * kGraphicsWidth;
+    for (int line = 0; line < machine::kTileSize; ++line) {
+      const size_t at =
+          static_cast<size_t>(row * machine::kTileSize + line) * machine::kGraphicsWidth;
       uint8_t* shown_line = &converted_pixels_[at];
-      const uint8_t* now_line = &g_screen.pixels[at];
-      uint32_t* frame_line = frame + static_cast<size_t>(row * kTileSize + line) * kFrameWidth;
+      const uint8_t* now_line = &machine::g_screen.pixels[at];
+      uint32_t* frame_line =
+          frame + static_cast<size_t>(row * machine::kTileSize + line) * kFrameWidth;
       const int cell_line = line % kCellSize;
       Span* line_spans = &spans[static_cast<size_t>(line / kCellSize * kCellColumns)];
       // A run of neighbouring marked tiles at a time: adding the run's
@@ -222,4 +229,4 @@ FrameParts ScreenPicture::Paint(const FrameParts& changed, bool whole, uint32_t*
   return written;
 }
 
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

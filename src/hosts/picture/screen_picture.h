@@ -19,7 +19,7 @@
 #include "hosts/picture/picture_scaling.h"
 #include "machine/screen.h"
 
-namespace glw::platform::picture {
+namespace glw::hosts::picture {
 
 // The cell where the text cursor shows; row 0 for none.
 struct CursorMark {
@@ -31,11 +31,11 @@ struct CursorMark {
 // Where the model's cursor shows while the blink is in its on phase: none
 // on the graphics screen, when hidden, or in its off phase. A cursor whose
 // move to the next row is pending shows at the start of that row.
-CursorMark VisibleCursor(const ScreenState& screen, bool blink_on);
+CursorMark VisibleCursor(const machine::ScreenState& screen, bool blink_on);
 
 // The height in pixels of the picture of the model as it is now: 16 lines
 // a text row, or the graphics screen's 480.
-int PictureHeight(const ScreenState& screen);
+int PictureHeight(const machine::ScreenState& screen);
 
 // How the frame's words hold a colour: 0xAARRGGBB, as the desktops take
 // pixels, or red, green, blue and alpha bytes in memory, as a web page's
@@ -99,7 +99,7 @@ class ScreenPicture {
   // cell they lie (cell_boxes_); leaves the tiles that do not differ out of
   // the marks and keeps the others' pixels for the next comparison. The
   // rest of the frame already shows the model.
-  void ConvertChangedTiles(ScreenChanges& changes, uint32_t* frame);
+  void ConvertChangedTiles(machine::ScreenChanges& changes, uint32_t* frame);
 
   CellBoxes cell_boxes_{};
   PartJoiner joiner_;
@@ -126,4 +126,4 @@ class ScreenPicture {
   CursorMark drawn_cursor_;
 };
 
-}  // namespace glw::platform::picture
+}  // namespace glw::hosts::picture

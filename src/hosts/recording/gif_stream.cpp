@@ -6,19 +6,19 @@
 #include <cerrno>
 #include <cstring>
 
-namespace glw::platform {
+namespace glw::hosts::recording {
 namespace {
 
 constexpr uint32_t kUndrawn = 0xFF000000;  // no packed RGB has this
-constexpr int kWidth = kGraphicsWidth;
+constexpr int kWidth = machine::kGraphicsWidth;
 
-uint32_t Packed(Rgb c) {
+uint32_t Packed(machine::Rgb c) {
   return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
 }
 
 std::vector<uint32_t> PackedColors(const picture::IndexedPicture& picture) {
   std::vector<uint32_t> colors;
-  for (uint32_t value : picture.palette) colors.push_back(Packed(PaletteRgb(value)));
+  for (uint32_t value : picture.palette) colors.push_back(Packed(machine::PaletteRgb(value)));
   return colors;
 }
 
@@ -232,4 +232,4 @@ bool GifStream::Close(std::string& error) {
   return file_.Commit(error);
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::recording

@@ -17,7 +17,7 @@
 #include "hosts/picture/indexed_picture.h"
 #include "hosts/services/output_file.h"
 
-namespace glw::platform {
+namespace glw::hosts::recording {
 
 class GifStream {
  public:
@@ -65,4 +65,4 @@ class GifStream {
   std::vector<uint8_t> line_;
 };
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::recording

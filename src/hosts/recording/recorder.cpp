@@ -5,7 +5,7 @@
 
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts::recording {
 namespace {
 
 // Captures waiting to be encoded. Headless runs draw far faster than real
@@ -27,7 +27,7 @@ void Recorder::Discard() {
   stream_.Discard();
 }
 
-bool Recorder::Capture(const ScreenState& screen, int64_t period, bool may_wait) {
+bool Recorder::Capture(const machine::ScreenState& screen, int64_t period, bool may_wait) {
   if (failed_) return true;
   std::unique_lock lock(mutex_);
   if (!thread_.joinable()) {
@@ -36,18 +36,18 @@ bool Recorder::Capture(const ScreenState& screen, int64_t period, bool may_wait)
   }
   if (queue_.size() >= kMostQueued && !may_wait) return false;
   changed_.wait(lock, [&] { return queue_.size() < kMostQueued; });
-  queue_.push_back({std::make_unique<ScreenState>(screen), period});
+  queue_.push_back({std::make_unique<machine::ScreenState>(screen), period});
   changed_.notify_all();
   return true;
 }
 
-void Recorder::Finish(const ScreenState& screen, int64_t period) {
+void Recorder::Finish(const machine::ScreenState& screen, int64_t period) {
   StopThread();
   if (failed_) {
     stream_.Discard();
     return;
   }
-  Shot last{std::make_unique<ScreenState>(screen), period};
+  Shot last{std::make_unique<machine::ScreenState>(screen), period};
   Take(last);
   WritePending(pending_period_ + 1);
   if (failed_) {
@@ -56,7 +56,7 @@ void Recorder::Finish(const ScreenState& screen, int64_t period) {
   }
   std::string error;
   if (!stream_.Close(error)) {
-    WriteErrorLine(error);
+    machine::WriteErrorLine(error);
     failed_ = true;
   }
 }
@@ -105,9 +105,9 @@ void Recorder::WritePending(int64_t next_period) {
       static_cast<int>(std::min<int64_t>(Centis(next_period) - Centis(pending_period_), 65535));
   if (!stream_.Add(pending_, delay, error)) {
     // The run goes on without its recording; the user hears why once.
-    WriteErrorLine(error);
+    machine::WriteErrorLine(error);
     failed_ = true;
   }
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::recording

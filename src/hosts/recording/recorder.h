@@ -18,7 +18,7 @@
 #include "hosts/recording/gif_stream.h"
 #include "machine/screen.h"
 
-namespace glw::platform {
+namespace glw::hosts::recording {
 
 class Recorder {
  public:
@@ -35,11 +35,11 @@ class Recorder {
   // The screen as it is at the start of frame period `period` (later than
   // the last capture's). With the encoder behind, waits for it, or returns
   // false at once without the frame.
-  bool Capture(const ScreenState& screen, int64_t period, bool may_wait);
+  bool Capture(const machine::ScreenState& screen, int64_t period, bool may_wait);
   // The screen at the end of the run, in the period it ends in: the last
   // frame. The file is complete, closed and in place on return; after a
   // failed write the named file is left as it was.
-  void Finish(const ScreenState& screen, int64_t period);
+  void Finish(const machine::ScreenState& screen, int64_t period);
   // Whether a write failed (the message is out): the recording is incomplete.
   bool Failed() const { return failed_; }
   // Before the process forks: everything captured is encoded and the thread
@@ -48,7 +48,7 @@ class Recorder {
 
  private:
   struct Shot {
-    std::unique_ptr<ScreenState> screen;
+    std::unique_ptr<machine::ScreenState> screen;
     int64_t period;
   };
   void Encode();
@@ -71,4 +71,4 @@ class Recorder {
   int64_t pending_period_ = -1;
 };
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::recording

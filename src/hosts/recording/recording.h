@@ -11,7 +11,7 @@
 
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts::recording {
 
 class Recording {
  public:
@@ -19,7 +19,8 @@ class Recording {
   // The run did not start: the file is removed.
   virtual void Discard() = 0;
   // The host, recorded on its clock (virtual: every frame is kept).
-  virtual std::unique_ptr<Host> Record(std::unique_ptr<Host> host, bool virtual_clock) = 0;
+  virtual std::unique_ptr<machine::Host> Record(std::unique_ptr<machine::Host> host,
+                                                bool virtual_clock) = 0;
 };
 
 // Creates the recording's file; null with a one-line message when it cannot
@@ -28,4 +29,4 @@ class Recording {
 std::unique_ptr<Recording> StartRecording(const std::string& path, int frames_per_second,
                                           bool force, std::string& error);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::recording

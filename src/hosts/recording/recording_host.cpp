@@ -7,11 +7,11 @@
 #include "hosts/services/quit_signals.h"
 #include "machine/screen.h"
 
-namespace glw::platform {
+namespace glw::hosts::recording {
 namespace {
 
 // A clock that went back (a real one set back) moves no frame.
-constexpr int64_t kLongestStep = kMicrosPerDay / 2;
+constexpr int64_t kLongestStep = machine::kMicrosPerDay / 2;
 
 // The GIF's file, made, waiting for the host.
 class GifRecording final : public Recording {
@@ -22,7 +22,8 @@ class GifRecording final : public Recording {
     return recorder_->Open(path, force, error);
   }
   void Discard() override { recorder_->Discard(); }
-  std::unique_ptr<Host> Record(std::unique_ptr<Host> host, bool virtual_clock) override {
+  std::unique_ptr<machine::Host> Record(std::unique_ptr<machine::Host> host,
+                                        bool virtual_clock) override {
     return std::make_unique<RecordingHost>(std::move(host), std::move(recorder_), fps_,
                                            virtual_clock);
   }
@@ -41,8 +42,9 @@ std::unique_ptr<Recording> StartRecording(const std::string& path, int frames_pe
   return recording;
 }
 
-RecordingHost::RecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<Recorder> recorder,
-                             int frames_per_second, bool virtual_clock)
+RecordingHost::RecordingHost(std::unique_ptr<machine::Host> inner,
+                             std::unique_ptr<Recorder> recorder, int frames_per_second,
+                             bool virtual_clock)
     : inner_(std::move(inner)),
       recorder_(std::move(recorder)),
       fps_(frames_per_second),
@@ -56,17 +58,18 @@ RecordingHost::RecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<Record
 
 int64_t RecordingHost::Period() {
   const int64_t now = inner_->TimeOfDayMicros();
-  int64_t step = (now - last_clock_ + kMicrosPerDay) % kMicrosPerDay;  // across midnight too
+  int64_t step =
+      (now - last_clock_ + machine::kMicrosPerDay) % machine::kMicrosPerDay;  // across midnight too
   last_clock_ = now;
   if (step < kLongestStep) elapsed_ += step;
   return elapsed_ * fps_ / 1'000'000;
 }
 
-bool RecordingHost::PollKeyText(KeyText& key) {
+bool RecordingHost::PollKeyText(machine::KeyText& key) {
   const bool got = inner_->PollKeyText(key);
   const int64_t period = Period();
   if (period >= next_period_ && !finished_ &&
-      recorder_->Capture(g_screen, period, virtual_clock_)) {
+      recorder_->Capture(machine::g_screen, period, virtual_clock_)) {
     next_period_ = period + 1;
   }
   return got;
@@ -84,7 +87,7 @@ bool RecordingHost::QuitSignalled() {
 void RecordingHost::Shutdown() {
   if (!finished_) {
     finished_ = true;
-    recorder_->Finish(g_screen, Period());
+    recorder_->Finish(machine::g_screen, Period());
   }
   inner_->Shutdown();
   // As with a dump that cannot be written: the run fails, whatever its
@@ -95,4 +98,4 @@ void RecordingHost::Shutdown() {
   }
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::recording

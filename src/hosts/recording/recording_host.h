@@ -10,14 +10,14 @@
 #include "hosts/recording/recorder.h"
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts::recording {
 
-class RecordingHost : public Host {
+class RecordingHost : public machine::Host {
  public:
   // On a virtual clock every frame is kept, the program waiting for the
   // encoder when it is behind; on a real one a frame that finds the encoder
   // behind is taken at a later turn instead.
-  RecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<Recorder> recorder,
+  RecordingHost(std::unique_ptr<machine::Host> inner, std::unique_ptr<Recorder> recorder,
                 int frames_per_second, bool virtual_clock);
 
   int DetectMonitor() override { return inner_->DetectMonitor(); }
@@ -26,9 +26,9 @@ class RecordingHost : public Host {
   void MonitorTypeChosen(int monitor_type) override { inner_->MonitorTypeChosen(monitor_type); }
   void VideoModeChanged() override { inner_->VideoModeChanged(); }
   int64_t TimeOfDayMicros() override { return inner_->TimeOfDayMicros(); }
-  CalendarDate Today() override { return inner_->Today(); }
+  machine::CalendarDate Today() override { return inner_->Today(); }
   uint32_t SeedVariation() override { return inner_->SeedVariation(); }
-  bool PollKeyText(KeyText& key) override;
+  bool PollKeyText(machine::KeyText& key) override;
   void Wait(int64_t micros) override { inner_->Wait(micros); }
   void WaitSteps(int64_t first_micros, int64_t step_micros, int steps) override {
     inner_->WaitSteps(first_micros, step_micros, steps);
@@ -42,13 +42,13 @@ class RecordingHost : public Host {
   void ShellLine(std::string_view line) override { inner_->ShellLine(line); }
   bool QuitSignalled() override;
   void Shutdown() override;
-  Host* Wrapped() override { return inner_.get(); }
+  machine::Host* Wrapped() override { return inner_.get(); }
 
  private:
   // The frame period the clock is in now.
   int64_t Period();
 
-  std::unique_ptr<Host> inner_;
+  std::unique_ptr<machine::Host> inner_;
   std::unique_ptr<Recorder> recorder_;
   const int fps_;
   const bool virtual_clock_;
@@ -58,4 +58,4 @@ class RecordingHost : public Host {
   bool finished_ = false;
 };
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::recording

@@ -16,7 +16,7 @@
 #include "hosts/services/quit_signals.h"
 #include "hosts/services/real_time_host.h"
 
-namespace glw {
+namespace glw::hosts {
 namespace {
 
 // The socket's path for the farewell, which may run inside a handler for a
@@ -106,7 +106,7 @@ int OpenResidentSocket(const std::string& desktop, int number, int16_t& status,
   std::snprintf(g_socket_path, sizeof g_socket_path, "%s", path.c_str());
   // Whichever way the copy ends at once (its display gone, with or without
   // a pop-up; a second signal), the socket goes with it.
-  platform::SetQuitSignalLastWords(RemoveResidentSocket);
+  SetQuitSignalLastWords(RemoveResidentSocket);
   status = 0;
   return fd;
 }
@@ -134,22 +134,22 @@ const std::string& ResidentAnswer() {
 
 void ServeWhilePoppedUp(bool on, int listen_fd) {
   for (int& fd : g_watches.bus_fds) {
-    if (fd >= 0) platform::StopWatching(fd);
+    if (fd >= 0) StopWatching(fd);
     fd = -1;
   }
-  if (g_watches.listen_fd >= 0) platform::StopWatching(g_watches.listen_fd);
+  if (g_watches.listen_fd >= 0) StopWatching(g_watches.listen_fd);
   g_watches.listen_fd = -1;
   if (!on) return;
   pollfd fds[2];
   const int count = ScreenSaverBusPollFds(fds, 2);
   for (int i = 0; i < count; ++i) {
     g_watches.bus_fds[static_cast<size_t>(i)] = fds[i].fd;
-    platform::WatchWhileWaiting(fds[i].fd, OnBusReady, nullptr);
+    WatchWhileWaiting(fds[i].fd, OnBusReady, nullptr);
   }
   if (listen_fd >= 0) {
     g_watches.listen_fd = listen_fd;
-    platform::WatchWhileWaiting(listen_fd, OnQuery, nullptr);
+    WatchWhileWaiting(listen_fd, OnQuery, nullptr);
   }
 }
 
-}  // namespace glw
+}  // namespace glw::hosts

@@ -12,7 +12,7 @@
 #include "hosts/resident_services/resident_socket.h"
 #include "machine/resident_layer.h"
 
-namespace glw {
+namespace glw::hosts {
 
 // 1 when a copy of this user is resident on the desktop (its socket's name:
 // the X display, the Wayland display), 0 when none is, else a failure
@@ -21,7 +21,7 @@ int16_t FindResidentCopyOn(const std::string& desktop, int number, std::string& 
 
 // A desktop's resident layer keeps the reason of its last refusal, which the
 // flow tells the shell instead of the bare status.
-class DesktopResidentLayer : public ResidentLayer {
+class DesktopResidentLayer : public machine::ResidentLayer {
  public:
   std::string RefusalReason() const final { return refusal_; }
 
@@ -57,4 +57,4 @@ const std::string& ResidentAnswer();
 // not carried out unanswered at the pop-down. Off again at the pop-down.
 void ServeWhilePoppedUp(bool on, int listen_fd = -1);
 
-}  // namespace glw
+}  // namespace glw::hosts

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace glw {
+namespace glw::hosts {
 namespace {
 
 constexpr int kAnswerWaitMs = 1000;
@@ -212,4 +212,4 @@ int AskResidentCopyToPopUp(const std::string& desktop, int number) {
   return refuse(status == 0 ? "no resident copy on " + desktop + " (start one with /T)" : reason);
 }
 
-}  // namespace glw
+}  // namespace glw::hosts

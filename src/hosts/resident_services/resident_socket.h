@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace glw {
+namespace glw::hosts {
 
 // Every failure below comes with an errno value and a one-line reason.
 
@@ -48,4 +48,4 @@ bool WaylandSession();
 // 0 when it was asked, else 1 with the reason on standard error.
 int AskResidentCopyToPopUp(const std::string& desktop, int number);
 
-}  // namespace glw
+}  // namespace glw::hosts

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-namespace glw {
+namespace glw::hosts {
 
 struct ScreenSaverBusView {
   bool serves_name = false;            // we own org.freedesktop.ScreenSaver
@@ -45,4 +45,4 @@ bool LogindBlocksIdle();
 // Tells the bus that the saver came up or went down (ActiveChanged).
 void AnnounceScreenSaverActive(bool active);
 
-}  // namespace glw
+}  // namespace glw::hosts

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace glw::platform {
+namespace glw::hosts {
 
 int64_t WallTimeOfDayMicros() {
   timespec now{};
@@ -16,11 +16,11 @@ int64_t WallTimeOfDayMicros() {
   return std::min(of_day, int64_t{86'399}) * 1'000'000 + now.tv_nsec / 1000;
 }
 
-CalendarDate WallDate() {
+machine::CalendarDate WallDate() {
   time_t seconds = time(nullptr);
   tm local{};
   localtime_r(&seconds, &local);
-  return CalendarDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
+  return machine::CalendarDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
 int64_t MonotonicMicros() {
@@ -36,4 +36,4 @@ int64_t PacePeriodMicros(int pace) {
   return quotient;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

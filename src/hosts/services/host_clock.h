@@ -8,13 +8,13 @@
 
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 
 // Microseconds since local midnight, by the wall clock. A leap second
 // counts as the day's last second, so the value stays below a day.
 int64_t WallTimeOfDayMicros();
 // Today's local date.
-CalendarDate WallDate();
+machine::CalendarDate WallDate();
 
 // The monotonic clock: it never goes back, whatever the wall clock does.
 using MonotonicClock = std::chrono::steady_clock;
@@ -26,4 +26,4 @@ int64_t MonotonicMicros();
 // to the even one; 0 for a pace of 0 ("max": no pacing).
 int64_t PacePeriodMicros(int pace);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -6,17 +6,17 @@
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
-KeyDownMeaning Key(KeyText key) {
+KeyDownMeaning Key(machine::KeyText key) {
   return KeyDownMeaning{KeyDownMeaning::Kind::kKey, key};
 }
 KeyDownMeaning Char(uint8_t code) {
-  return Key(KeyText::Char(code));
+  return Key(machine::KeyText::Char(code));
 }
 KeyDownMeaning Extended(uint8_t scan) {
-  return Key(KeyText::Extended(scan));
+  return Key(machine::KeyText::Extended(scan));
 }
 
 bool IsKeypadDigit(HostKey key) {
@@ -130,17 +130,17 @@ bool KeyDownMayTypeText(KeyDown key) {
          key.key == HostKey::kKeypadMinus || key.key == HostKey::kKeypadPlus;
 }
 
-bool NextTextKey(std::string_view& utf8, KeyText& key) {
+bool NextTextKey(std::string_view& utf8, machine::KeyText& key) {
   while (!utf8.empty()) {
     Utf8Char c = DecodeUtf8(utf8);
     utf8.remove_prefix(c.kind == Utf8Char::Kind::kIncomplete ? 1 : c.length);
     if (c.kind != Utf8Char::Kind::kChar || c.code_point < 0x20 || c.code_point == 0x7F) continue;
-    int code = UnicodeToCp437(c.code_point);
+    int code = machine::UnicodeToCp437(c.code_point);
     if (code <= 0) continue;
-    key = KeyText::Char(static_cast<uint8_t>(code));
+    key = machine::KeyText::Char(static_cast<uint8_t>(code));
     return true;
   }
   return false;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -12,7 +12,7 @@
 
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 
 // The keys the program knows by their place rather than their character.
 enum class HostKey : uint8_t {
@@ -75,7 +75,7 @@ struct KeyDownMeaning {
     kToggleFullScreen,  // Alt-Enter: the window's own key
   };
   Kind kind = Kind::kNone;
-  KeyText key;
+  machine::KeyText key;
 };
 
 KeyDownMeaning MeaningOfKeyDown(KeyDown key, KeyModifiers modifiers);
@@ -88,6 +88,6 @@ bool KeyDownMayTypeText(KeyDown key);
 // Takes the next character of a key's or a text event's UTF-8 and gives its
 // code page 437 key text; false when the text is used up. Characters the
 // code page lacks (and broken UTF-8) are skipped.
-bool NextTextKey(std::string_view& utf8, KeyText& key);
+bool NextTextKey(std::string_view& utf8, machine::KeyText& key);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -1,15 +1,15 @@
 #include "hosts/services/key_queue.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 
-bool KeyQueue::Push(KeyText key) {
+bool KeyQueue::Push(machine::KeyText key) {
   if (Full()) return false;
   keys_[(head_ + count_) % kKeyQueueLimit] = key;
   ++count_;
   return true;
 }
 
-bool KeyQueue::Pop(KeyText& key) {
+bool KeyQueue::Pop(machine::KeyText& key) {
   if (Empty()) return false;
   key = keys_[head_];
   head_ = (head_ + 1) % kKeyQueueLimit;
@@ -17,4 +17,4 @@ bool KeyQueue::Pop(KeyText& key) {
   return true;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

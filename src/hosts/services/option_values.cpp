@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 // Whether the text has the shape of the pattern, where '9' stands for any
@@ -50,7 +50,7 @@ bool ParseTimeOfDay(const std::string& text, int64_t& micros) {
 }
 
 // A date of the calendar, MM-DD-YYYY.
-bool ParseDate(const std::string& text, CalendarDate& date) {
+bool ParseDate(const std::string& text, machine::CalendarDate& date) {
   if (!HasShape(text, "99-99-9999")) return false;
   date.month = Digits(text, 0, 2);
   date.day = Digits(text, 3, 2);
@@ -84,4 +84,4 @@ bool ParseWindowId(const std::string& text, uint64_t& id) {
   return id != 0 && id <= 0xFFFFFFFFu;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

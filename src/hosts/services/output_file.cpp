@@ -10,7 +10,7 @@
 
 #include "common/text.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 std::string g_kept_path;  // KeepFromOutputs
@@ -162,4 +162,4 @@ bool WriteOutput(const std::string& path, const OutputKind& kind, bool force,
   return file.Commit(error);
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

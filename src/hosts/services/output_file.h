@@ -20,7 +20,7 @@
 
 #include "common/user_files.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 
 struct OutputKind {
   std::string_view signature;  // how a replaceable file starts; empty: any file
@@ -64,4 +64,4 @@ class OutputFile {
 bool WriteOutput(const std::string& path, const OutputKind& kind, bool force,
                  std::string_view bytes, std::string& error);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

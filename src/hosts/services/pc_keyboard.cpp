@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 // The rows of the main keyboard, each numbered on from its first key.
@@ -23,38 +23,38 @@ uint8_t RowScanCode(char key) {
 
 struct NamedKey {
   std::string_view name;
-  KeyText key;
+  machine::KeyText key;
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Esc", KeyText::Char(27)},
-    {"Enter", KeyText::Char(13)},
-    {"Tab", KeyText::Char(9)},
-    {"Backspace", KeyText::Char(8)},
-    {"Space", KeyText::Char(' ')},
-    {"At", KeyText::Char('@')},
-    {"F1", KeyText::Extended(scan::kF1)},
-    {"F2", KeyText::Extended(scan::kF1 + 1)},
-    {"F3", KeyText::Extended(scan::kF1 + 2)},
-    {"F4", KeyText::Extended(scan::kF1 + 3)},
-    {"F5", KeyText::Extended(scan::kF1 + 4)},
-    {"F6", KeyText::Extended(scan::kF1 + 5)},
-    {"F7", KeyText::Extended(scan::kF1 + 6)},
-    {"F8", KeyText::Extended(scan::kF1 + 7)},
-    {"F9", KeyText::Extended(scan::kF1 + 8)},
-    {"F10", KeyText::Extended(scan::kF10)},
-    {"Up", KeyText::Extended(scan::kUp)},
-    {"Down", KeyText::Extended(scan::kDown)},
-    {"Left", KeyText::Extended(scan::kLeft)},
-    {"Right", KeyText::Extended(scan::kRight)},
-    {"Home", KeyText::Extended(scan::kHome)},
-    {"End", KeyText::Extended(scan::kEnd)},
-    {"PgUp", KeyText::Extended(scan::kPgUp)},
-    {"PgDn", KeyText::Extended(scan::kPgDn)},
-    {"Ins", KeyText::Extended(scan::kIns)},
-    {"Del", KeyText::Extended(scan::kDel)},
-    {"PageUp", KeyText::Extended(scan::kPgUp)},
-    {"PageDown", KeyText::Extended(scan::kPgDn)},
+    {"Esc", machine::KeyText::Char(27)},
+    {"Enter", machine::KeyText::Char(13)},
+    {"Tab", machine::KeyText::Char(9)},
+    {"Backspace", machine::KeyText::Char(8)},
+    {"Space", machine::KeyText::Char(' ')},
+    {"At", machine::KeyText::Char('@')},
+    {"F1", machine::KeyText::Extended(scan::kF1)},
+    {"F2", machine::KeyText::Extended(scan::kF1 + 1)},
+    {"F3", machine::KeyText::Extended(scan::kF1 + 2)},
+    {"F4", machine::KeyText::Extended(scan::kF1 + 3)},
+    {"F5", machine::KeyText::Extended(scan::kF1 + 4)},
+    {"F6", machine::KeyText::Extended(scan::kF1 + 5)},
+    {"F7", machine::KeyText::Extended(scan::kF1 + 6)},
+    {"F8", machine::KeyText::Extended(scan::kF1 + 7)},
+    {"F9", machine::KeyText::Extended(scan::kF1 + 8)},
+    {"F10", machine::KeyText::Extended(scan::kF10)},
+    {"Up", machine::KeyText::Extended(scan::kUp)},
+    {"Down", machine::KeyText::Extended(scan::kDown)},
+    {"Left", machine::KeyText::Extended(scan::kLeft)},
+    {"Right", machine::KeyText::Extended(scan::kRight)},
+    {"Home", machine::KeyText::Extended(scan::kHome)},
+    {"End", machine::KeyText::Extended(scan::kEnd)},
+    {"PgUp", machine::KeyText::Extended(scan::kPgUp)},
+    {"PgDn", machine::KeyText::Extended(scan::kPgDn)},
+    {"Ins", machine::KeyText::Extended(scan::kIns)},
+    {"Del", machine::KeyText::Extended(scan::kDel)},
+    {"PageUp", machine::KeyText::Extended(scan::kPgUp)},
+    {"PageDown", machine::KeyText::Extended(scan::kPgDn)},
 };
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -85,14 +85,14 @@ char KeyOfScanCode(int scan_code) {
   return 0;
 }
 
-std::optional<KeyText> KeyOfName(std::string_view name) {
+std::optional<machine::KeyText> KeyOfName(std::string_view name) {
   for (const NamedKey& entry : kNamedKeys) {
     if (SameName(name, entry.name)) return entry.key;
   }
   if (name.size() == 5 && SameName(name.substr(0, 4), "Alt-")) {
-    if (uint8_t scan_code = LetterScanCode(name[4])) return KeyText::Extended(scan_code);
+    if (uint8_t scan_code = LetterScanCode(name[4])) return machine::KeyText::Extended(scan_code);
   }
   return std::nullopt;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

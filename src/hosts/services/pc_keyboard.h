@@ -9,7 +9,7 @@
 
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 
 // Scan codes of the keys that are not letters or digits.
 namespace scan {
@@ -37,7 +37,7 @@ inline constexpr uint8_t kF12 = 134;
 // a button is pressed, as every screen saver ends: a blank, which is no
 // short-cut, no Esc (which would ask to unload a resident copy) and no
 // menu's letter.
-inline constexpr KeyText kPointerKey = KeyText::Char(' ');
+inline constexpr machine::KeyText kPointerKey = machine::KeyText::Char(' ');
 
 // The scan code of a letter key (either case), 0 for anything else.
 uint8_t LetterScanCode(char letter);
@@ -52,6 +52,6 @@ char KeyOfScanCode(int scan_code);
 // The key text of a key name of the key script, in any case: "Esc",
 // "Enter", "Tab", "Backspace", "Space", "At", "F1" to "F10", the cursor and
 // editing keys, "Alt-A" to "Alt-Z".
-std::optional<KeyText> KeyOfName(std::string_view name);
+std::optional<machine::KeyText> KeyOfName(std::string_view name);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

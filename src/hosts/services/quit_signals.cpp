@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -165,4 +165,4 @@ void IgnoreBrokenPipes() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -6,7 +6,7 @@
 // host's last words (say, putting the terminal back).
 #pragma once
 
-namespace glw::platform {
+namespace glw::hosts {
 
 // Catches the signals (again after RestoreQuitSignals); clears the flag.
 void InstallQuitSignals();
@@ -45,4 +45,4 @@ void EndSoonAfterQuitSignal(int exit_status);
 // SIGPIPE ending the process unheard, with no line and a signal's status.
 void IgnoreBrokenPipes();
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -9,7 +9,7 @@
 #include "hosts/services/quit_signals.h"
 #include "machine/screen.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 // Sleeps shorter than this overshoot by more than they last; spin instead.
@@ -82,7 +82,7 @@ int64_t RealTimeHost::TimeOfDayMicros() {
   return WallTimeOfDayMicros();
 }
 
-CalendarDate RealTimeHost::Today() {
+machine::CalendarDate RealTimeHost::Today() {
   return WallDate();
 }
 
@@ -93,8 +93,8 @@ bool RealTimeHost::QuitSignalled() {
 // A program that has stepped no pattern, changed nothing on the screen and
 // taken no key for a while is waiting in a menu.
 bool RealTimeHost::WaitingInAMenu(int64_t now_us) {
-  if (g_screen.changes.version != seen_version_) {
-    seen_version_ = g_screen.changes.version;
+  if (machine::g_screen.changes.version != seen_version_) {
+    seen_version_ = machine::g_screen.changes.version;
     last_change_us_ = now_us;
   }
   const bool waiting = !stepped_ && keys_.Empty() && now_us - last_change_us_ >= kIdleAfterMicros;
@@ -103,7 +103,7 @@ bool RealTimeHost::WaitingInAMenu(int64_t now_us) {
   return waiting;
 }
 
-bool RealTimeHost::PollKeyText(KeyText& key) {
+bool RealTimeHost::PollKeyText(machine::KeyText& key) {
   const int64_t now = MonotonicMicros();
   int64_t wake = std::max(now, pacer_.TurnStart(now));
   if (WaitingInAMenu(now)) {
@@ -214,4 +214,4 @@ bool RealTimeHost::WaitForEvents(int64_t span_us) {
   return host_ready || !all_watched;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

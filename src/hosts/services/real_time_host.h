@@ -29,7 +29,7 @@
 #include "hosts/services/turn_pacer.h"
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 
 inline constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 // Sixty frames a second: what a display shows, and a key's longest wait.
@@ -45,11 +45,11 @@ struct WaitSet {
   }
 };
 
-class RealTimeHost : public Host {
+class RealTimeHost : public machine::Host {
  public:
   int64_t TimeOfDayMicros() final;
-  CalendarDate Today() final;
-  bool PollKeyText(KeyText& key) final;
+  machine::CalendarDate Today() final;
+  bool PollKeyText(machine::KeyText& key) final;
   void Wait(int64_t micros) final;
   void WaitSteps(int64_t first_micros, int64_t step_micros, int steps) final;
   void PatternStepDone() final { stepped_ = true; }
@@ -118,4 +118,4 @@ class RealTimeHost : public Host {
 void WatchWhileWaiting(int fd, void (*ready)(void* context), void* context);
 void StopWatching(int fd);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace glw::platform {
+namespace glw::hosts {
 namespace {
 
 // SplitMix64's finaliser: every input bit reaches every output bit.
@@ -20,4 +20,4 @@ uint32_t CopySeedVariation(uint64_t monitor) {
   return mixed != 0 ? mixed : 1;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-namespace glw::platform {
+namespace glw::hosts {
 
 // The Host::SeedVariation of a copy drawing on the monitor (any number
 // that differs from monitor to monitor, such as the id of the window that
 // covers it); never 0.
 uint32_t CopySeedVariation(uint64_t monitor);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

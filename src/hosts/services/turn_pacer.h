@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace glw::platform {
+namespace glw::hosts {
 
 class TurnPacer {
  public:
@@ -43,4 +43,4 @@ class TurnPacer {
   int64_t wake_us_ = 0;  // the last wake-up asked for
 };
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

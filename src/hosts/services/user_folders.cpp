@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace glw::platform {
+namespace glw::hosts {
 
 std::string UserSettingsFolder() {
   // A relative XDG_CONFIG_HOME is to be ignored, as if it were not set.
@@ -14,4 +14,4 @@ std::string UserSettingsFolder() {
   return "";
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -1,6 +1,6 @@
 #include "hosts/services/utf8.h"
 
-namespace glw::platform {
+namespace glw::hosts {
 
 Utf8Char DecodeUtf8(std::string_view bytes) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -49,4 +49,4 @@ void AppendUtf8(std::string& out, char32_t code_point) {
   }
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace glw::platform {
+namespace glw::hosts {
 
 struct Utf8Char {
   enum class Kind {
@@ -27,4 +27,4 @@ Utf8Char DecodeUtf8(std::string_view bytes);
 // Appends a code point of the Basic Multilingual Plane.
 void AppendUtf8(std::string& out, char32_t code_point);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts

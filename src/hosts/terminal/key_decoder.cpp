@@ -11,7 +11,7 @@
 #include "hosts/services/utf8.h"
 #include "machine/cp437.h"
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -28,7 +28,7 @@ struct Match {
   Found found = Found::kNothing;
   size_t length = 0;
   bool key_found = false;
-  KeyText key;
+  machine::KeyText key;
 };
 
 Match Complete(size_t length) {
@@ -38,7 +38,7 @@ Match Complete(size_t length) {
   return m;
 }
 
-Match CompleteKey(size_t length, KeyText key) {
+Match CompleteKey(size_t length, machine::KeyText key) {
   Match m = Complete(length);
   m.key_found = true;
   m.key = key;
@@ -149,40 +149,44 @@ Match CsiKey(size_t length, std::string_view params, char final) {
   int first = FirstParameter(params);
   uint8_t scan_code = 0;
   if (final == '~' || final == '^' || final == '$' || final == '@') {
-    if (Vt220Key(first, scan_code)) return CompleteKey(length, KeyText::Extended(scan_code));
+    if (Vt220Key(first, scan_code))
+      return CompleteKey(length, machine::KeyText::Extended(scan_code));
     return Complete(length);
   }
   if (first <= 1 && ArrowOrHome(final, scan_code)) {
-    return CompleteKey(length, KeyText::Extended(scan_code));
+    return CompleteKey(length, machine::KeyText::Extended(scan_code));
   }
   if (final >= 'a' && final <= 'd' && params.empty()) {  // rxvt: shifted arrows
     ArrowOrHome(static_cast<char>(final - 'a' + 'A'), scan_code);
-    return CompleteKey(length, KeyText::Extended(scan_code));
+    return CompleteKey(length, machine::KeyText::Extended(scan_code));
   }
   if (final >= 'P' && final <= 'S' && first <= 1) {  // xterm: F1 to F4 with modifiers
-    return CompleteKey(length, KeyText::Extended(static_cast<uint8_t>(scan::kF1 + final - 'P')));
+    return CompleteKey(length,
+                       machine::KeyText::Extended(static_cast<uint8_t>(scan::kF1 + final - 'P')));
   }
-  if (final == 'Z') return CompleteKey(length, KeyText::Extended(scan::kShiftTab));
+  if (final == 'Z') return CompleteKey(length, machine::KeyText::Extended(scan::kShiftTab));
   return Complete(length);
 }
 
 Match Ss3Key(size_t length, char final) {
   uint8_t scan_code = 0;
-  if (ArrowOrHome(final, scan_code)) return CompleteKey(length, KeyText::Extended(scan_code));
+  if (ArrowOrHome(final, scan_code))
+    return CompleteKey(length, machine::KeyText::Extended(scan_code));
   if (final >= 'a' && final <= 'd') {  // rxvt: control with the arrows
     ArrowOrHome(static_cast<char>(final - 'a' + 'A'), scan_code);
-    return CompleteKey(length, KeyText::Extended(scan_code));
+    return CompleteKey(length, machine::KeyText::Extended(scan_code));
   }
   if (final >= 'P' && final <= 'S') {
-    return CompleteKey(length, KeyText::Extended(static_cast<uint8_t>(scan::kF1 + final - 'P')));
+    return CompleteKey(length,
+                       machine::KeyText::Extended(static_cast<uint8_t>(scan::kF1 + final - 'P')));
   }
-  if (final == 'M') return CompleteKey(length, KeyText::Char('\r'));  // keypad Enter
+  if (final == 'M') return CompleteKey(length, machine::KeyText::Char('\r'));  // keypad Enter
   // The application keypad: Esc O j to Esc O y are * + , - . / 0 to 9.
   constexpr std::string_view kKeypad = "*+,-./0123456789";
   if (final >= 'j' && final <= 'y') {
-    return CompleteKey(length, KeyText::Char(static_cast<uint8_t>(kKeypad[final - 'j'])));
+    return CompleteKey(length, machine::KeyText::Char(static_cast<uint8_t>(kKeypad[final - 'j'])));
   }
-  if (final == 'X') return CompleteKey(length, KeyText::Char('='));
+  if (final == 'X') return CompleteKey(length, machine::KeyText::Char('='));
   return Complete(length);
 }
 
@@ -196,7 +200,8 @@ Match KnownSequence(std::string_view bytes) {
     if (bytes.size() < 4) return Incomplete();
     char final = bytes[3];
     if (final >= 'A' && final <= 'E') {
-      return CompleteKey(4, KeyText::Extended(static_cast<uint8_t>(scan::kF1 + final - 'A')));
+      return CompleteKey(4,
+                         machine::KeyText::Extended(static_cast<uint8_t>(scan::kF1 + final - 'A')));
     }
     return Complete(IsFinal(final) ? 4 : 3);
   }
@@ -236,21 +241,21 @@ Match Utf8Character(std::string_view bytes) {
   Utf8Char c = DecodeUtf8(bytes);
   if (c.kind == Utf8Char::Kind::kIncomplete) return Incomplete();
   if (c.kind == Utf8Char::Kind::kInvalid) return Complete(c.length);  // dropped
-  int code = UnicodeToCp437(c.code_point);
+  int code = machine::UnicodeToCp437(c.code_point);
   if (code <= 0) return Complete(c.length);
-  return CompleteKey(c.length, KeyText::Char(static_cast<uint8_t>(code)));
+  return CompleteKey(c.length, machine::KeyText::Char(static_cast<uint8_t>(code)));
 }
 
-KeyText ControlOrPrintable(uint8_t byte) {
-  if (byte == 127 || byte == 8) return KeyText::Char(8);   // Backspace either way
-  if (byte == 0) return KeyText::Extended(scan::kCtrlAt);  // Ctrl-@, as the PC gives it
-  return KeyText::Char(byte);
+machine::KeyText ControlOrPrintable(uint8_t byte) {
+  if (byte == 127 || byte == 8) return machine::KeyText::Char(8);   // Backspace either way
+  if (byte == 0) return machine::KeyText::Extended(scan::kCtrlAt);  // Ctrl-@, as the PC gives it
+  return machine::KeyText::Char(byte);
 }
 
 }  // namespace
 
 size_t DecodeKeys(std::string_view bytes, int64_t quiet_micros,
-                  const std::vector<KeySequence>& named, std::vector<KeyText>& keys) {
+                  const std::vector<KeySequence>& named, std::vector<machine::KeyText>& keys) {
   const bool timed_out = quiet_micros >= kLoneEscMicros;
   size_t at = 0;
   while (at < bytes.size()) {
@@ -285,14 +290,14 @@ size_t DecodeKeys(std::string_view bytes, int64_t quiet_micros,
     // No sequence: Alt with a letter, or the Esc key itself.
     uint8_t letter_scan = rest.size() > 1 ? LetterScanCode(rest[1]) : 0;
     if (letter_scan != 0) {
-      keys.push_back(KeyText::Extended(letter_scan));
+      keys.push_back(machine::KeyText::Extended(letter_scan));
       at += 2;
     } else {
-      keys.push_back(KeyText::Char(27));
+      keys.push_back(machine::KeyText::Char(27));
       at += 1;
     }
   }
   return at;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

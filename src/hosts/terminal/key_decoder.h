@@ -18,7 +18,7 @@
 #include "hosts/services/pc_keyboard.h"
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 
 // How long an Esc waits for the rest of a sequence: long enough for a
 // sequence split over a slow link, short enough not to be felt.
@@ -27,7 +27,7 @@ inline constexpr int64_t kLoneEscMicros = 100'000;
 // A key sequence the terminal's own description names (from terminfo).
 struct KeySequence {
   std::string bytes;
-  KeyText key;
+  machine::KeyText key;
 };
 
 // Decodes the keys at the start of `bytes`. `quiet_micros` is the time since
@@ -37,6 +37,6 @@ struct KeySequence {
 // Linux console sequences are known without them. Unknown sequences are
 // dropped whole.
 size_t DecodeKeys(std::string_view bytes, int64_t quiet_micros,
-                  const std::vector<KeySequence>& named, std::vector<KeyText>& keys);
+                  const std::vector<KeySequence>& named, std::vector<machine::KeyText>& keys);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

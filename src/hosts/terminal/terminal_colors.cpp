@@ -1,6 +1,6 @@
 #include "hosts/terminal/terminal_colors.h"
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 
 ColorDepth DepthForTerminal(int colors, int pairs) {
   if (colors >= 16 && pairs >= 128) return ColorDepth::kSixteen;
@@ -53,4 +53,4 @@ void PairColors(int pair, ColorDepth depth, int& fg, int& bg) {
   bg = TerminalColor(pair % 8);
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

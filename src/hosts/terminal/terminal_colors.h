@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 
 // What the terminal can show.
 enum class ColorDepth {
@@ -42,4 +42,4 @@ inline int PairCount(ColorDepth depth) {
   return depth == ColorDepth::kSixteen ? 128 : depth == ColorDepth::kEight ? 64 : 0;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

@@ -1,7 +1,7 @@
 // The terminal host's registry entry, which needs none of its libraries.
 #include "hosts/registry.h"
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 
 // No resident layer: a copy in the background has no terminal to draw on,
 // so it could never pop up where anyone sees it.
@@ -10,4 +10,4 @@ extern const HostEntry kHost_terminal{
     .help = "the text screen in this terminal (chosen where no window opens)",
     .auto_order = 3};
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

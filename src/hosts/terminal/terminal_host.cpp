@@ -25,7 +25,7 @@
 #include "hosts/terminal/terminal_signals.h"
 #include "machine/cp437.h"
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 namespace {
 
 // The terminal is drawn 30 times a second. What it costs is mostly per
@@ -58,10 +58,10 @@ SCREEN* Screen(void* screen) {
 TerminalHost::TerminalHost(const PlatformOptions& options, TerminalDescription description)
     : RealTimeHost(options.pace, kPresentMicros),
       description_(std::move(description)),
-      rows_(std::clamp(description_.height, 25, kMaxRows)),
+      rows_(std::clamp(description_.height, 25, machine::kMaxRows)),
       lines_(description_.height),
       columns_(description_.width) {
-  ResetScreen(rows_, 3);
+  machine::ResetScreen(rows_, 3);
 }
 
 TerminalHost::~TerminalHost() {
@@ -75,11 +75,11 @@ int TerminalHost::DetectMonitor() {
 void TerminalHost::MonitorTypeChosen(int monitor_type) {
   if (monitor_type == 7) {
     GiveBack();
-    WriteErrorLine("MonitorType 7 needs a window for its graphics screen.");
-    ExitProgram(2);
+    machine::WriteErrorLine("MonitorType 7 needs a window for its graphics screen.");
+    machine::ExitProgram(2);
   }
   monochrome_ = MonochromeType(monitor_type);
-  g_screen.video_mode = TextVideoMode();
+  machine::g_screen.video_mode = TextVideoMode();
 }
 
 void TerminalHost::Take() {
@@ -96,7 +96,7 @@ void TerminalHost::Take() {
   if (screen == nullptr) {
     DisarmEmergencyRestore();
     given_up_ = true;
-    FatalError("the terminal cannot be set up for drawing");
+    machine::FatalError("the terminal cannot be set up for drawing");
   }
   screen_ = screen;
   set_term(screen);
@@ -163,10 +163,11 @@ void TerminalHost::TakeEvents() {
 }
 
 int64_t TerminalHost::FrameWantedAt(int64_t now_us) {
-  const bool cursor_moved =
-      CursorShown() != cursor_shown_ ||
-      (cursor_shown_ && (g_screen.cursor_row != cursor_row_ || g_screen.cursor_col != cursor_col_));
-  return held_ && (redraw_all_ || g_screen.changes.Any() || cursor_moved) ? now_us : kNever;
+  const bool cursor_moved = CursorShown() != cursor_shown_ ||
+                            (cursor_shown_ && (machine::g_screen.cursor_row != cursor_row_ ||
+                                               machine::g_screen.cursor_col != cursor_col_));
+  return held_ && (redraw_all_ || machine::g_screen.changes.Any() || cursor_moved) ? now_us
+                                                                                   : kNever;
 }
 
 void TerminalHost::Present(int64_t /*now_us*/) {
@@ -208,10 +209,10 @@ void TerminalHost::ReadInput() {
 
 void TerminalHost::DecodePending() {
   if (pending_.empty()) return;
-  std::vector<KeyText> keys;
+  std::vector<machine::KeyText> keys;
   size_t used = DecodeKeys(pending_, MonotonicMicros() - last_input_, description_.keys, keys);
   pending_.erase(0, used);
-  for (const KeyText& key : keys) Keys().Push(key);
+  for (const machine::KeyText& key : keys) Keys().Push(key);
 }
 
 void TerminalHost::HandleSignals() {
@@ -247,65 +248,66 @@ void TerminalHost::HandleSignals() {
   }
 }
 
-void TerminalHost::DrawCell(int row, int col, const Cell& cell) {
+void TerminalHost::DrawCell(int row, int col, const machine::Cell& cell) {
   TerminalLook look = LookOfCell(cell.fg, cell.bg, depth_);
   attr_t attributes = A_NORMAL;
   if (look.bold) attributes |= A_BOLD;
   if (look.dim) attributes |= A_DIM;
   if (look.reverse) attributes |= A_REVERSE;
-  wchar_t text[2] = {static_cast<wchar_t>(look.blank ? U' ' : Cp437ToUnicode(cell.ch)), 0};
+  wchar_t text[2] = {static_cast<wchar_t>(look.blank ? U' ' : machine::Cp437ToUnicode(cell.ch)), 0};
   cchar_t shown;
   setcchar(&shown, text, attributes, static_cast<short>(look.pair), nullptr);
   mvwadd_wch(stdscr, top_ + row - 1, left_ + col - 1, &shown);
 }
 
 bool TerminalHost::CursorShown() const {
-  return g_screen.cursor_visible && !Drawing() && top_ + g_screen.cursor_row <= lines_ &&
-         left_ + std::min(g_screen.cursor_col, kColumns) <= columns_;
+  return machine::g_screen.cursor_visible && !Drawing() &&
+         top_ + machine::g_screen.cursor_row <= lines_ &&
+         left_ + std::min(machine::g_screen.cursor_col, machine::kColumns) <= columns_;
 }
 
 // Centred in a terminal larger than the screen, at the top left of a smaller.
 void TerminalHost::PlaceScreen() {
-  top_ = std::max(0, (lines_ - g_screen.rows) / 2);
-  left_ = std::max(0, (columns_ - kColumns) / 2);
+  top_ = std::max(0, (lines_ - machine::g_screen.rows) / 2);
+  left_ = std::max(0, (columns_ - machine::kColumns) / 2);
 }
 
 void TerminalHost::Draw() {
   if (!held_) return;
   const bool cursor_shown = CursorShown();
-  const ScreenChanges& changes = g_screen.changes;
+  const machine::ScreenChanges& changes = machine::g_screen.changes;
   bool all = redraw_all_ || changes.mode;
   if (all) {
     PlaceScreen();
     werase(stdscr);
     clearok(curscr, TRUE);
   }
-  const int rows = std::min(g_screen.rows, lines_ - top_);
-  const int columns = std::min(kColumns, columns_ - left_);
+  const int rows = std::min(machine::g_screen.rows, lines_ - top_);
+  const int columns = std::min(machine::kColumns, columns_ - left_);
   for (int row = 1; row <= rows; ++row) {
     if (!all && !(changes.dirty_rows & (uint64_t{1} << (row - 1)))) continue;
     for (int col = 1; col <= columns; ++col) {
-      const Cell& cell = CellAt(row, col);
-      Cell& last = shown_[(row - 1) * kColumns + (col - 1)];
+      const machine::Cell& cell = machine::CellAt(row, col);
+      machine::Cell& last = shown_[(row - 1) * machine::kColumns + (col - 1)];
       if (!all && cell == last) continue;
       DrawCell(row, col, cell);
       last = cell;
     }
   }
-  g_screen.changes.Clear();
+  machine::g_screen.changes.Clear();
 
   // Switching the cursor on or off is written out at once, so only a change
   // (or a redraw of everything) sends it.
   if (all || cursor_shown != cursor_shown_) curs_set(cursor_shown ? 1 : 0);
   redraw_all_ = false;
   cursor_shown_ = cursor_shown;
-  cursor_row_ = g_screen.cursor_row;
-  cursor_col_ = g_screen.cursor_col;
+  cursor_row_ = machine::g_screen.cursor_row;
+  cursor_col_ = machine::g_screen.cursor_col;
   if (cursor_shown) {
-    wmove(stdscr, top_ + cursor_row_ - 1, left_ + std::min(cursor_col_, kColumns) - 1);
+    wmove(stdscr, top_ + cursor_row_ - 1, left_ + std::min(cursor_col_, machine::kColumns) - 1);
   }
   wnoutrefresh(stdscr);
   doupdate();
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

@@ -31,7 +31,7 @@
 #include "machine/host.h"
 #include "machine/screen.h"
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 
 // The smallest terminal the text screen is shown in. A smaller terminal than
 // the screen shows its top left part, the last rows and columns cut: at 40 x
@@ -84,7 +84,7 @@ class TerminalHost : public RealTimeHost {
   bool CursorShown() const;
   void PlaceScreen();
   void Draw();
-  void DrawCell(int row, int col, const Cell& cell);
+  void DrawCell(int row, int col, const machine::Cell& cell);
 
   TerminalDescription description_;
   int rows_;
@@ -99,7 +99,7 @@ class TerminalHost : public RealTimeHost {
   // Where the text screen's top left cell stands in the terminal, 0-based.
   int top_ = 0, left_ = 0;
 
-  std::array<Cell, kColumns * kMaxRows> shown_{};
+  std::array<machine::Cell, machine::kColumns * machine::kMaxRows> shown_{};
   bool redraw_all_ = true;
   bool cursor_shown_ = false;
   int cursor_row_ = 0, cursor_col_ = 0;
@@ -110,4 +110,4 @@ class TerminalHost : public RealTimeHost {
   std::vector<std::string> shell_lines_;
 };
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

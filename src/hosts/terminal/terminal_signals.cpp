@@ -11,7 +11,7 @@
 
 #include "hosts/services/quit_signals.h"
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 namespace {
 
 struct SignalState {
@@ -138,4 +138,4 @@ void StopUntilContinued() {
   g_signals.stop.store(false);
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

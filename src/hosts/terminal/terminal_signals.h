@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 
 // Installs the handlers (before ncurses starts, so that it keeps them),
 // the quit signals of services/quit_signals.h among them: their second
@@ -36,4 +36,4 @@ void DisarmEmergencyRestore();
 // continued, then takes the signal again.
 void StopUntilContinued();
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

@@ -17,7 +17,7 @@
 // Last: its capability macros (lines, columns ...) would rename our fields.
 #include <term.h>
 
-namespace glw::platform {
+namespace glw::hosts::terminal {
 
 namespace {
 
@@ -43,21 +43,33 @@ std::string Capability(const char* name) {
 void ReadKeys(TerminalDescription& description) {
   struct Named {
     const char* capability;
-    KeyText key;
+    machine::KeyText key;
   };
   const Named named[] = {
-      {"kf1", KeyText::Extended(scan::kF1)},        {"kf2", KeyText::Extended(scan::kF1 + 1)},
-      {"kf3", KeyText::Extended(scan::kF1 + 2)},    {"kf4", KeyText::Extended(scan::kF1 + 3)},
-      {"kf5", KeyText::Extended(scan::kF1 + 4)},    {"kf6", KeyText::Extended(scan::kF1 + 5)},
-      {"kf7", KeyText::Extended(scan::kF1 + 6)},    {"kf8", KeyText::Extended(scan::kF1 + 7)},
-      {"kf9", KeyText::Extended(scan::kF1 + 8)},    {"kf10", KeyText::Extended(scan::kF1 + 9)},
-      {"kf11", KeyText::Extended(scan::kF11)},      {"kf12", KeyText::Extended(scan::kF12)},
-      {"kcuu1", KeyText::Extended(scan::kUp)},      {"kcud1", KeyText::Extended(scan::kDown)},
-      {"kcub1", KeyText::Extended(scan::kLeft)},    {"kcuf1", KeyText::Extended(scan::kRight)},
-      {"khome", KeyText::Extended(scan::kHome)},    {"kend", KeyText::Extended(scan::kEnd)},
-      {"kpp", KeyText::Extended(scan::kPgUp)},      {"knp", KeyText::Extended(scan::kPgDn)},
-      {"kich1", KeyText::Extended(scan::kIns)},     {"kdch1", KeyText::Extended(scan::kDel)},
-      {"kcbt", KeyText::Extended(scan::kShiftTab)}, {"kent", KeyText::Char('\r')},
+      {"kf1", machine::KeyText::Extended(scan::kF1)},
+      {"kf2", machine::KeyText::Extended(scan::kF1 + 1)},
+      {"kf3", machine::KeyText::Extended(scan::kF1 + 2)},
+      {"kf4", machine::KeyText::Extended(scan::kF1 + 3)},
+      {"kf5", machine::KeyText::Extended(scan::kF1 + 4)},
+      {"kf6", machine::KeyText::Extended(scan::kF1 + 5)},
+      {"kf7", machine::KeyText::Extended(scan::kF1 + 6)},
+      {"kf8", machine::KeyText::Extended(scan::kF1 + 7)},
+      {"kf9", machine::KeyText::Extended(scan::kF1 + 8)},
+      {"kf10", machine::KeyText::Extended(scan::kF1 + 9)},
+      {"kf11", machine::KeyText::Extended(scan::kF11)},
+      {"kf12", machine::KeyText::Extended(scan::kF12)},
+      {"kcuu1", machine::KeyText::Extended(scan::kUp)},
+      {"kcud1", machine::KeyText::Extended(scan::kDown)},
+      {"kcub1", machine::KeyText::Extended(scan::kLeft)},
+      {"kcuf1", machine::KeyText::Extended(scan::kRight)},
+      {"khome", machine::KeyText::Extended(scan::kHome)},
+      {"kend", machine::KeyText::Extended(scan::kEnd)},
+      {"kpp", machine::KeyText::Extended(scan::kPgUp)},
+      {"knp", machine::KeyText::Extended(scan::kPgDn)},
+      {"kich1", machine::KeyText::Extended(scan::kIns)},
+      {"kdch1", machine::KeyText::Extended(scan::kDel)},
+      {"kcbt", machine::KeyText::Extended(scan::kShiftTab)},
+      {"kent", machine::KeyText::Char('\r')},
   };
   for (const Named& n : named) {
     std::string bytes = Capability(n.capability);
@@ -85,7 +97,8 @@ void ReadReset(TerminalDescription& description) {
 
 namespace {
 
-std::unique_ptr<Host> MakeTerminalHost(const PlatformOptions& options, std::string& error) {
+std::unique_ptr<machine::Host> MakeTerminalHost(const PlatformOptions& options,
+                                                std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the terminal display needs a terminal on standard input and output";
     return nullptr;
@@ -138,4 +151,4 @@ std::unique_ptr<Host> MakeTerminalHost(const PlatformOptions& options, std::stri
 
 extern "C" const HostCode glw_host_code_terminal{.make = MakeTerminalHost};
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::terminal

@@ -10,7 +10,7 @@
 
 #include "hosts/services/host_clock.h"
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 
 using picture::FrameParts;
 using picture::PixelRect;
@@ -387,4 +387,4 @@ void Covers::Present(int64_t /*now_us*/, picture::CursorMark cursor) {
   display_.Flush();
 }
 
-}  // namespace glw::platform::wayland
+}  // namespace glw::hosts::wayland

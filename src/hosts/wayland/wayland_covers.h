@@ -23,7 +23,7 @@
 struct xdg_surface;
 struct xdg_toplevel;
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 
 class Covers {
  public:
@@ -82,4 +82,4 @@ class Covers {
   int64_t place_by_us_ = 0;      // else it is taken to be the first output then
 };
 
-}  // namespace glw::platform::wayland
+}  // namespace glw::hosts::wayland

@@ -22,7 +22,7 @@
 #include "hosts/services/quit_signals.h"
 #include "hosts/wayland/xkb_keys.h"
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 namespace {
 
 constexpr uint32_t kButtonPressed = 1;  // WL_POINTER_BUTTON_STATE_PRESSED
@@ -374,4 +374,4 @@ void WaylandDisplay::OnPointerButton(void* data, wl_pointer*, uint32_t, uint32_t
   }
 }
 
-}  // namespace glw::platform::wayland
+}  // namespace glw::hosts::wayland

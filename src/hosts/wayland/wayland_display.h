@@ -22,7 +22,7 @@ struct ext_idle_notifier_v1;
 struct org_kde_kwin_idle;
 struct zwp_keyboard_shortcuts_inhibit_manager_v1;
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 
 struct Output {
   uint32_t name = 0;  // the registry's
@@ -154,4 +154,4 @@ class WaylandDisplay {
   int64_t repeat_next_us_ = kNoRepeat;
 };
 
-}  // namespace glw::platform::wayland
+}  // namespace glw::hosts::wayland

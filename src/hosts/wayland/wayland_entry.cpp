@@ -12,9 +12,9 @@
 #include "hosts/registry.h"
 #include "hosts/resident_services/resident_socket.h"
 
-namespace glw::platform {
+namespace glw::hosts::wayland {
 
-wayland::WaylandOptions wayland::g_wayland_options;
+WaylandOptions g_wayland_options;
 
 namespace {
 
@@ -25,22 +25,22 @@ int AskWaylandCopyToPopUp(int number) {
 }
 
 bool TakesOver(const PlatformOptions& options) {
-  return WaylandSession() && (options.resident || wayland::g_wayland_options.full_screen);
+  return WaylandSession() && (options.resident || g_wayland_options.full_screen);
 }
 
 // Shared with the window host: either may take a run that gives them.
 const OptionSpec kWaylandOptionSpecs[] = {
     {"--fullscreen", nullptr, "cover every output (the picture on one, black on the others)",
      [](PlatformOptions&, const std::string&, std::string&) {
-       return wayland::g_wayland_options.full_screen = true;
+       return g_wayland_options.full_screen = true;
      }},
     {"--keys-only", nullptr, "only a key ends the run, not the pointer moved or a button",
      [](PlatformOptions&, const std::string&, std::string&) {
-       return wayland::g_wayland_options.keys_only = true;
+       return g_wayland_options.keys_only = true;
      }},
     {"--square-pixels", nullptr, "show the text screen with square pixels, not at 4:3",
      [](PlatformOptions&, const std::string&, std::string&) {
-       return wayland::g_wayland_options.square_pixels = true;
+       return g_wayland_options.square_pixels = true;
      }},
 };
 
@@ -63,7 +63,7 @@ extern const HostEntry kHost_wayland{
     .might_be_usable = WaylandSession,
     .takes_over = TakesOver,
     .options = kWaylandOptionSpecs,
-    .reset_options = [] { wayland::g_wayland_options = wayland::WaylandOptions{}; },
+    .reset_options = [] { g_wayland_options = WaylandOptions{}; },
     .resident_layer = "wayland"};
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::wayland

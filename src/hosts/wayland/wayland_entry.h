@@ -1,7 +1,7 @@
 // The Wayland host's own options, besides its registry entry.
 #pragma once
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 
 // The host's own options, each shared with the window host.
 struct WaylandOptions {
@@ -11,4 +11,4 @@ struct WaylandOptions {
 };
 extern WaylandOptions g_wayland_options;
 
-}  // namespace glw::platform::wayland
+}  // namespace glw::hosts::wayland

@@ -12,7 +12,7 @@
 #include "hosts/services/quit_signals.h"
 #include "machine/screen.h"
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 namespace {
 
 // The PC's cursor blinks about twice a second: 16 frames on, 16 off at 70 Hz.
@@ -35,7 +35,7 @@ WaylandHost::WaylandHost(const PlatformOptions& options, const WaylandOptions& o
       covers_(display_, picture_),
       keys_only_(own.keys_only),
       blink_epoch_us_(MonotonicMicros()) {
-  ResetScreen(TextRows(), TextVideoMode());
+  machine::ResetScreen(TextRows(), TextVideoMode());
   picture_.SetSquarePixels(own.square_pixels);
   g_current = this;
   display_.key_pressed = [this](const KeyPress& press) { OnKey(press); };
@@ -68,7 +68,7 @@ bool WaylandHost::Open(bool resident, std::string& error) {
 void WaylandHost::MonitorTypeChosen(int monitor_type) {
   const bool monochrome = !IsColorType(monitor_type);
   picture_.SetMonochrome(monochrome);
-  if (monochrome && !g_screen.graphics) g_screen.video_mode = 7;
+  if (monochrome && !machine::g_screen.graphics) machine::g_screen.video_mode = 7;
 }
 
 // ---- the real-time loop's hooks --------------------------------------------
@@ -90,11 +90,12 @@ void WaylandHost::TakeEvents() {
 }
 
 picture::CursorMark WaylandHost::CursorAt(int64_t now_us) const {
-  return picture::VisibleCursor(g_screen, (now_us - blink_epoch_us_) / kBlinkHalfMicros % 2 == 0);
+  return picture::VisibleCursor(machine::g_screen,
+                                (now_us - blink_epoch_us_) / kBlinkHalfMicros % 2 == 0);
 }
 
 int64_t WaylandHost::NextBlinkChange(int64_t now_us) const {
-  if (g_screen.graphics || !g_screen.cursor_visible) return kNever;
+  if (machine::g_screen.graphics || !machine::g_screen.cursor_visible) return kNever;
   return blink_epoch_us_ + ((now_us - blink_epoch_us_) / kBlinkHalfMicros + 1) * kBlinkHalfMicros;
 }
 
@@ -137,7 +138,7 @@ void WaylandHost::OnKey(const KeyPress& press) {
     Keys().Push(meaning.key);  // a full queue drops the key, as the PC's does
   } else if (meaning.kind == KeyDownMeaning::Kind::kNone && KeyDownMayTypeText(press.key)) {
     std::string_view text(press.text);
-    KeyText key;
+    machine::KeyText key;
     while (NextTextKey(text, key)) Keys().Push(key);
   }
 }
@@ -191,7 +192,7 @@ void WaylandHost::ResidentPopDown() {
 // ---- the rest --------------------------------------------------------------
 
 void WaylandHost::DisplayLost() {
-  if (!resident_copy_) WriteErrorLine("the display went away.");
+  if (!resident_copy_) machine::WriteErrorLine("the display went away.");
   std::fflush(nullptr);
   SayLastWords();
   ::_exit(resident_copy_ ? 0 : kDisplayLostStatus);
@@ -210,13 +211,10 @@ void WaylandHost::Shutdown() {
   std::fflush(stdout);
 }
 
-}  // namespace glw::platform::wayland
-
-namespace glw::platform {
 namespace {
 
-std::unique_ptr<Host> MakeWaylandHost(const PlatformOptions& options, std::string& error) {
-  auto host = std::make_unique<wayland::WaylandHost>(options, wayland::g_wayland_options);
+std::unique_ptr<machine::Host> MakeWaylandHost(const PlatformOptions& options, std::string& error) {
+  auto host = std::make_unique<WaylandHost>(options, g_wayland_options);
   if (!host->Open(options.resident, error)) return nullptr;
   return host;
 }
@@ -235,4 +233,4 @@ bool CompositorAnswers() {
 extern "C" const HostCode glw_host_code_wayland{.usable_here = CompositorAnswers,
                                                 .make = MakeWaylandHost};
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::wayland

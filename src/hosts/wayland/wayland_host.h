@@ -16,7 +16,7 @@
 #include "hosts/wayland/wayland_display.h"
 #include "hosts/wayland/wayland_entry.h"
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 
 class WaylandHost final : public RealTimeHost {
  public:
@@ -77,4 +77,4 @@ class WaylandHost final : public RealTimeHost {
   double pointer_x_ = 0, pointer_y_ = 0;
 };
 
-}  // namespace glw::platform::wayland
+}  // namespace glw::hosts::wayland

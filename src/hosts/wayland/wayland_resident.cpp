@@ -30,10 +30,8 @@
 #include "machine/host.h"
 #include "machine/resident.h"
 
-namespace glw {
+namespace glw::hosts::wayland {
 namespace {
-
-using platform::wayland::WaylandHost;
 
 // A PC clock tick, 65536 / 1193182 seconds, in microseconds times 1000.
 constexpr int64_t kTickNanos = 54'925'493;
@@ -76,16 +74,17 @@ class WaylandResidentLayer : public DesktopResidentLayer {
   int16_t Install(int number, int16_t /*scan*/, int16_t /*mask*/) override {
     WaylandHost* host = WaylandHost::Current();
     if (host == nullptr || !host->Display().Connected()) {
-      return Refuse(kCannotInstall, "resident mode on Wayland needs its compositor, which went");
+      return Refuse(machine::kCannotInstall,
+                    "resident mode on Wayland needs its compositor, which went");
     }
     int16_t status = 0;
     std::string reason;
     listen_fd_ = OpenResidentSocket(host->Display().Name(), number, status, reason);
     if (listen_fd_ < 0) return Refuse(status, reason);
-    platform::WriteErrorLine(kBindingLine);
-    platform::TheHost().ResidentDetach();
+    machine::WriteErrorLine(kBindingLine);
+    machine::TheHost().ResidentDetach();
     host->Display().Flush();
-    if (int error = GoIntoBackground(g_resident.id, number); error != 0) {
+    if (int error = GoIntoBackground(machine::g_resident.id, number); error != 0) {
       RemoveResidentSocket();
       ::close(listen_fd_);
       listen_fd_ = -1;
@@ -93,7 +92,7 @@ class WaylandResidentLayer : public DesktopResidentLayer {
     }
     // Its way out talks to the compositor, which must not keep a signal
     // from ending it (a compositor stopped or hung).
-    platform::EndSoonAfterQuitSignal(0);
+    EndSoonAfterQuitSignal(0);
     OpenScreenSaverBus();
     return 0;
   }
@@ -104,13 +103,13 @@ class WaylandResidentLayer : public DesktopResidentLayer {
     if (reason == kEndRequested) End();
     ServeWhilePoppedUp(true, listen_fd_);
     AnnounceScreenSaverActive(true);
-    platform::TheHost().ResidentPopUp();
+    machine::TheHost().ResidentPopUp();
     return reason;
   }
 
   void PopDown() override {
     ServeWhilePoppedUp(false);
-    platform::TheHost().ResidentPopDown();
+    machine::TheHost().ResidentPopDown();
     AnnounceScreenSaverActive(false);
   }
 
@@ -119,7 +118,7 @@ class WaylandResidentLayer : public DesktopResidentLayer {
  private:
   static constexpr int16_t kEndRequested = 0;
 
-  void StartIdleWatch(platform::wayland::WaylandDisplay& display, uint16_t timeout_ticks) {
+  void StartIdleWatch(WaylandDisplay& display, uint16_t timeout_ticks) {
     StopIdleWatch();
     if (timeout_ticks == 0 || display.Seat() == nullptr) return;
     const auto timeout_ms =
@@ -144,15 +143,15 @@ class WaylandResidentLayer : public DesktopResidentLayer {
 
   // The wait: the reason of the pop-up, or kEndRequested for a quit signal.
   int16_t Wait(WaylandHost& host, uint16_t timeout_ticks) {
-    platform::wayland::WaylandDisplay& display = host.Display();
+    WaylandDisplay& display = host.Display();
     // A quit signal ends the resident copy through its normal way out.
-    platform::InstallQuitSignals();
+    InstallQuitSignals();
     StartIdleWatch(display, timeout_ticks);
     const int64_t timeout_us = int64_t{timeout_ticks} * kTickNanos / 1000;
     int64_t look_again_us = -1;  // logind blocked idle: asked again then
     int64_t activity_seen_us = ScreenSaverBusState().simulated_activity_us;
     int16_t reason = kEndRequested;
-    while (!platform::QuitSignalArrived()) {
+    while (!QuitSignalArrived()) {
       ProcessScreenSaverBus();
       if (!display.ReadEvents()) host.DisplayLost();
       const ScreenSaverBusView bus = ScreenSaverBusState();
@@ -161,11 +160,11 @@ class WaylandResidentLayer : public DesktopResidentLayer {
         activity_seen_us = bus.simulated_activity_us;
         StartIdleWatch(display, timeout_ticks);
       }
-      const int64_t now = platform::MonotonicMicros();
+      const int64_t now = MonotonicMicros();
       if (idle_.idle && bus.inhibitors == 0 && !bus.other_saver_owns_name &&
           (look_again_us < 0 || now >= look_again_us)) {
         if (!LogindBlocksIdle()) {
-          reason = kPopUpIdle;
+          reason = machine::kPopUpIdle;
           break;
         }
         look_again_us = now + timeout_us;
@@ -179,16 +178,15 @@ class WaylandResidentLayer : public DesktopResidentLayer {
         timeout_ms = static_cast<int>((std::max<int64_t>(0, wake_us - now) + 999) / 1000);
       }
       display.Flush();
-      pollfd fds[5] = {{display.Fd(), POLLIN, 0},
-                       {platform::QuitSignalFd(), POLLIN, 0},
-                       {listen_fd_, POLLIN, 0}};
+      pollfd fds[5] = {
+          {display.Fd(), POLLIN, 0}, {QuitSignalFd(), POLLIN, 0}, {listen_fd_, POLLIN, 0}};
       const int count = 3 + ScreenSaverBusPollFds(fds + 3, 2);
       const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
       if (ready < 0 && errno != EINTR) break;
-      if (platform::QuitSignalArrived()) break;
+      if (QuitSignalArrived()) break;
       if ((fds[2].revents & POLLIN) &&
           AnswerResidentQuery(listen_fd_, ResidentAnswer()) == ResidentRequest::kPopUp) {
-        reason = kPopUpHotKey;  // the desktop's binding stands in for the hot key
+        reason = machine::kPopUpHotKey;  // the desktop's binding stands in for the hot key
         break;
       }
       if (fds[0].revents & (POLLHUP | POLLERR)) host.DisplayLost();
@@ -208,7 +206,7 @@ class WaylandResidentLayer : public DesktopResidentLayer {
     CloseScreenSaverBus();
     RemoveResidentSocket();
     if (listen_fd_ >= 0) ::close(listen_fd_);
-    platform::ExitProgram(0);
+    machine::ExitProgram(0);
   }
 
   int listen_fd_ = -1;
@@ -217,13 +215,11 @@ class WaylandResidentLayer : public DesktopResidentLayer {
 
 }  // namespace
 
-std::unique_ptr<ResidentLayer> MakeWaylandResidentLayer() {
+std::unique_ptr<machine::ResidentLayer> MakeWaylandResidentLayer() {
   return std::make_unique<WaylandResidentLayer>();
 }
 
-namespace platform {
 extern "C" const ResidentLayerCode glw_resident_layer_code_wayland{.make =
                                                                        MakeWaylandResidentLayer};
-}  // namespace platform
 
-}  // namespace glw
+}  // namespace glw::hosts::wayland

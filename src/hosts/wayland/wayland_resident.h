@@ -7,8 +7,8 @@
 
 #include "machine/resident_layer.h"
 
-namespace glw {
+namespace glw::hosts::wayland {
 
-std::unique_ptr<ResidentLayer> MakeWaylandResidentLayer();
+std::unique_ptr<machine::ResidentLayer> MakeWaylandResidentLayer();
 
-}  // namespace glw
+}  // namespace glw::hosts::wayland

@@ -2,7 +2,7 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 
 KeyDown KeyDownOfKeysym(xkb_keysym_t keysym) {
   struct Named {
@@ -86,4 +86,4 @@ KeyModifiers ModifiersOf(xkb_state* state) {
                       .num_lock = active(XKB_MOD_NAME_NUM)};
 }
 
-}  // namespace glw::platform::wayland
+}  // namespace glw::hosts::wayland

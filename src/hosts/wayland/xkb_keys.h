@@ -11,7 +11,7 @@
 
 #include "hosts/services/key_meaning.h"
 
-namespace glw::platform::wayland {
+namespace glw::hosts::wayland {
 
 // One key pressed, as the program's key table names it, with the text the
 // keyboard's layout gives it.
@@ -29,4 +29,4 @@ KeyDown KeyDownOfKeysym(xkb_keysym_t keysym);
 // The modifiers a state has in effect (AltGr is ISO Level 3 Shift).
 KeyModifiers ModifiersOf(xkb_state* state);
 
-}  // namespace glw::platform::wayland
+}  // namespace glw::hosts::wayland

@@ -2,7 +2,7 @@
 
 #include <X11/keysym.h>
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 KeyDown KeyDownOfKeysym(uint32_t keysym) {
   struct Named {
@@ -77,4 +77,4 @@ KeyDownMeaning MapKeyDown(uint32_t base_keysym, KeyModifiers modifiers) {
   return MeaningOfKeyDown(KeyDownOfKeysym(base_keysym), modifiers);
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

@@ -14,7 +14,7 @@
 
 #include "hosts/services/key_meaning.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 // The key of a first-level keysym, as the hosts' table names it.
 KeyDown KeyDownOfKeysym(uint32_t keysym);
@@ -22,4 +22,4 @@ KeyDown KeyDownOfKeysym(uint32_t keysym);
 // The meaning of a key press: the first-level keysym and the modifiers.
 KeyDownMeaning MapKeyDown(uint32_t base_keysym, KeyModifiers modifiers);
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

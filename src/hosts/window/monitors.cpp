@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 namespace {
 
 bool Holds(const PixelRect& outer, const PixelRect& inner) {
@@ -70,4 +70,4 @@ bool SameLayout(const MonitorLayout& a, const MonitorLayout& b) {
   return a.screen == b.screen && a.monitors == b.monitors;
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

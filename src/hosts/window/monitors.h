@@ -11,7 +11,7 @@
 
 #include "hosts/picture/picture_scaling.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 using picture::PixelRect;
 
@@ -52,4 +52,4 @@ bool EdgeMonitors(void* display, long (&top_bottom_left_right)[4]);
 void WatchMonitorChanges(void* display);
 bool IsMonitorChange(void* display, const void* event);
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

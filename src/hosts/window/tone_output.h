@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 struct ToneOutput {
   // Opens the device; false where there is none (the tones stay silent).
@@ -36,4 +36,4 @@ inline void FillSquareWave(int16_t* samples, int count, int hz, int rate, double
   }
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

@@ -6,7 +6,7 @@
 
 #include "hosts/registry.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 #if defined(GLW_SOUND_LINKED)
 extern "C" const ToneOutput glw_window_sound;
@@ -80,4 +80,4 @@ void TonePlayer::Close() {
   unavailable_ = false;
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

@@ -6,7 +6,7 @@
 
 #include "hosts/window/tone_output.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 class TonePlayer {
  public:
@@ -28,4 +28,4 @@ class TonePlayer {
   bool unavailable_ = false;  // opening failed once: stay silent
 };
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

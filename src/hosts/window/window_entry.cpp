@@ -6,7 +6,7 @@
 
 #include "hosts/registry.h"
 
-namespace glw::platform {
+namespace glw::hosts::window {
 namespace {
 
 bool DisplayNamed() {
@@ -41,4 +41,4 @@ extern const HostEntry kHost_window{.name = "window",
                                     .reset_options = [] { g_window_options = WindowOptions{}; },
                                     .resident_layer = "x11"};
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::window

@@ -7,7 +7,7 @@
 #include "hosts/options.h"
 #include "machine/host.h"
 
-namespace glw::platform {
+namespace glw::hosts::window {
 
 // The window host's own options.
 struct WindowOptions {
@@ -20,6 +20,6 @@ extern WindowOptions g_window_options;
 // Whether an X11 display answers, with a monitor to show a window on.
 bool WindowDisplayReachable();
 // Null with a one-line reason when no window can be opened.
-std::unique_ptr<Host> MakeWindowHost(const PlatformOptions& options, std::string& error);
+std::unique_ptr<machine::Host> MakeWindowHost(const PlatformOptions& options, std::string& error);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::window

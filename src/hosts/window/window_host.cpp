@@ -12,9 +12,8 @@
 #include "machine/screen.h"
 #include "machine/video.h"
 
-namespace glw::platform {
+namespace glw::hosts::window {
 
-namespace window {
 namespace {
 
 // The pointer may stray this far, in desktop pixels, before it ends the run:
@@ -28,7 +27,7 @@ WindowHost::WindowHost(const PlatformOptions& options, const WindowOptions& own)
       presenter_(window_, own.fullscreen),
       keys_only_(own.keys_only) {
   presenter_.SetSquarePixels(own.square_pixels);
-  ResetScreen(TextRows(), TextVideoMode());
+  machine::ResetScreen(TextRows(), TextVideoMode());
 }
 
 WindowHost::~WindowHost() {
@@ -59,10 +58,10 @@ void WindowHost::CloseDisplay() {
 }
 
 void WindowHost::MonitorTypeChosen(int monitor_type) {
-  const bool monochrome = !ColorMonitorType(monitor_type);
+  const bool monochrome = !machine::ColorMonitorType(monitor_type);
   presenter_.SetMonochrome(monochrome);
   // A monochrome adapter's text mode is mode 7.
-  if (monochrome && !g_screen.graphics) g_screen.video_mode = 7;
+  if (monochrome && !machine::g_screen.graphics) machine::g_screen.video_mode = 7;
 }
 
 // ---- the real-time loop's hooks --------------------------------------------
@@ -122,7 +121,7 @@ void WindowHost::HandleEvent(const WindowEvent& event) {
         Keys().Push(meaning.key);  // a full queue drops the key, as the PC's does
       } else {
         std::string_view text = event.Text();
-        KeyText key;
+        machine::KeyText key;
         while (NextTextKey(text, key)) Keys().Push(key);
       }
       break;
@@ -189,7 +188,7 @@ void WindowHost::ResidentPopUp() {
   std::string error;
   presenter_.CloseWindow();
   if (!MakeWindow(true, error)) {
-    WriteErrorLine(error);
+    machine::WriteErrorLine(error);
     return;
   }
   Keys().Clear();
@@ -222,15 +221,13 @@ void WindowHost::Shutdown() {
   std::fflush(stdout);
 }
 
-}  // namespace window
-
 bool WindowDisplayReachable() {
   // Left open when it works: the window host, chosen next, uses it.
-  return window::ProbeDisplay();
+  return ProbeDisplay();
 }
 
-std::unique_ptr<Host> MakeWindowHost(const PlatformOptions& options, std::string& error) {
-  auto host = std::make_unique<window::WindowHost>(options, g_window_options);
+std::unique_ptr<machine::Host> MakeWindowHost(const PlatformOptions& options, std::string& error) {
+  auto host = std::make_unique<WindowHost>(options, g_window_options);
   if (!host->Open(error)) return nullptr;
   return host;
 }
@@ -238,4 +235,4 @@ std::unique_ptr<Host> MakeWindowHost(const PlatformOptions& options, std::string
 extern "C" const HostCode glw_host_code_window{.usable_here = WindowDisplayReachable,
                                                .make = MakeWindowHost};
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::window

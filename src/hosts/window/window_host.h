@@ -26,7 +26,7 @@
 #include "hosts/window/window_presenter.h"
 #include "hosts/window/x11_window.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 class WindowHost final : public RealTimeHost {
  public:
@@ -88,4 +88,4 @@ class WindowHost final : public RealTimeHost {
   TonePlayer tones_;
 };
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

@@ -5,7 +5,7 @@
 #include "hosts/services/host_clock.h"
 #include "machine/screen.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 using picture::CursorMark;
 using picture::FrameParts;
@@ -55,7 +55,7 @@ void WindowPresenter::ChooseFullScreenMonitor(const MonitorLayout& monitors) {
 }
 
 int WindowPresenter::ShownHeightNow() const {
-  return picture::ShownHeight(kFrameWidth, picture::PictureHeight(g_screen),
+  return picture::ShownHeight(kFrameWidth, picture::PictureHeight(machine::g_screen),
                               picture_.SquarePixels());
 }
 
@@ -80,14 +80,14 @@ bool WindowPresenter::MakeWindow(bool pop_up, std::string& error) {
       window_.Pointer(x, y);
       monitor = layout.monitors[MonitorAt(layout, x, y)];
     }
-    place = FittedPlace(monitor, kGraphicsHeight);
+    place = FittedPlace(monitor, machine::kGraphicsHeight);
     if (full_screen_) {
       ChooseFullScreenMonitor(layout);
       if (window_.WindowManagerRunning()) {
         // Its window manager makes it so as it maps it, on the monitor it
         // is on (or over all of them, where the manager spans).
         asked_full_screen = true;
-        place = FittedPlace(full_screen_monitor_, kGraphicsHeight);
+        place = FittedPlace(full_screen_monitor_, machine::kGraphicsHeight);
         spanning_ = layout.monitors.size() > 1 && window_.WindowManagerSpansMonitors() &&
                     EdgeMonitors(window_.Connection(), edge_monitors_);
       } else {
@@ -204,7 +204,8 @@ void WindowPresenter::PlaceFullScreenPicture() {
 }
 
 CursorMark WindowPresenter::CursorAt(int64_t now_us) const {
-  return picture::VisibleCursor(g_screen, (now_us - blink_epoch_us_) / kBlinkHalfMicros % 2 == 0);
+  return picture::VisibleCursor(machine::g_screen,
+                                (now_us - blink_epoch_us_) / kBlinkHalfMicros % 2 == 0);
 }
 
 bool WindowPresenter::NeedsFrame(int64_t now_us) const {
@@ -213,7 +214,7 @@ bool WindowPresenter::NeedsFrame(int64_t now_us) const {
 
 // When the blinking cursor next turns on or off (never while none shows).
 int64_t WindowPresenter::NextBlinkChange(int64_t now_us) const {
-  if (g_screen.graphics || !g_screen.cursor_visible) return kNever;
+  if (machine::g_screen.graphics || !machine::g_screen.cursor_visible) return kNever;
   return blink_epoch_us_ + ((now_us - blink_epoch_us_) / kBlinkHalfMicros + 1) * kBlinkHalfMicros;
 }
 
@@ -266,7 +267,7 @@ void WindowPresenter::PaintImage(const FrameParts& changed) {
   if (!image_.IsOpen()) image_.Open(window_.Connection(), window_.Id());
   const int w = window_.Width(), h = window_.Height();
   bool fresh = false;
-  const ImageArea image = image_.Pixels(w, h, fresh);
+  const x11_picture::ImageArea image = image_.Pixels(w, h, fresh);
   if (image.pixels == nullptr) {
     needs_render_ = true;  // try again at the next frame
     return;
@@ -345,7 +346,7 @@ void WindowPresenter::FitWindow(int height) {
 // the window manager maps it.
 void WindowPresenter::ShowWindow() {
   const int height = ShownHeightNow();
-  if (!pop_up_ && !full_screen_ && height != kGraphicsHeight) FitWindow(height);
+  if (!pop_up_ && !full_screen_ && height != machine::kGraphicsHeight) FitWindow(height);
   window_.Show();
   shown_us_ = MonotonicMicros();
   // The picture is converted straight into the memory the server scales it from.
@@ -356,4 +357,4 @@ void WindowPresenter::ShowWindow() {
   needs_render_ = true;
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

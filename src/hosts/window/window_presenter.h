@@ -24,7 +24,7 @@
 #include "hosts/x11_picture/x11_scaled_picture.h"
 #include "hosts/x11_picture/x11_window_image.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 class WindowPresenter {
  public:
@@ -102,12 +102,12 @@ class WindowPresenter {
   int64_t shown_us_ = 0;           // when it was last mapped
 
   picture::ScreenPicture picture_;
-  X11ScaledPicture scaled_by_server_;  // where the X server can scale the picture
-  X11WindowImage image_;               // where it cannot
-  bool painted_by_server_ = false;     // the last paint went that way
+  x11_picture::X11ScaledPicture scaled_by_server_;  // where the X server can scale the picture
+  x11_picture::X11WindowImage image_;               // where it cannot
+  bool painted_by_server_ = false;                  // the last paint went that way
   int painted_w_ = 0;
   int painted_h_ = 0;
   int64_t blink_epoch_us_ = 0;
 };
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

@@ -12,7 +12,7 @@
 
 #include "hosts/services/quit_signals.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 namespace {
 
 volatile std::sig_atomic_t g_exit_status = kDisplayLostStatus;
@@ -72,4 +72,4 @@ void EndRunWhenDisplayIsLost(bool resident_copy) {
   XSetErrorHandler(IgnoreRequestError);
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

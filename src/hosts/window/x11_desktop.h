@@ -8,7 +8,7 @@
 // socket), restoring nothing that went with the display.
 #pragma once
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 // Status of a foreground run that lost its display: it did not end as the
 // user asked, and its settings were not saved.
@@ -28,4 +28,4 @@ void EndRunWhenDisplayIsLost(bool resident_copy);
 // for root.
 void KeepComposeTableCached();
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

@@ -15,7 +15,7 @@
 
 #include "hosts/window/x11_desktop.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 namespace {
 
 constexpr const char* kTitle = "GLIMWEFT(tm)";
@@ -649,4 +649,4 @@ void X11Window::Flush() {
   if (display_ != nullptr) XFlush(Dpy(display_));
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

@@ -21,7 +21,7 @@
 #include "hosts/services/key_meaning.h"
 #include "hosts/window/monitors.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 struct WindowEvent {
   enum class Kind {
@@ -144,4 +144,4 @@ class X11Window {
 // window on; the connection it made is kept for the next X11Window to adopt.
 bool ProbeDisplay();
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

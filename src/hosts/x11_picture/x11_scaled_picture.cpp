@@ -14,7 +14,7 @@
 #include "hosts/picture/frame_conversion.h"
 #include "hosts/picture/picture_scaling.h"
 
-namespace glw::platform {
+namespace glw::hosts::x11_picture {
 
 using picture::FrameParts;
 using picture::kFrameHeight;
@@ -238,4 +238,4 @@ bool X11ScaledPicture::ShowsAt(int scale, int height, int shown_height) {
   return exact_;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::x11_picture

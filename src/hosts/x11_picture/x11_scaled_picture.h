@@ -14,7 +14,7 @@
 
 #include "hosts/picture/frame_parts.h"
 
-namespace glw::platform {
+namespace glw::hosts::x11_picture {
 
 class X11ScaledPicture {
  public:
@@ -70,4 +70,4 @@ class X11ScaledPicture {
   int transform_height_ = 0;  // the source's transform is for this height (and scale_)
 };
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::x11_picture

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace glw::platform {
+namespace glw::hosts::x11_picture {
 
 struct X11WindowImage::Shared {
   XShmSegmentInfo info{};
@@ -180,4 +180,4 @@ void X11WindowImage::Flush() {
   }
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::x11_picture

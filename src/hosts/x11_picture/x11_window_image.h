@@ -11,7 +11,7 @@
 
 #include "hosts/picture/picture_scaling.h"
 
-namespace glw::platform {
+namespace glw::hosts::x11_picture {
 
 struct ImageArea {
   uint32_t* pixels = nullptr;  // 0xAARRGGBB, `pitch` pixels a line
@@ -58,4 +58,4 @@ class X11WindowImage {
   int height_ = 0;
 };
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::x11_picture

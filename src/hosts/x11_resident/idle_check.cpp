@@ -12,7 +12,7 @@
 #include "hosts/services/host_clock.h"
 #include "hosts/x11_resident/x11_watch.h"
 
-namespace glw {
+namespace glw::hosts::x11_resident {
 namespace {
 
 // Our raw key events reach us a little after the server noted them.
@@ -94,7 +94,7 @@ IdleStep NextIdleStep(X11Watch& watch, uint16_t timeout_ticks) {
   ScreenSaverBusView bus = ScreenSaverBusState();
   watch.last_activity_us = std::max(watch.last_activity_us, bus.simulated_activity_us);
   if (bus.inhibitors > 0 || bus.other_saver_owns_name) return {};
-  int64_t now = platform::MonotonicMicros();
+  int64_t now = MonotonicMicros();
   int64_t deadline =
       std::max(TickDeadline(watch.last_activity_us, timeout_ticks), watch.next_idle_check_us);
   if (now < deadline) return {.wake_us = deadline};
@@ -115,4 +115,4 @@ IdleStep NextIdleStep(X11Watch& watch, uint16_t timeout_ticks) {
   return {.pop_up = true};
 }
 
-}  // namespace glw
+}  // namespace glw::hosts::x11_resident

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-namespace glw {
+namespace glw::hosts::x11_resident {
 
 struct X11Watch;
 
@@ -32,4 +32,4 @@ void OpenIdleCheck(X11Watch& watch);
 // it on (a server reset).
 IdleStep NextIdleStep(X11Watch& watch, uint16_t timeout_ticks);
 
-}  // namespace glw
+}  // namespace glw::hosts::x11_resident

@@ -19,7 +19,7 @@
 #include "machine/host.h"
 #include "machine/resident.h"
 
-namespace glw {
+namespace glw::hosts::x11_resident {
 namespace {
 
 std::string DisplayName() {
@@ -35,14 +35,14 @@ class X11ResidentLayer : public DesktopResidentLayer {
   }
 
   int16_t Install(int number, int16_t scan, int16_t mask) override {
-    if (DisplayName().empty()) return kCannotInstall;
+    if (DisplayName().empty()) return machine::kCannotInstall;
     int16_t status = OpenX11Watch(watch_, scan, mask);
-    if (status == kHotKeyTaken) {
+    if (status == machine::kHotKeyTaken) {
       return Refuse(status,
                     "resident mode refused: another program already holds Alt-T, "
                     "the hot key");
     }
-    if (status == kCannotInstall) {
+    if (status == machine::kCannotInstall) {
       return Refuse(status, "resident mode needs an X11 display with XInput2, and DISPLAY=" +
                                 DisplayName() + " is none");
     }
@@ -53,15 +53,15 @@ class X11ResidentLayer : public DesktopResidentLayer {
       CloseX11Watch(watch_);
       return Refuse(status, reason);
     }
-    platform::TheHost().ResidentDetach();
-    if (int error = GoIntoBackground(g_resident.id, number); error != 0) {
+    machine::TheHost().ResidentDetach();
+    if (int error = GoIntoBackground(machine::g_resident.id, number); error != 0) {
       RemoveResidentSocket();
       CloseX11Watch(watch_);
       return static_cast<int16_t>(error);
     }
     // Its way out talks to the X server, which must not keep a signal from
     // ending it (a server stopped or hung).
-    platform::EndSoonAfterQuitSignal(0);
+    EndSoonAfterQuitSignal(0);
     OpenScreenSaverBus();
     watch_.answer = ResidentAnswer();
     return 0;
@@ -75,12 +75,12 @@ class X11ResidentLayer : public DesktopResidentLayer {
     AnnounceScreenSaverActive(true);
     ServeWhilePoppedUp(true, watch_.listen_fd);
     HoldServerSaver(watch_, true);
-    platform::TheHost().ResidentPopUp();
+    machine::TheHost().ResidentPopUp();
     return reason;
   }
 
   void PopDown() override {
-    platform::TheHost().ResidentPopDown();
+    machine::TheHost().ResidentPopDown();
     RestoreDesktopFocus(watch_);
     StopFocusKeeper(watch_);
     ServeWhilePoppedUp(false);
@@ -97,7 +97,7 @@ class X11ResidentLayer : public DesktopResidentLayer {
     CloseScreenSaverBus();
     CloseX11Watch(watch_);
     RemoveResidentSocket();
-    platform::ExitProgram(0);
+    machine::ExitProgram(0);
   }
 
   X11Watch watch_;
@@ -105,12 +105,10 @@ class X11ResidentLayer : public DesktopResidentLayer {
 
 }  // namespace
 
-std::unique_ptr<ResidentLayer> MakeX11ResidentLayer() {
+std::unique_ptr<machine::ResidentLayer> MakeX11ResidentLayer() {
   return std::make_unique<X11ResidentLayer>();
 }
 
-namespace platform {
 extern "C" const ResidentLayerCode glw_resident_layer_code_x11{.make = MakeX11ResidentLayer};
-}  // namespace platform
 
-}  // namespace glw
+}  // namespace glw::hosts::x11_resident

@@ -6,9 +6,9 @@
 
 #include "machine/resident_layer.h"
 
-namespace glw {
+namespace glw::hosts::x11_resident {
 
 // Its installation reports status 4 when no X11 display can be reached.
-std::unique_ptr<ResidentLayer> MakeX11ResidentLayer();
+std::unique_ptr<machine::ResidentLayer> MakeX11ResidentLayer();
 
-}  // namespace glw
+}  // namespace glw::hosts::x11_resident

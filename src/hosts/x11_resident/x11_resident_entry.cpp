@@ -5,7 +5,7 @@
 #include "hosts/registry.h"
 #include "hosts/resident_services/resident_socket.h"
 
-namespace glw::platform {
+namespace glw::hosts::x11_resident {
 
 extern const ResidentLayerEntry kResidentLayer_x11{
     .name = "x11",
@@ -19,4 +19,4 @@ extern const ResidentLayerEntry kResidentLayer_x11{
           return AskResidentCopyToPopUp(display != nullptr ? display : "", number);
         }};
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::x11_resident

@@ -40,7 +40,7 @@
 #include "machine/clock.h"
 #include "machine/resident.h"
 
-namespace glw {
+namespace glw::hosts::x11_resident {
 namespace {
 
 bool g_grab_refused = false;
@@ -52,7 +52,7 @@ constexpr int kPointerSlackPixels = 10;
 
 // The X keysym of a letter or digit key's PC scan code.
 KeySym KeySymOfScan(int scan_code) {
-  char key = platform::KeyOfScanCode(scan_code);
+  char key = KeyOfScanCode(scan_code);
   if (key >= 'A' && key <= 'Z') return XK_a + (key - 'A');
   if (key >= '0' && key <= '9') return XK_0 + (key - '0');
   return NoSymbol;
@@ -83,7 +83,7 @@ int NoteGrabError(Display*, XErrorEvent* error) {
 }
 
 int ServerGone(Display*) {
-  platform::SayLastWords();
+  SayLastWords();
   ::_exit(0);
 }
 
@@ -117,7 +117,7 @@ bool TakeEvent(X11Watch& watch, const XEvent& event, bool mouse_counts) {
   bool key = type == XI_RawKeyPress || type == XI_RawKeyRelease;
   bool button = type == XI_RawButtonPress || type == XI_RawButtonRelease;
   if (key || (button && mouse_counts)) {
-    watch.last_activity_us = platform::MonotonicMicros();
+    watch.last_activity_us = MonotonicMicros();
     ++watch.activity_events;
   }
   return false;
@@ -150,19 +150,19 @@ void LookAtPointer(X11Watch& watch, int64_t now_us) {
 }  // namespace
 
 int64_t TickDeadline(int64_t from_us, uint16_t count) {
-  return TickBoundaryMicros(NextTickAfter(from_us) + count - 1);
+  return machine::TickBoundaryMicros(machine::NextTickAfter(from_us) + count - 1);
 }
 
 int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask) {
   watch = X11Watch{};
-  platform::IgnoreBrokenPipes();
+  IgnoreBrokenPipes();
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return kCannotInstall;
+  if (!display) return machine::kCannotInstall;
   int event_base = 0, error_base = 0, major = 2, minor = 2;
   if (!XQueryExtension(display, "XInputExtension", &watch.xi_opcode, &event_base, &error_base) ||
       XIQueryVersion(display, &major, &minor) != Success) {
     XCloseDisplay(display);
-    return kCannotInstall;
+    return machine::kCannotInstall;
   }
   watch.display = display;
   XSetIOErrorHandler(ServerGone);
@@ -187,11 +187,11 @@ int16_t OpenX11Watch(X11Watch& watch, int16_t scan, int16_t mask) {
     XSetErrorHandler(previous);
     if (g_grab_refused) {
       CloseX11Watch(watch);
-      return kHotKeyTaken;
+      return machine::kHotKeyTaken;
     }
   }
   OpenIdleCheck(watch);
-  watch.last_activity_us = platform::MonotonicMicros();
+  watch.last_activity_us = MonotonicMicros();
   return 0;
 }
 
@@ -205,34 +205,34 @@ void TakeX11Events(X11Watch& watch, bool mouse_counts) {
 
 int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_counts) {
   // A quit signal ends the resident copy through its normal way out.
-  platform::InstallQuitSignals();
+  InstallQuitSignals();
   WatchActivity(watch, true, mouse_counts);
   // What happened while popped up is the program's, not the desktop's.
   TakeX11Events(watch, mouse_counts);
-  watch.last_activity_us = platform::MonotonicMicros();
+  watch.last_activity_us = MonotonicMicros();
   watch.next_idle_check_us = 0;
   // Where the pointer rests now; it is looked at while there is a time-out.
   const bool look_at_pointer = mouse_counts && timeout_ticks > 0;
   watch.pointer_seen = false;
   if (look_at_pointer) LookAtPointer(watch, watch.last_activity_us);
   int16_t reason = kTriggerEndRequested;
-  for (bool waiting = !platform::QuitSignalArrived(); waiting;) {
+  for (bool waiting = !QuitSignalArrived(); waiting;) {
     ProcessScreenSaverBus();
     while (waiting && XPending(watch.display) > 0) {
       XEvent event;
       XNextEvent(watch.display, &event);
       if (TakeEvent(watch, event, mouse_counts)) {
-        reason = kPopUpHotKey;
+        reason = machine::kPopUpHotKey;
         waiting = false;
       }
     }
     if (!waiting) break;
-    if (look_at_pointer && platform::MonotonicMicros() >= watch.next_pointer_look_us) {
-      LookAtPointer(watch, platform::MonotonicMicros());
+    if (look_at_pointer && MonotonicMicros() >= watch.next_pointer_look_us) {
+      LookAtPointer(watch, MonotonicMicros());
     }
     IdleStep idle = NextIdleStep(watch, timeout_ticks);
     if (idle.pop_up) {
-      reason = kPopUpIdle;
+      reason = machine::kPopUpIdle;
       break;
     }
     int64_t wake_us = idle.wake_us;
@@ -243,27 +243,27 @@ int16_t WaitForTrigger(X11Watch& watch, uint16_t timeout_ticks, bool mouse_count
     if (bus_us >= 0 && (wake_us < 0 || bus_us < wake_us)) wake_us = bus_us;
     int timeout_ms = -1;
     if (wake_us >= 0) {
-      int64_t left_us = std::max<int64_t>(0, wake_us - platform::MonotonicMicros());
+      int64_t left_us = std::max<int64_t>(0, wake_us - MonotonicMicros());
       timeout_ms = static_cast<int>((left_us + 999) / 1000);
     }
     pollfd fds[5] = {{ConnectionNumber(watch.display), POLLIN, 0},
-                     {platform::QuitSignalFd(), POLLIN, 0},
+                     {QuitSignalFd(), POLLIN, 0},
                      {watch.listen_fd, POLLIN, 0}};
     int count = 3 + ScreenSaverBusPollFds(fds + 3, 2);
     int ready = ::poll(fds, count, timeout_ms);
     if (ready < 0 && errno != EINTR) break;
-    if (platform::QuitSignalArrived()) break;
+    if (QuitSignalArrived()) break;
     // glimweft --pop-up stands in for the hot key.
     if ((fds[2].revents & POLLIN) &&
         AnswerResidentQuery(watch.listen_fd, watch.answer) == ResidentRequest::kPopUp) {
-      reason = kPopUpHotKey;
+      reason = machine::kPopUpHotKey;
       break;
     }
     // A hang-up is read by Xlib, whose handler then ends the process.
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
       XEventsQueued(watch.display, QueuedAfterReading);
   }
-  if (reason == kPopUpHotKey) {
+  if (reason == machine::kPopUpHotKey) {
     // The grab that the hot key started would keep the keyboard from the
     // pop-up's window until the key is released.
     XUngrabKeyboard(watch.display, CurrentTime);
@@ -468,4 +468,4 @@ void CloseX11Watch(X11Watch& watch) {
   watch = X11Watch{};
 }
 
-}  // namespace glw
+}  // namespace glw::hosts::x11_resident

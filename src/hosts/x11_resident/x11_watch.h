@@ -11,7 +11,7 @@
 
 typedef struct _XDisplay Display;
 
-namespace glw {
+namespace glw::hosts::x11_resident {
 
 struct X11Watch {
   Display* display = nullptr;
@@ -76,4 +76,4 @@ void CloseX11Watch(X11Watch& watch);
 // counted from its origin.
 int64_t TickDeadline(int64_t from_us, uint16_t count);
 
-}  // namespace glw
+}  // namespace glw::hosts::x11_resident

@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "hosts/services/quit_signals.h"
 
-namespace glw::platform::x11_saver {
+namespace glw::hosts::x11_saver {
 
 namespace {
 
@@ -127,4 +127,4 @@ void ForeignWindow::NoteRequestErrors() {
   if (g_x_errors.window_gone) gone_ = true;
 }
 
-}  // namespace glw::platform::x11_saver
+}  // namespace glw::hosts::x11_saver

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace glw::platform::x11_saver {
+namespace glw::hosts::x11_saver {
 
 class ForeignWindow {
  public:
@@ -51,4 +51,4 @@ class ForeignWindow {
   bool whole_ = true;
 };
 
-}  // namespace glw::platform::x11_saver
+}  // namespace glw::hosts::x11_saver

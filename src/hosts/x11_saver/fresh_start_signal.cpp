@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace glw::platform::x11_saver {
+namespace glw::hosts::x11_saver {
 namespace {
 
 struct FreshStartState {
@@ -67,4 +67,4 @@ int FreshStartFd() {
   return g_fresh_start.pipe_fds[0];
 }
 
-}  // namespace glw::platform::x11_saver
+}  // namespace glw::hosts::x11_saver

@@ -3,7 +3,7 @@
 // it into the run loop's wipe at its next key poll.
 #pragma once
 
-namespace glw::platform::x11_saver {
+namespace glw::hosts::x11_saver {
 
 void InstallFreshStartSignal();
 void RestoreFreshStartSignal();
@@ -12,4 +12,4 @@ bool TakeFreshStart();
 // Readable once the signal came (-1 while not installed).
 int FreshStartFd();
 
-}  // namespace glw::platform::x11_saver
+}  // namespace glw::hosts::x11_saver

@@ -8,7 +8,7 @@
 #include "hosts/x11_saver/fresh_start_signal.h"
 #include "machine/screen.h"
 
-namespace glw::platform::x11_saver {
+namespace glw::hosts::x11_saver {
 namespace {
 
 using picture::PixelRect;
@@ -47,7 +47,7 @@ bool SaverHost::Open(std::string& error) {
 // A fresh start arrives as the wipe key.
 void SaverHost::TakeEvents() {
   window_.TakeEvents();
-  if (TakeFreshStart()) Keys().Push(KeyText::Extended(kWipeScanCode));
+  if (TakeFreshStart()) Keys().Push(machine::KeyText::Extended(kWipeScanCode));
 }
 
 int64_t SaverHost::FrameWantedAt(int64_t now_us) {
@@ -77,7 +77,7 @@ void SaverHost::AddDescriptors(WaitSet& set) {
 bool SaverHost::PresentScaledByServer(bool& sent) {
   if (!scaled_by_server_.IsOpen()) return false;
   const int w = window_.Width(), h = window_.Height();
-  const int height = picture::PictureHeight(g_screen);
+  const int height = picture::PictureHeight(machine::g_screen);
   const int shown_height =
       picture::ShownHeight(picture::kFrameWidth, height, picture_.SquarePixels());
   const int scale = picture::FitPicture(w, h, picture::kFrameWidth, shown_height).scale;
@@ -103,7 +103,7 @@ bool SaverHost::PresentScaledByServer(bool& sent) {
 
 bool SaverHost::PresentThroughImage() {
   bool fresh = false;
-  const ImageArea area = image_.Pixels(window_.Width(), window_.Height(), fresh);
+  const x11_picture::ImageArea area = image_.Pixels(window_.Width(), window_.Height(), fresh);
   if (area.pixels == nullptr) return false;
   const bool whole =
       window_.TakeWholeRepaint() || fresh || picture_.ShapeChanged() || painted_by_server_;
@@ -136,17 +136,14 @@ void SaverHost::Shutdown() {
 
 namespace {
 
-std::unique_ptr<Host> MakeSaverHost(const PlatformOptions& options, std::string& error) {
+std::unique_ptr<machine::Host> MakeSaverHost(const PlatformOptions& options, std::string& error) {
   auto host = std::make_unique<SaverHost>(options);
   if (!host->Open(error)) return nullptr;
   return host;
 }
 
 }  // namespace
-}  // namespace glw::platform::x11_saver
 
-namespace glw::platform {
+extern "C" const HostCode glw_host_code_x11_saver{.make = MakeSaverHost};
 
-extern "C" const HostCode glw_host_code_x11_saver{.make = x11_saver::MakeSaverHost};
-
-}  // namespace glw::platform
+}  // namespace glw::hosts::x11_saver

@@ -21,7 +21,7 @@
 #include "hosts/x11_picture/x11_window_image.h"
 #include "hosts/x11_saver/foreign_window.h"
 
-namespace glw::platform::x11_saver {
+namespace glw::hosts::x11_saver {
 
 class SaverHost final : public RealTimeHost {
  public:
@@ -53,12 +53,12 @@ class SaverHost final : public RealTimeHost {
   PlatformOptions options_;
   ForeignWindow window_;
   picture::ScreenPicture picture_;
-  X11ScaledPicture scaled_by_server_;
-  X11WindowImage image_;
+  x11_picture::X11ScaledPicture scaled_by_server_;
+  x11_picture::X11WindowImage image_;
   bool painted_by_server_ = false;  // the last frame went that way
   int painted_w_ = 0;
   int painted_h_ = 0;
   bool shut_down_ = false;
 };
 
-}  // namespace glw::platform::x11_saver
+}  // namespace glw::hosts::x11_saver

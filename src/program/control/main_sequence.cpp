@@ -74,13 +74,13 @@ void SetUpDisplay() {
   } else if (forced) {
     s.MonitorType = *forced;
   } else {
-    s.MonitorType = static_cast<int16_t>(DetectMonitor());
+    s.MonitorType = static_cast<int16_t>(machine::DetectMonitor());
   }
   int t = s.MonitorType;
-  s.ColorDisplay = ColorMonitorType(t) ? -1 : 0;
-  platform::TheHost().MonitorTypeChosen(t);
+  s.ColorDisplay = machine::ColorMonitorType(t) ? -1 : 0;
+  machine::TheHost().MonitorTypeChosen(t);
   int mode = 0, rows = 0;
-  GetVMode(mode, rows);
+  machine::GetVMode(mode, rows);
   s.StartVideoMode = static_cast<int16_t>(mode);
   if (t == 7) {
     s.VgaGraphics = -1;
@@ -88,12 +88,12 @@ void SetUpDisplay() {
     s.ScreenHeight = 480;
     s.PatternHeight = 480;
     s.PatternVideoMode = 18;
-    platform::EnterGraphicsScreen();
+    machine::EnterGraphicsScreen();
   } else {
     s.VgaGraphics = 0;
     s.PatternVideoMode = s.StartVideoMode;
   }
-  GetVMode(mode, rows);
+  machine::GetVMode(mode, rows);
   s.ScreenRows = static_cast<int16_t>(rows);
   s.PatternRows = static_cast<int16_t>(rows - 4);
 }
@@ -115,15 +115,15 @@ bool CommandTailHas(std::string_view command_tail, std::string_view option) {
 }
 
 int RunProgram(std::string_view command_tail) {
-  SeedRandom(ClockSeconds());
+  machine::SeedRandom(machine::ClockSeconds());
   g_shared.QuitRequested = 0;
   g_shared.ScreenRows = 25;
   g_shared.CommandLine = CommandLineOf(command_tail);
   int status = 0;
   if (HasOption("/?")) {
     for (const char* line : kUsageLines) {
-      platform::WriteText(line, true);
-      platform::TheHost().ShellLine(line);
+      machine::WriteText(line, true);
+      machine::TheHost().ShellLine(line);
     }
     g_shared.QuitRequested = -1;
   } else {
@@ -141,13 +141,13 @@ int RunProgram(std::string_view command_tail) {
       }
     }
   }
-  platform::SetCursor(g_shared.ScreenRows - 1, 1);
+  machine::SetCursor(g_shared.ScreenRows - 1, 1);
   return status;
 }
 
 int RunInForeignWindow() {
-  SeedRandom(ClockSeconds());
-  g_random.RandomSeed ^= platform::TheHost().SeedVariation() & 0xFFFFFFu;
+  machine::SeedRandom(machine::ClockSeconds());
+  machine::g_random.RandomSeed ^= machine::TheHost().SeedVariation() & 0xFFFFFFu;
   g_shared.QuitRequested = 0;
   g_drawing.KeysRead = false;
   SetUpDisplay();
@@ -162,13 +162,13 @@ void ResetProgramState() {
   g_settings = SettingsRecord{};
   g_kept_settings = KeptSettings{};
   g_settings_place = SettingsPlace{};
-  g_random = RandomState{};
+  machine::g_random = machine::RandomState{};
   g_colors = ColorState{};
   g_drawing = DrawingState{};
   g_run_loop = RunLoopState{};
-  ResetDetectedMonitor();
+  machine::ResetDetectedMonitor();
   ResetPatternStates();
-  ResetResidentState();
+  machine::ResetResidentState();
 }
 
 }  // namespace glw

@@ -129,7 +129,7 @@ void SettingsForm() {
     EntryForm(kSettingsFormTitle, kSettingsFormSubtitle, 1, {kTimeoutLabel}, values);
     s.TsrTimeout = RoundHalfEven(TextToNumber(values[0].substr(0, 4)));
     if (s.TsrTimeout != 0) return;
-    PlayTone(60, 3);
+    machine::PlayTone(60, 3);
     int answer = 0;
     AskYesNo("Some information is still incomplete.||Do you wish to continue entering information?",
              2, answer);

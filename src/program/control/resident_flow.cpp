@@ -27,8 +27,8 @@ constexpr int16_t kNoDisplayForResident = 4;
 
 // A line for the screen and for the shell the program was started from.
 void ReportLine(const std::string& line) {
-  platform::WriteText(line, true);
-  platform::TheHost().ShellLine(line);
+  machine::WriteText(line, true);
+  machine::TheHost().ShellLine(line);
 }
 
 std::string StatusLine(const char* prefix, int16_t status) {
@@ -40,17 +40,17 @@ std::string StatusLine(const char* prefix, int16_t status) {
 // (resident mode refused here), else the status line. Returns the exit
 // status.
 int ReportInstallFailure(const char* prefix, int16_t status) {
-  std::string reason = ResidentRefusalReason();
+  std::string reason = machine::ResidentRefusalReason();
   if (reason.empty() && status == kNoDisplayForResident) {
     reason = "GLIMWEFT(tm) resident mode needs an X11 display.";
   }
   const std::string line = StatusLine(prefix, status);
-  platform::WriteText(line, true);
+  machine::WriteText(line, true);
   if (reason.empty()) {
-    platform::TheHost().ShellLine(line);
+    machine::TheHost().ShellLine(line);
     return kResidentFailed;
   }
-  platform::WriteErrorLine(reason);
+  machine::WriteErrorLine(reason);
   return kResidentRefused;
 }
 
@@ -64,7 +64,7 @@ int Ask(const std::string& message, int mode) {
 }
 
 void SwitchVideoMode(int16_t mode) {
-  if (g_shared.StartVideoMode != g_shared.PatternVideoMode) SrSetVideoMode(mode);
+  if (g_shared.StartVideoMode != g_shared.PatternVideoMode) machine::SrSetVideoMode(mode);
 }
 
 }  // namespace
@@ -83,14 +83,14 @@ int IdleTimeoutTicks(int16_t tsr_timeout) {
 
 int RunResident() {
   int16_t status = 0;
-  SrSetId(kResidentId, kResidentIdNumber, status);
+  machine::SrSetId(kResidentId, kResidentIdNumber, status);
   if (status == kAlreadyResident) {
     ReportLine("*** GLIMWEFT(tm) already installed.");
     return 0;
   }
   if (status != 0) return ReportInstallFailure("*** SrSetId Error ", status);
-  SrSetSwapFile("", status);
-  SrEnableMouse();
+  machine::SrSetSwapFile("", status);
+  machine::SrEnableMouse();
   if (g_shared.ConfirmResident && Ask(GoResidentQuestion(g_settings.TsrTimeout), 2) != kYes) {
     g_settings.ResidentMode = 0;
     RunScreenSaver();
@@ -101,9 +101,9 @@ int RunResident() {
   bool installed = false;
   for (;;) {
     SwitchVideoMode(g_shared.StartVideoMode);
-    SrSetTimeout(IdleTimeoutTicks(g_settings.TsrTimeout));
+    machine::SrSetTimeout(IdleTimeoutTicks(g_settings.TsrTimeout));
     int16_t scan = kHotKeyScan, mask = kHotKeyShift;
-    SrPopDown(scan, mask, status);
+    machine::SrPopDown(scan, mask, status);
     // A later pop-up with a non-zero status was forced while the machine was
     // busy; the screen saver runs all the same.
     if (status != 0 && !installed) return ReportInstallFailure("*** SrPopDown Error ", status);
@@ -119,7 +119,7 @@ int RunResident() {
     if (g_shared.LastKey != key::kEsc && g_shared.QuitRequested == 0) continue;
     ExitWipe();
     SwitchVideoMode(g_shared.StartVideoMode);
-    SrUnload(status);
+    machine::SrUnload(status);
     // Still here: the layer refused (status 7); the program goes back to
     // waiting and can be unloaded at a later pop-up.
     Ask("GLIMWEFT(tm) cannot be removed now.", 1);

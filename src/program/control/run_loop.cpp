@@ -43,7 +43,7 @@ bool ActOnShortCut(int16_t key) {
       s.ColorRange = s.ColorRange == 15 ? 7 : 15;
       return true;
     case key::kF7:
-      platform::ClearScreen();
+      machine::ClearScreen();
       g_shared.RestartPattern = -1;
       return true;
     case key::kF8:
@@ -74,14 +74,14 @@ void RunScreenSaver() {
 void RunLoopTurn() {
   ReadKey(g_shared.LastKey);
   if (g_shared.LastKey != 0 && ActOnShortCut(g_shared.LastKey)) g_shared.LastKey = 0;
-  if (ClockSeconds() > g_run_loop.NextWipe) {
-    g_run_loop.NextWipe = ClockSeconds() + kWipeIntervalSeconds;
-    platform::ClearScreen();
+  if (machine::ClockSeconds() > g_run_loop.NextWipe) {
+    g_run_loop.NextWipe = machine::ClockSeconds() + kWipeIntervalSeconds;
+    machine::ClearScreen();
     g_shared.RestartPattern = -1;
   }
   PatternStep();
   g_shared.RestartPattern = 0;
-  if (platform::TheHost().QuitSignalled()) g_shared.QuitRequested = -1;
+  if (machine::TheHost().QuitSignalled()) g_shared.QuitRequested = -1;
 }
 
 }  // namespace glw

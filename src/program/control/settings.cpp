@@ -34,8 +34,8 @@ std::string SettingsFilePath() {
 namespace {
 
 [[noreturn]] void FileFailure(const char* action, const std::string& reason) {
-  platform::FatalError(std::string("cannot ") + action + " " + ShortForMessage(SettingsFilePath()) +
-                       ": " + reason);
+  machine::FatalError(std::string("cannot ") + action + " " + ShortForMessage(SettingsFilePath()) +
+                      ": " + reason);
 }
 [[noreturn]] void FileFailure(const char* action, int error) {
   FileFailure(action, std::strerror(error));

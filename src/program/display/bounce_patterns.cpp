@@ -21,7 +21,7 @@ BounceStates g_bounce;
 namespace {
 
 double Draw() {
-  return static_cast<double>(NextRandom());
+  return static_cast<double>(machine::NextRandom());
 }
 
 // Turns the velocity when the coordinate's next position lies outside the
@@ -63,9 +63,9 @@ void RovingBoxesStep() {
   int16_t nx1 = Wrap16(s.X1 + s.Dx1), ny1 = Wrap16(s.Y1 + s.Dy1);
   int16_t nx2 = Wrap16(s.X2 + s.Dx2), ny2 = Wrap16(s.Y2 + s.Dy2);
   // Only the old outline goes; its inside stays, leaving a smeared trail.
-  platform::DrawRect(s.X1, s.Y1, s.X2, s.Y2, 0);
-  platform::FillRect(nx1, ny1, nx2, ny2);
-  platform::DrawRect(nx1, ny1, nx2, ny2, g_settings.LineColor);
+  machine::DrawRect(s.X1, s.Y1, s.X2, s.Y2, 0);
+  machine::FillRect(nx1, ny1, nx2, ny2);
+  machine::DrawRect(nx1, ny1, nx2, ny2, g_settings.LineColor);
   s.X1 = nx1;
   s.Y1 = ny1;
   s.X2 = nx2;
@@ -82,15 +82,15 @@ void LedgesStep() {
     s.S = g_settings.LedgeSize;
     PickDrawColor();
     g_settings.Background = 0;
-    platform::FillRect(0, 0, width, height, 0);
+    machine::FillRect(0, 0, width, height, 0);
   }
   s.StepCount = Wrap16(s.StepCount + 1);
   if (s.StepCount > s.PhaseLength) {
     s.StepCount = 0;
     s.PhaseLength = RoundHalfEven(Draw() * 100 + 1);
     PickDrawColor();
-    s.Vx = RandomInRange(-5, 5);
-    s.Vy = RandomInRange(-5, 5);
+    s.Vx = machine::RandomInRange(-5, 5);
+    s.Vy = machine::RandomInRange(-5, 5);
   }
   int breath = static_cast<int>(std::floor(Draw() * static_cast<double>(2.99f))) - 1;
   s.S = Clamp(s.S + breath, 4, 30);
@@ -114,18 +114,18 @@ void LedgesStep() {
   switch (g_settings.LedgeShape) {
     case 1:
       if (g_settings.LedgeFilled) {
-        platform::FillRect(x - half, y - half, x + half, y + half);
+        machine::FillRect(x - half, y - half, x + half, y + half);
       } else {
-        platform::DrawRect(x - half, y - half, x + half, y + half);
+        machine::DrawRect(x - half, y - half, x + half, y + half);
       }
-      platform::DrawRect(x - half, y - half, x + half, y + half, g_settings.LineColor);
+      machine::DrawRect(x - half, y - half, x + half, y + half, g_settings.LineColor);
       break;
     case 2:
-      platform::DrawCircle(x, y, half);
-      platform::FloodFill(x, y);
+      machine::DrawCircle(x, y, half);
+      machine::FloodFill(x, y);
       break;
     default:
-      platform::PlotPoint(x, y);
+      machine::PlotPoint(x, y);
       break;
   }
 }
@@ -161,7 +161,7 @@ void SticksStep() {
   s.Index = static_cast<int16_t>((s.Index + 1) % kStickHistory);
   const int i = s.Index;
   if (s.Full && g_settings.TaleFade) {
-    platform::DrawLine(s.StickX1[i], s.StickY1[i], s.StickX2[i], s.StickY2[i], 0);
+    machine::DrawLine(s.StickX1[i], s.StickY1[i], s.StickX2[i], s.StickY2[i], 0);
   }
   if (i == kStickHistory - 1) s.Full = true;
   s.X1 = Wrap16(s.X1 + s.Dx1);
@@ -169,7 +169,7 @@ void SticksStep() {
   s.X2 = Wrap16(s.X2 + s.Dx2);
   s.Y2 = Wrap16(s.Y2 + s.Dy2);
   if (i == 0 || g_shared.RestartPattern) PickDrawColor();
-  platform::DrawLine(s.X1, s.Y1, s.X2, s.Y2, g_settings.Foreground);
+  machine::DrawLine(s.X1, s.Y1, s.X2, s.Y2, g_settings.Foreground);
   s.StickX1[i] = s.X1;
   s.StickY1[i] = s.Y1;
   s.StickX2[i] = s.X2;

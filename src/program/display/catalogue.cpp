@@ -44,7 +44,7 @@ void PatternStep() {
   if (number >= 1 && number <= kPatternCount) kPatterns[static_cast<size_t>(number - 1)].step();
   BannerStep();
   if (g_settings.Slowdown > 0) StepDelay();
-  platform::TheHost().PatternStepDone();
+  machine::TheHost().PatternStepDone();
 }
 
 void PickPattern() {
@@ -63,7 +63,7 @@ void PickPattern() {
     ChooseColors(0, s.MenuForeground, s.MenuBackground);
     int choice = -1;
     ShowMenu(title, items, count, choice);
-    platform::ClearScreen();
+    machine::ClearScreen();
     if (choice < 0) return;
     // The chosen text names the pattern; every item is a catalogue name.
     for (int number = 1; number <= kPatternCount; ++number) {

@@ -26,7 +26,7 @@ constexpr uint8_t kDoubleLines[] = {186, 205, 201, 203, 187, 200, 202, 188, 204,
 
 template <size_t N>
 uint8_t PickFrom(const uint8_t (&list)[N]) {
-  return list[RandomInRange(1, static_cast<int16_t>(N)) - 1];
+  return list[machine::RandomInRange(1, static_cast<int16_t>(N)) - 1];
 }
 
 // Whether round(r x range) can give a colour other than Background, 0 and 8.
@@ -35,8 +35,8 @@ bool RangeHasAColor(int range, int background) {
 }
 
 void BlankRow(int row) {
-  platform::SetCursor(row, 1);
-  platform::WriteText(std::string(80, ' '));
+  machine::SetCursor(row, 1);
+  machine::WriteText(std::string(80, ' '));
 }
 
 void ShowBannerLine(const char* line) {
@@ -64,13 +64,13 @@ std::string CharacterString() {
       code = 254;
       break;
     case 4:
-      code = static_cast<uint8_t>(RandomInRange(3, 6));
+      code = static_cast<uint8_t>(machine::RandomInRange(3, 6));
       break;
     case 5:
-      code = static_cast<uint8_t>(RandomInRange(1, 2));
+      code = static_cast<uint8_t>(machine::RandomInRange(1, 2));
       break;
     case 6:
-      code = static_cast<uint8_t>(RandomInRange(48, 57));
+      code = static_cast<uint8_t>(machine::RandomInRange(48, 57));
       break;
     case 7:
       code = PickFrom(kBlocks);
@@ -100,10 +100,10 @@ void PickDrawColor() {
   int range = g_settings.ColorRange;
   if (!RangeHasAColor(range, g_settings.Background)) range = 15;
   do {
-    g_settings.Foreground = RoundHalfEven(static_cast<double>(NextRandom()) * range);
+    g_settings.Foreground = RoundHalfEven(static_cast<double>(machine::NextRandom()) * range);
   } while (g_settings.Foreground == g_settings.Background || g_settings.Foreground == 0 ||
            g_settings.Foreground == 8);
-  platform::SetColor(g_settings.Foreground);
+  machine::SetColor(g_settings.Foreground);
   PickLineColor();
 }
 
@@ -126,10 +126,10 @@ void RecordTrail(int row, int col) {
   if (!g_settings.TaleFade) return;
   if (d.TrailFull) {
     int oldest = (d.TrailIndex + 1) % kTrailLength;
-    platform::SetCursor(d.TrailRows[oldest], d.TrailCols[oldest]);
-    platform::SetColor(g_settings.Background);
-    platform::WriteChar(219);
-    platform::SetColor(g_settings.Foreground);
+    machine::SetCursor(d.TrailRows[oldest], d.TrailCols[oldest]);
+    machine::SetColor(g_settings.Background);
+    machine::WriteChar(219);
+    machine::SetColor(g_settings.Foreground);
   } else if (d.TrailIndex == 0) {
     d.TrailFull = true;
   }
@@ -139,7 +139,7 @@ void SlowDown() {
   if (g_settings.Slowdown < 20000) {
     g_settings.Slowdown = Wrap16(g_settings.Slowdown + g_settings.SlowdownStep);
   } else {
-    PlayTone(120, 3);
+    machine::PlayTone(120, 3);
   }
 }
 
@@ -147,14 +147,14 @@ void SpeedUp() {
   if (g_settings.Slowdown > 0) {
     g_settings.Slowdown = Wrap16(g_settings.Slowdown - g_settings.SlowdownStep);
   } else {
-    PlayTone(120, 3);
+    machine::PlayTone(120, 3);
   }
 }
 
 void StepDelay() {
   // Each repetition of the busy delay lasts 20 microseconds; the host
   // sleeps (or moves its virtual clock) for the whole delay at once.
-  if (g_settings.Slowdown > 0) platform::TheHost().Wait(int64_t{g_settings.Slowdown} * 20);
+  if (g_settings.Slowdown > 0) machine::TheHost().Wait(int64_t{g_settings.Slowdown} * 20);
 }
 
 void BannerStep() {
@@ -165,17 +165,17 @@ void BannerStep() {
       g_shared.PatternHeight =
           Wrap16(g_shared.ScreenHeight - 20 * (g_shared.ScreenRows - g_shared.PatternRows));
       d.BannerStage = 1;
-      d.BannerDeadline = ClockSeconds() + 4;
+      d.BannerDeadline = machine::ClockSeconds() + 4;
       ShowBannerLine(kBannerTitle);
       break;
     case 1:
-      if (!DeadlinePassed(ClockSeconds(), d.BannerDeadline)) break;
+      if (!machine::DeadlinePassed(machine::ClockSeconds(), d.BannerDeadline)) break;
       d.BannerStage = 2;
-      d.BannerDeadline = ClockSeconds() + 4;
+      d.BannerDeadline = machine::ClockSeconds() + 4;
       ShowBannerLine(d.KeysRead ? kBannerKeys : kBannerNoKeys);
       break;
     case 2:
-      if (!DeadlinePassed(ClockSeconds(), d.BannerDeadline)) break;
+      if (!machine::DeadlinePassed(machine::ClockSeconds(), d.BannerDeadline)) break;
       d.BannerStage = 99;
       for (int row = g_shared.PatternRows; row <= g_shared.PatternRows + 2; ++row) BlankRow(row);
       g_shared.PatternRows = g_shared.ScreenRows;

@@ -116,11 +116,11 @@ void DrawCard(int style, bool with_text) {
   GreetingCardsState& s = cards;
   DrawBox(s.BoxTop, s.BoxLeft, s.LastLine + 2, s.BoxWidth + 4, style);
   for (int i = 0; i <= s.LastLine; ++i) {
-    platform::SetCursor(s.BoxTop + i + 1, s.BoxLeft + 2);
+    machine::SetCursor(s.BoxTop + i + 1, s.BoxLeft + 2);
     if (with_text) {
-      platform::WriteText(s.CardLines[static_cast<size_t>(i)]);
+      machine::WriteText(s.CardLines[static_cast<size_t>(i)]);
     } else {
-      platform::WriteText(std::string(static_cast<size_t>(s.BoxWidth), ' '));
+      machine::WriteText(std::string(static_cast<size_t>(s.BoxWidth), ' '));
     }
   }
 }
@@ -144,25 +144,25 @@ void FlyToNewPlace() {
   if (s.Dist == 0) return;
   s.StepRow = static_cast<float>(dr) / static_cast<float>(s.Dist);
   s.StepCol = static_cast<float>(dc) / static_cast<float>(s.Dist);
-  if (!g_shared.ColorDisplay) platform::SetColor(g_settings.Foreground);
+  if (!g_shared.ColorDisplay) machine::SetColor(g_settings.Foreground);
   int row = 0, col = 0;
   for (int i = 0; i <= s.Dist; ++i) {
-    WaitTicks(1);
+    machine::WaitTicks(1);
     if (g_shared.ColorDisplay) {
       if (i == s.Dist) {
-        platform::SetColor(g_settings.Foreground);
+        machine::SetColor(g_settings.Foreground);
       } else {
-        platform::SetColor(Floor16(static_cast<double>(NextRandom()) * 7) + 8);
+        machine::SetColor(Floor16(static_cast<double>(machine::NextRandom()) * 7) + 8);
       }
     }
     SquarePosition(i, row, col);
-    platform::SetCursor(row, col);
-    platform::WriteChar(kFlightSquare);
+    machine::SetCursor(row, col);
+    machine::WriteChar(kFlightSquare);
   }
   for (int i = 0; i <= s.Dist; ++i) {
     SquarePosition(i, row, col);
-    platform::SetCursor(row, col);
-    platform::WriteText(" ");
+    machine::SetCursor(row, col);
+    machine::WriteText(" ");
   }
 }
 
@@ -179,7 +179,7 @@ std::string GreetingText(int index) {
   if (index != kSayingsIndex) return "";  // only a damaged settings file holds one
   int16_t k = 0;
   do {
-    k = RandomInRange(0, kLastSaying);
+    k = machine::RandomInRange(0, kLastSaying);
   } while (k == s.LastPick);
   s.LastPick = k;
   return s.Sayings[static_cast<size_t>(k)];
@@ -203,22 +203,22 @@ void GreetingCardStep() {
     s.HalfLines = 2;
     s.BoxTop = 0;
     s.BoxLeft = 0;
-    s.NextTime = ClockSeconds() - 1;  // the first card is drawn at once
+    s.NextTime = machine::ClockSeconds() - 1;  // the first card is drawn at once
   }
   // A deadline set just before midnight lies beyond every reading after it.
-  if (!DeadlinePassed(ClockSeconds(), s.NextTime)) return;
+  if (!machine::DeadlinePassed(machine::ClockSeconds(), s.NextTime)) return;
   if (s.BoxTop > 0) DrawCard(0, false);
   s.CardLines[1] = " " + GreetingText(g_settings.GreetingIndex) + "  ";
   s.BoxWidth = static_cast<int16_t>(s.CardLines[1].size());
   s.HalfWidth = RoundHalfEven(s.BoxWidth / 2.0);
   s.OldTop = s.BoxTop;
   s.OldLeft = s.BoxLeft;
-  s.BoxTop = Floor16(static_cast<double>(NextRandom()) * (16 - s.LastLine - 2)) + 5;
-  s.BoxLeft = Floor16(static_cast<double>(NextRandom()) * (80 - s.BoxWidth - 5)) + 1;
+  s.BoxTop = Floor16(static_cast<double>(machine::NextRandom()) * (16 - s.LastLine - 2)) + 5;
+  s.BoxLeft = Floor16(static_cast<double>(machine::NextRandom()) * (80 - s.BoxWidth - 5)) + 1;
   if (s.OldTop > 0) FlyToNewPlace();
   PickDrawColor();
   DrawCard(1, true);
-  s.NextTime = ClockSeconds() + 2;
+  s.NextTime = machine::ClockSeconds() + 2;
 }
 
 void ResetGreetingCards() {

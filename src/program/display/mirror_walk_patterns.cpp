@@ -22,7 +22,7 @@ namespace {
 enum class Walk { kLace, kFingerPaint, kBubbles, kFiligree };
 
 double Draw() {
-  return static_cast<double>(NextRandom());
+  return static_cast<double>(machine::NextRandom());
 }
 
 // +length, 0 or -length. The constant is single precision and a little under
@@ -43,7 +43,7 @@ void MirrorWalkStep(MirrorWalkState& s, Walk walk) {
   if (s.StepCount > s.PhaseLength) {
     s.StepCount = 0;
     s.PhaseLength = RoundHalfEven(Draw() * 1000 + 1);
-    s.Size = walk == Walk::kFingerPaint ? int16_t{1} : RandomInRange(1, 6);
+    s.Size = walk == Walk::kFingerPaint ? int16_t{1} : machine::RandomInRange(1, 6);
     PickDrawColor();
   }
   int length = s.Size, x_max = width - s.Size, y_max = height - s.Size;
@@ -63,10 +63,10 @@ void MirrorWalkStep(MirrorWalkState& s, Walk walk) {
   const int ny = Clamp(s.Y + dy, 1, y_max);
   if (walk == Walk::kFiligree) {
     const int x = s.X, y = s.Y;
-    platform::DrawLine(x, y, nx, ny);
-    platform::DrawLine(width - x, y, width - nx, ny);
-    platform::DrawLine(width - x, height - y, width - nx, height - ny);
-    platform::DrawLine(x, height - y, nx, height - ny);
+    machine::DrawLine(x, y, nx, ny);
+    machine::DrawLine(width - x, y, width - nx, ny);
+    machine::DrawLine(width - x, height - y, width - nx, height - ny);
+    machine::DrawLine(x, height - y, nx, height - ny);
     // The walker jumps to its vertical mirror; the chains stay connected
     // because every end point is drawn in all four positions.
     s.X = static_cast<int16_t>(nx);
@@ -77,9 +77,9 @@ void MirrorWalkStep(MirrorWalkState& s, Walk walk) {
   const int py[4] = {ny, ny, height - ny, height - ny};
   for (int k = 0; k < 4; ++k) {
     if (walk == Walk::kFingerPaint) {
-      platform::FillRect(px[k], py[k], px[k] + 1, py[k] + 1);
+      machine::FillRect(px[k], py[k], px[k] + 1, py[k] + 1);
     } else {
-      platform::DrawCircle(px[k], py[k], s.Size);
+      machine::DrawCircle(px[k], py[k], s.Size);
     }
   }
   s.X = static_cast<int16_t>(nx);

@@ -17,7 +17,7 @@ ScatterStates g_scatter;
 namespace {
 
 double Draw() {
-  return static_cast<double>(NextRandom());
+  return static_cast<double>(machine::NextRandom());
 }
 
 struct Spot {
@@ -32,7 +32,7 @@ Spot NextSpot(ScatterState& s) {
   if (s.StepCount > s.PhaseLength) {
     s.StepCount = 0;
     s.PhaseLength = RoundHalfEven(Draw() * 1000 + 1);
-    s.Size = RandomInRange(1, 6);
+    s.Size = machine::RandomInRange(1, 6);
     PickDrawColor();
   }
   int16_t x = RoundHalfEven(Draw() * g_shared.ScreenWidth - s.Size + 1);
@@ -45,18 +45,18 @@ Spot NextSpot(ScatterState& s) {
 void RainOnTheWindowStep() {
   Spot p = NextSpot(g_scatter.rain);
   // A centre off the screen leaves the arc hollow: the fill ignores such a seed.
-  platform::DrawCircle(p.X, p.Y, p.Size);
-  platform::FloodFill(p.X, p.Y);
+  machine::DrawCircle(p.X, p.Y, p.Size);
+  machine::FloodFill(p.X, p.Y);
 }
 
 void PaintSplatterStep() {
   Spot p = NextSpot(g_scatter.splatter);
-  platform::FillRect(p.X, p.Y, p.X + p.Size, p.Y + p.Size);
+  machine::FillRect(p.X, p.Y, p.X + p.Size, p.Y + p.Size);
 }
 
 void BoxesStep() {
   Spot p = NextSpot(g_scatter.boxes);
-  platform::DrawRect(p.X, p.Y, p.X + p.Size, p.Y + p.Size);
+  machine::DrawRect(p.X, p.Y, p.X + p.Size, p.Y + p.Size);
 }
 
 void ResetScatterPatterns() {

@@ -20,7 +20,7 @@ ShapeWalkStates g_shape_walk;
 namespace {
 
 double Draw() {
-  return static_cast<double>(NextRandom());
+  return static_cast<double>(machine::NextRandom());
 }
 
 // A random step of -50 to 50 pixels.
@@ -32,7 +32,7 @@ int16_t RandomStride() {
 int16_t NonZeroInRange(int16_t low, int16_t high) {
   int16_t v = 0;
   do {
-    v = RandomInRange(low, high);
+    v = machine::RandomInRange(low, high);
   } while (v == 0);
   return v;
 }
@@ -58,8 +58,8 @@ void MeteorSquaredStep() {
   int16_t nx = Clamp(s.X + dx, 4, width);
   int16_t ny = Clamp(s.Y + dy, 4, height);
   PickDrawColor();
-  platform::FillRect(s.X, s.Y, nx, ny, g_settings.Foreground);
-  platform::DrawRect(s.X, s.Y, nx, ny, g_settings.LineColor);
+  machine::FillRect(s.X, s.Y, nx, ny, g_settings.Foreground);
+  machine::DrawRect(s.X, s.Y, nx, ny, g_settings.LineColor);
   s.X = nx;
   s.Y = ny;
 }
@@ -78,7 +78,7 @@ void ThirdShapeStep() {
   int16_t nx = Clamp(s.X + dx, 4, g_shared.ScreenWidth - 4);
   int16_t ny = Clamp(s.Y + dy, 4, g_shared.PatternHeight - 4);
   g_settings.Foreground = FlooredColor();
-  platform::DrawRect(s.X, s.Y, nx, ny, g_settings.Foreground);
+  machine::DrawRect(s.X, s.Y, nx, ny, g_settings.Foreground);
   s.ShapeX1[s.Index] = s.X;
   s.ShapeY1[s.Index] = s.Y;
   s.ShapeX2[s.Index] = nx;
@@ -88,8 +88,8 @@ void ThirdShapeStep() {
   if (!g_settings.TaleFade) return;
   if (s.Wrapped) {
     int j = (s.Index + 1) % kShapeRingLength;  // the outline drawn 499 steps ago
-    platform::DrawRect(s.ShapeX1[j], s.ShapeY1[j], s.ShapeX2[j], s.ShapeY2[j],
-                       g_settings.Background);
+    machine::DrawRect(s.ShapeX1[j], s.ShapeY1[j], s.ShapeX2[j], s.ShapeY2[j],
+                      g_settings.Background);
   } else if (s.Index == 0) {
     s.Wrapped = true;  // every slot has been written: erasing starts next step
   }
@@ -117,16 +117,16 @@ void TimedTunnelStep() {
   s.Y = Clamp(s.Y + s.Dy, 1, height - side);
   if (s.Y == 1 || s.Y == height - side) s.Dy = NonZeroInRange(-3, 3);
   g_settings.Foreground = FlooredColor();
-  platform::FillRect(s.X + 1, s.Y + 1, s.X + side - 1, s.Y + side - 1, 0);
-  platform::DrawRect(s.X, s.Y, s.X + side, s.Y + side, g_settings.Foreground);
+  machine::FillRect(s.X + 1, s.Y + 1, s.X + side - 1, s.Y + side - 1, 0);
+  machine::DrawRect(s.X, s.Y, s.X + side, s.Y + side, g_settings.Foreground);
   s.TunnelX[s.Index] = s.X;
   s.TunnelY[s.Index] = s.Y;
   s.Index = static_cast<int16_t>((s.Index + 1) % kShapeRingLength);
   if (!g_settings.TaleFade) return;
   int j = (s.Index + 1) % kShapeRingLength;  // two beyond the slot just written
   if (s.TunnelX[j] != 0 && s.TunnelY[j] != 0) {
-    platform::FillRect(s.TunnelX[j], s.TunnelY[j], s.TunnelX[j] + side, s.TunnelY[j] + side,
-                       g_settings.Background);
+    machine::FillRect(s.TunnelX[j], s.TunnelY[j], s.TunnelX[j] + side, s.TunnelY[j] + side,
+                      g_settings.Background);
   }
 }
 

@@ -23,29 +23,29 @@ SymmetryState g_symmetry;
 namespace {
 
 double Draw() {
-  return static_cast<double>(NextRandom());
+  return static_cast<double>(machine::NextRandom());
 }
 
 void RenewGrid(SymmetryState& s) {
   const int width = g_shared.ScreenWidth, height = g_shared.PatternHeight;
-  s.Deadline = ClockSeconds() + 60.0f;
+  s.Deadline = machine::ClockSeconds() + 60.0f;
   s.CycleCount = 0;
   s.CycleLimit = RoundHalfEven(250.0 / s.N);  // from the grid being replaced
   RandomizePalette(g_settings.Background);
-  platform::FillRect(0, 0, width, height, g_settings.Background);
+  machine::FillRect(0, 0, width, height, g_settings.Background);
   s.N = RoundHalfEven(Draw() * 9 + 1);
   s.CellW = RoundHalfEven(static_cast<double>(width) / s.N);
   s.CellH = RoundHalfEven(static_cast<double>(height) / s.N);
   // Lines at the far edges fall off the screen and are clipped.
-  for (int i = 0; i <= s.N; ++i) platform::DrawLine(0, i * s.CellH, width, i * s.CellH, 0);
-  for (int i = 0; i <= s.N; ++i) platform::DrawLine(i * s.CellW, 0, i * s.CellW, height, 0);
+  for (int i = 0; i <= s.N; ++i) machine::DrawLine(0, i * s.CellH, width, i * s.CellH, 0);
+  for (int i = 0; i <= s.N; ++i) machine::DrawLine(i * s.CellW, 0, i * s.CellW, height, 0);
 }
 
 void StartPhase(SymmetryState& s) {
   s.StepCount = 0;
   s.CycleCount = Wrap16(s.CycleCount + 1);
   // The clock is consulted only at a change of phase.
-  if (s.CycleCount > s.CycleLimit || ClockSeconds() > s.Deadline) RenewGrid(s);
+  if (s.CycleCount > s.CycleLimit || machine::ClockSeconds() > s.Deadline) RenewGrid(s);
   PickDrawColor();
   s.Side = RoundHalfEven(Draw() * (5 - s.N / 2.0) + 1);
   // Scaling before dividing keeps the quotient exact enough that a half
@@ -59,7 +59,7 @@ void RandomizePalette(int attribute) {
   int red = RoundHalfEven(Draw() * 63);
   int green = RoundHalfEven(Draw() * 63);
   int blue = RoundHalfEven(Draw() * 63);
-  platform::SetPaletteEntry(attribute, static_cast<uint32_t>(red + 256 * green + 65536 * blue));
+  machine::SetPaletteEntry(attribute, static_cast<uint32_t>(red + 256 * green + 65536 * blue));
 }
 
 void SymmetryStep() {
@@ -69,7 +69,7 @@ void SymmetryStep() {
     s.N = 10;
     s.CellW = RoundHalfEven(g_shared.ScreenWidth / 10.0);
     s.CellH = RoundHalfEven(g_shared.PatternHeight / 10.0);
-    s.Deadline = ClockSeconds() + 60.0f;
+    s.Deadline = machine::ClockSeconds() + 60.0f;
   }
   s.StepCount = Wrap16(s.StepCount + 1);
   if (s.StepCount > s.PhaseLength) StartPhase(s);
@@ -86,7 +86,7 @@ void SymmetryStep() {
       for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
           const int x = cx + xs[a], y = cy + ys[b];
-          platform::FillRect(x, y, x + side, y + side);
+          machine::FillRect(x, y, x + side, y + side);
         }
       }
     }

@@ -51,21 +51,21 @@ bool NextInPeriod(ColorPeriod& p, int16_t longest) {
   p.StepCount = Wrap16(p.StepCount + 1);
   if (p.StepCount <= p.Period) return false;
   p.StepCount = 0;
-  p.Period = RandomInRange(1, longest);
+  p.Period = machine::RandomInRange(1, longest);
   if (g_shared.ColorDisplay) PickDrawColor();
   return true;
 }
 
 void DrawCell(int16_t row, int16_t col, const std::string& glyph) {
-  platform::SetColor(g_settings.Foreground);
-  platform::SetCursor(row, col);
-  platform::WriteText(glyph);
+  machine::SetColor(g_settings.Foreground);
+  machine::SetCursor(row, col);
+  machine::WriteText(glyph);
   RecordTrail(row, col);
 }
 
 // floor(r() x 3) - 1: a move of -1, 0 or +1.
 int RandomMove() {
-  return static_cast<int>(std::floor(static_cast<double>(NextRandom()) * 3)) - 1;
+  return static_cast<int>(std::floor(static_cast<double>(machine::NextRandom()) * 3)) - 1;
 }
 
 }  // namespace
@@ -87,8 +87,9 @@ void BlewPieStep() {
 void RandomSpotsStep() {
   RandomSpotsState& s = random_spots;
   if (NextInPeriod(s.period, 1000)) s.Glyph = CharacterString();
-  s.Row = RoundHalfEven(static_cast<double>(NextRandom()) * (g_shared.PatternRows - 1) + 1);
-  s.Col = RoundHalfEven(static_cast<double>(NextRandom()) * 79 + 1);
+  s.Row =
+      RoundHalfEven(static_cast<double>(machine::NextRandom()) * (g_shared.PatternRows - 1) + 1);
+  s.Col = RoundHalfEven(static_cast<double>(machine::NextRandom()) * 79 + 1);
   DrawCell(s.Row, s.Col, s.Glyph);
 }
 
@@ -103,7 +104,7 @@ void DizzyStep() {
   s.RunCount = Wrap16(s.RunCount + 1);
   if (s.RunCount > s.RunLength) {
     s.RunCount = 0;
-    s.RunLength = RoundHalfEven(static_cast<double>(NextRandom()) * 10 + 1);
+    s.RunLength = RoundHalfEven(static_cast<double>(machine::NextRandom()) * 10 + 1);
     s.Direction = static_cast<int16_t>((s.Direction + 1) % 4);
   }
   auto turn = [&s] { s.Direction = static_cast<int16_t>((s.Direction + 1) % 4); };

@@ -54,7 +54,7 @@ struct TreeState {
 TreeState tree;
 
 double Draw() {
-  return static_cast<double>(NextRandom());
+  return static_cast<double>(machine::NextRandom());
 }
 
 void DrawFigure() {
@@ -72,33 +72,32 @@ void DrawFigure() {
   size_t next = 0;
   auto read = [&next] { return kTreeFigure[next++]; };
 
-  platform::SetColor(2);
+  machine::SetColor(2);
   int16_t row = 0;
   do {
     row = read();
     int16_t first = read();
     int16_t last = read();
     int16_t code = read();
-    platform::SetCursor(row + s.RowOffset, first + s.ColOffset);
-    platform::WriteText(
-        std::string(static_cast<size_t>(last - first + 1), static_cast<char>(code)));
+    machine::SetCursor(row + s.RowOffset, first + s.ColOffset);
+    machine::WriteText(std::string(static_cast<size_t>(last - first + 1), static_cast<char>(code)));
   } while (row != kLastBodyRow);
 
-  platform::SetColor(12);
+  machine::SetColor(12);
   int16_t count = read();
   for (int i = 1; i <= count && i < kBulbSlots; ++i) {
     s.BulbRow[i] = read();
     s.BulbCol[i] = read();
     s.BulbChar[i] = read();
-    platform::SetCursor(s.BulbRow[i] + s.RowOffset, s.BulbCol[i] + s.ColOffset);
-    platform::WriteChar(static_cast<uint8_t>(s.BulbChar[i]));
+    machine::SetCursor(s.BulbRow[i] + s.RowOffset, s.BulbCol[i] + s.ColOffset);
+    machine::WriteChar(static_cast<uint8_t>(s.BulbChar[i]));
   }
 
-  platform::SetColor(12);
-  platform::SetCursor(s.RowOffset + 3, s.ColOffset + 35);
-  platform::WriteText("   H A P P Y", true);
-  platform::SetCursor(s.RowOffset + 5, s.ColOffset + 35);
-  platform::WriteText("H O L I D A Y S !", true);
+  machine::SetColor(12);
+  machine::SetCursor(s.RowOffset + 3, s.ColOffset + 35);
+  machine::WriteText("   H A P P Y", true);
+  machine::SetCursor(s.RowOffset + 5, s.ColOffset + 35);
+  machine::WriteText("H O L I D A Y S !", true);
 }
 
 // The lit colours come from the single-precision 6.4, widened exactly.
@@ -107,13 +106,13 @@ constexpr double kLitColorSpan = static_cast<double>(6.4f);
 void SwitchBulb() {
   TreeState& s = tree;
   int k = RoundHalfEven(Draw() * 22 + 1);
-  platform::SetCursor(s.BulbRow[k] + s.RowOffset, s.BulbCol[k] + s.ColOffset);
+  machine::SetCursor(s.BulbRow[k] + s.RowOffset, s.BulbCol[k] + s.ColOffset);
   if (Draw() < 0.5) {
-    platform::SetColor(2);
-    platform::WriteChar(219);
+    machine::SetColor(2);
+    machine::WriteChar(219);
   } else {
-    platform::SetColor(RoundHalfEven(Draw() * kLitColorSpan + 9));
-    platform::WriteChar(15);
+    machine::SetColor(RoundHalfEven(Draw() * kLitColorSpan + 9));
+    machine::WriteChar(15);
   }
 }
 

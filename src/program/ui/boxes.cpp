@@ -27,11 +27,11 @@ FramePieces PiecesFor(int style) {
 }
 
 void FrameRow(int row, int column, int width, char left, char middle, char right) {
-  platform::SetCursor(row, column);
+  machine::SetCursor(row, column);
   std::string line(1, left);
   if (width >= 2) line.append(static_cast<size_t>(width - 2), middle);
   line += right;
-  platform::WriteText(line);
+  machine::WriteText(line);
 }
 
 }  // namespace
@@ -40,10 +40,10 @@ void DrawBox(int row, int column, int height, int width, int style) {
   FramePieces p = PiecesFor(style);
   FrameRow(row, column, width, p.top_left, p.horizontal, p.top_right);
   for (int r = row + 1; r <= row + height - 2; ++r) {
-    platform::SetCursor(r, column);
-    platform::WriteChar(static_cast<uint8_t>(p.vertical));
-    if (width >= 2) platform::SetCursor(r, column + width - 1);
-    platform::WriteChar(static_cast<uint8_t>(p.vertical));
+    machine::SetCursor(r, column);
+    machine::WriteChar(static_cast<uint8_t>(p.vertical));
+    if (width >= 2) machine::SetCursor(r, column + width - 1);
+    machine::WriteChar(static_cast<uint8_t>(p.vertical));
   }
   int bottom = height < 2 ? row + 1 : row + height - 1;
   FrameRow(bottom, column, width, p.bottom_left, p.horizontal, p.bottom_right);
@@ -65,7 +65,7 @@ void ShrinkBox(int row, int column, int height, int width, int style) {
     h = new_h;
     w = new_w;
     if (PollKey() != 0) return;
-    WaitTicks(1);
+    machine::WaitTicks(1);
   }
   if (h > 0 || w > 0) DrawBox(r, c, h, w, 0);
 }
@@ -73,13 +73,13 @@ void ShrinkBox(int row, int column, int height, int width, int style) {
 void CenterText(std::string_view text, int row, int column, int width) {
   int n = static_cast<int>(text.size());
   if (n >= width) {
-    platform::SetCursor(row, column);
-    platform::WriteText(text.substr(0, static_cast<size_t>(std::max(width, 0))));
+    machine::SetCursor(row, column);
+    machine::WriteText(text.substr(0, static_cast<size_t>(std::max(width, 0))));
     return;
   }
   int offset = std::max((width - n) / 2 - 1, 1);
-  platform::SetCursor(row, column + offset - 1);
-  platform::WriteText(text);
+  machine::SetCursor(row, column + offset - 1);
+  machine::WriteText(text);
 }
 
 }  // namespace glw

@@ -36,15 +36,15 @@ void ChooseColors(int mode, int16_t& foreground, int16_t& background) {
     g_colors.applied_background = background;
   }
   if (g_shared.VgaGraphics) {
-    platform::ResetPalette();
-    platform::SetColor(g_colors.applied_foreground);
+    machine::ResetPalette();
+    machine::SetColor(g_colors.applied_foreground);
     if (mode == 4) {
-      platform::FillRect(0, 0, g_shared.ScreenWidth, g_shared.PatternHeight,
-                         g_colors.applied_background);
+      machine::FillRect(0, 0, g_shared.ScreenWidth, g_shared.PatternHeight,
+                        g_colors.applied_background);
     }
   } else {
-    platform::SetColor(g_colors.applied_foreground, g_colors.applied_background);
-    if (mode == 4) platform::ClearScreen();
+    machine::SetColor(g_colors.applied_foreground, g_colors.applied_background);
+    if (mode == 4) machine::ClearScreen();
   }
 }
 

@@ -26,7 +26,7 @@ constexpr int kLastColumn = 78;  // column 79 stands just past the last position
 constexpr int kLabelWidth = 45;
 
 void PlayErrorTone() {
-  PlayTone(2000, 1);
+  machine::PlayTone(2000, 1);
 }
 
 std::string WithoutFiller(const std::string& value) {
@@ -36,8 +36,8 @@ std::string WithoutFiller(const std::string& value) {
 }
 
 void WriteAt(int row, int column, std::string_view text) {
-  platform::SetCursor(row, column);
-  platform::WriteText(text);
+  machine::SetCursor(row, column);
+  machine::WriteText(text);
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ void EntryForm(std::string_view title, std::string_view subtitle, int count,
   const int n =
       std::min({count, rows - 8, static_cast<int>(labels.size()), static_cast<int>(values.size())});
 
-  platform::ShowCursor(false);
-  platform::ClearScreen();
+  machine::ShowCursor(false);
+  machine::ClearScreen();
   DrawBox(1, 1, rows - 1, 80, 2);
   WriteAt(2, 3, title.substr(0, 76));
   const size_t m = std::min<size_t>(subtitle.size(), 76);
@@ -152,9 +152,9 @@ void EntryForm(std::string_view title, std::string_view subtitle, int count,
         if (column <= kLastColumn) {
           const char under = value_at(field)[static_cast<size_t>(column - kFirstColumn)];
           WriteAt(row, column, "_");
-          TimedWait(0.2f);
+          machine::TimedWait(0.2f);
           WriteAt(row, column, std::string_view(&under, 1));
-          TimedWait(0.2f);
+          machine::TimedWait(0.2f);
         }
         break;
       default:
@@ -177,8 +177,8 @@ void EntryForm(std::string_view title, std::string_view subtitle, int count,
   for (int i = 0; i < n; ++i) value_at(i) = UpperCase(TrimText(WithoutFiller(value_at(i))));
   WriteAt(4, 2, std::string(78, ' '));
   WriteAt(rows - 3, 2, std::string(78, ' '));
-  platform::SetCursor(rows, 1);
-  platform::ShowCursor(true);
+  machine::SetCursor(rows, 1);
+  machine::ShowCursor(true);
 }
 
 int LastNonBlank(std::string_view text) {

@@ -8,14 +8,14 @@ int16_t PollKey() {
   // A closed window or a signal reads as Esc, so that every dialog and wait
   // returns and the program leaves through its normal path.
   if (QuitPending()) return key::kEsc;
-  platform::KeyText text;
-  if (!platform::TheHost().PollKeyText(text) || text.length == 0) return 0;
+  machine::KeyText text;
+  if (!machine::TheHost().PollKeyText(text) || text.length == 0) return 0;
   if (text.length == 1) return text.bytes[0];
   return static_cast<int16_t>(-text.bytes[1]);
 }
 
 bool QuitPending() {
-  return platform::TheHost().QuitSignalled();
+  return machine::TheHost().QuitSignalled();
 }
 
 void ReadKey(int16_t& key) {
@@ -28,8 +28,8 @@ void ReadKey(int16_t& key) {
 }
 
 std::string WaitForKey() {
-  platform::KeyText text;
-  while (!platform::TheHost().PollKeyText(text) || text.length == 0) {
+  machine::KeyText text;
+  while (!machine::TheHost().PollKeyText(text) || text.length == 0) {
     if (QuitPending()) return std::string(1, static_cast<char>(key::kEsc));
   }
   if (text.length == 1) {

@@ -24,25 +24,25 @@ constexpr int kClockColumn = 61;
 
 // "mm-dd-yy", two spaces, then the 12-hour time.
 void WriteDateAndTime() {
-  std::string date = ClockDateText();
-  platform::SetCursor(2, kClockColumn);
-  platform::WriteText(date.substr(0, 6) + date.substr(date.size() - 2) + "  " + TimeText());
+  std::string date = machine::ClockDateText();
+  machine::SetCursor(2, kClockColumn);
+  machine::WriteText(date.substr(0, 6) + date.substr(date.size() - 2) + "  " + TimeText());
 }
 
 void WriteSeparator(int row) {
-  platform::SetCursor(row, 1);
-  platform::WriteText("\xCC" + std::string(78, '\xCD') + "\xB9");
+  machine::SetCursor(row, 1);
+  machine::WriteText("\xCC" + std::string(78, '\xCD') + "\xB9");
 }
 
 void WriteDivider(int column) {
   for (auto [row, piece] : {std::pair{1, '\xCB'}, {2, '\xBA'}, {3, '\xCA'}}) {
-    platform::SetCursor(row, column);
-    platform::WriteChar(static_cast<uint8_t>(piece));
+    machine::SetCursor(row, column);
+    machine::WriteChar(static_cast<uint8_t>(piece));
   }
 }
 
 void PlayErrorTone() {
-  PlayTone(60, 3);
+  machine::PlayTone(60, 3);
 }
 
 }  // namespace
@@ -54,21 +54,21 @@ int16_t MenuScreen(const std::string& title, const std::string& prompt,
   const int k = last - first + 1;
   const int rows_per_column = k <= rows - 8 ? k : (k + 1) / 2;
 
-  platform::ClearScreen();
+  machine::ClearScreen();
   DrawBox(1, 1, rows - 1, 80, 2);
   WriteSeparator(3);
   WriteSeparator(rows - 3);
   WriteDivider(kLeftDivider);
   WriteDivider(kRightDivider);
-  platform::SetCursor(2, 3);
-  platform::WriteText(kMenuBanner);
+  machine::SetCursor(2, 3);
+  machine::WriteText(kMenuBanner);
   CenterText(title, 2, kLeftDivider + 2, kRightDivider - kLeftDivider - 3);
   WriteDateAndTime();
 
   for (int i = 0; i < k; ++i) {
-    platform::SetCursor(5 + i % rows_per_column, 3 + 40 * (i / rows_per_column));
+    machine::SetCursor(5 + i % rows_per_column, 3 + 40 * (i / rows_per_column));
     std::string label(1, static_cast<char>('A' + i));
-    platform::WriteText(label + " - " + items[static_cast<size_t>(first + i)], true);
+    machine::WriteText(label + " - " + items[static_cast<size_t>(first + i)], true);
   }
 
   if (has_prev || has_next) {
@@ -76,24 +76,24 @@ int16_t MenuScreen(const std::string& title, const std::string& prompt,
     if (has_prev) notice += "PgUp to see last menu";
     if (has_prev && has_next) notice += " or ";
     if (has_next) notice += "PgDn to see next menu";
-    platform::SetCursor(rows - 5, 3);
-    platform::WriteText(notice + ".", true);
+    machine::SetCursor(rows - 5, 3);
+    machine::WriteText(notice + ".", true);
   }
 
-  platform::SetCursor(rows - 2, 3);
-  platform::WriteText(prompt);
+  machine::SetCursor(rows - 2, 3);
+  machine::WriteText(prompt);
 
   int16_t key = 0;
   ReadKey(key);
   std::string shown;
   while (key == 0) {
-    std::string now = ClockTimeText();
+    std::string now = machine::ClockTimeText();
     if (now != shown) {
       shown = now;
       WriteDateAndTime();
       int seconds = (shown[6] - '0') * 10 + (shown[7] - '0');
-      platform::SetCursor(rows - 2, 3);
-      platform::WriteText(seconds % 4 == 0 ? std::string(prompt.size(), ' ') : prompt);
+      machine::SetCursor(rows - 2, 3);
+      machine::WriteText(seconds % 4 == 0 ? std::string(prompt.size(), ' ') : prompt);
     }
     ReadKey(key);
   }
@@ -105,7 +105,7 @@ void ShowMenu(const std::string& title, const std::vector<std::string>& items, i
   count = std::min(count, static_cast<int>(items.size()));
   if (count < 1) {  // nothing to choose from: the same as Esc
     result = -1;
-    platform::SetCursor(g_shared.ScreenRows, 1);
+    machine::SetCursor(g_shared.ScreenRows, 1);
     return;
   }
   const int page_size = 2 * (g_shared.ScreenRows - 8);
@@ -140,11 +140,11 @@ void ShowMenu(const std::string& title, const std::vector<std::string>& items, i
       PlayErrorTone();
     }
   }
-  platform::SetCursor(g_shared.ScreenRows, 1);
+  machine::SetCursor(g_shared.ScreenRows, 1);
 }
 
 std::string TimeText() {
-  std::string t = ClockTimeText().substr(0, 5);
+  std::string t = machine::ClockTimeText().substr(0, 5);
   int h = (t[0] - '0') * 10 + (t[1] - '0');
   const char* suffix = h < 12 ? " am" : " pm";
   if (h == 0) {

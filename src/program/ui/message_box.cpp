@@ -17,7 +17,7 @@ namespace glw {
 
 void AskYesNo(std::string_view message, int mode, int& answer) {
   const int rows = g_shared.ScreenRows;
-  platform::ClearScreen();
+  machine::ClearScreen();
   DrawBox(1, 1, rows - 1, 80, 2);
   int count = 0, widest = 0;
   MeasureLines(message, '|', count, widest);
@@ -32,8 +32,8 @@ void AskYesNo(std::string_view message, int mode, int& answer) {
     if (count < 5) {
       CenterText(piece, row, 2, 78);
     } else {
-      platform::SetCursor(row, left);
-      platform::WriteText(piece);
+      machine::SetCursor(row, left);
+      machine::WriteText(piece);
     }
     if (end == std::string_view::npos) break;
     start = end + 1;
@@ -41,7 +41,7 @@ void AskYesNo(std::string_view message, int mode, int& answer) {
   }
 
   if (mode == 2) {
-    platform::SetCursor(row + 2, 23);
+    machine::SetCursor(row + 2, 23);
     std::string letter;
     GetYesNo(letter);
     answer = letter == "Y" ? 1 : 2;
@@ -66,7 +66,7 @@ void MeasureLines(std::string_view text, char separator, int& count, int& widest
 }
 
 void GetYesNo(std::string& answer) {
-  platform::WriteText(" (Press Y for YES, or N for NO)? ");
+  machine::WriteText(" (Press Y for YES, or N for NO)? ");
   while (true) {
     std::string k = WaitForKey();
     // Once a window close or a signal has asked the program to end, no real
@@ -75,19 +75,19 @@ void GetYesNo(std::string& answer) {
     // entry), so the question closes and the caller reaches its quit check.
     if (QuitPending()) k = "N";
     if (k == "Y" || k == "N") {
-      platform::WriteText(k);
+      machine::WriteText(k);
       answer = k;
       return;
     }
-    PlayTune(1);
+    machine::PlayTune(1);
   }
 }
 
 void PressAnyKey() {
-  platform::SetCursor(g_shared.ScreenRows, 1);
-  platform::WriteText(std::string(80, ' '));
-  platform::SetCursor(g_shared.ScreenRows, 1);
-  platform::WriteText("Press any key to continue...");
+  machine::SetCursor(g_shared.ScreenRows, 1);
+  machine::WriteText(std::string(80, ' '));
+  machine::SetCursor(g_shared.ScreenRows, 1);
+  machine::WriteText("Press any key to continue...");
   while (PollKey() == 0) {
   }
 }

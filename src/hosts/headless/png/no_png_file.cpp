@@ -1,7 +1,7 @@
 // A build without libpng (the web page): --snapshot is refused.
 #include "hosts/headless/png/png_file.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
 bool PngWritable() {
   return false;
@@ -12,4 +12,4 @@ bool EncodePng(const picture::IndexedPicture&, std::string&, std::string& why) {
   return false;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

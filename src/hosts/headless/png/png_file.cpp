@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 namespace {
 
 // libpng's output, gathered in memory.
@@ -41,7 +41,7 @@ bool EncodePng(const picture::IndexedPicture& shown, std::string& encoded, std::
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const Rgb c = shown.ColorAt(x, y);
+      const machine::Rgb c = shown.ColorAt(x, y);
       row[x * 3] = c.r;
       row[x * 3 + 1] = c.g;
       row[x * 3 + 2] = c.b;
@@ -53,4 +53,4 @@ bool EncodePng(const picture::IndexedPicture& shown, std::string& encoded, std::
   return true;
 }
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -6,7 +6,7 @@
 
 #include "hosts/picture/indexed_picture.h"
 
-namespace glw::platform {
+namespace glw::hosts::headless {
 
 // Whether this build writes PNG files.
 bool PngWritable();
@@ -14,4 +14,4 @@ bool PngWritable();
 // cannot be encoded.
 bool EncodePng(const picture::IndexedPicture& shown, std::string& encoded, std::string& why);
 
-}  // namespace glw::platform
+}  // namespace glw::hosts::headless

@@ -33,7 +33,7 @@
 
 #include "hosts/services/host_clock.h"
 
-namespace glw {
+namespace glw::hosts {
 namespace {
 
 constexpr const char* kName = "org.freedesktop.ScreenSaver";
@@ -147,7 +147,7 @@ int OnUnInhibit(sd_bus_message* call, void*, sd_bus_error*) {
 }
 
 int OnSimulateUserActivity(sd_bus_message* call, void*, sd_bus_error*) {
-  g_bus.simulated_activity_us = platform::MonotonicMicros();
+  g_bus.simulated_activity_us = MonotonicMicros();
   sd_bus_emit_signal(g_bus.session, kCopiesPath, kCopiesInterface, "UserActivity", "");
   return sd_bus_reply_method_return(call, "");
 }
@@ -224,7 +224,7 @@ int OnCopySignal(sd_bus_message* signal, void*, sd_bus_error*) {
   const char* sender = sd_bus_message_get_sender(signal);
   if (g_bus.serves_name || g_bus.owner.empty() || !sender || g_bus.owner != sender) return 0;
   if (sd_bus_message_is_signal(signal, kCopiesInterface, "UserActivity")) {
-    g_bus.simulated_activity_us = platform::MonotonicMicros();
+    g_bus.simulated_activity_us = MonotonicMicros();
   } else if (sd_bus_message_is_signal(signal, kCopiesInterface, "InhibitorsChanged")) {
     ReadInhibitors(signal, g_bus.inhibitors);
   }
@@ -487,4 +487,4 @@ void AnnounceScreenSaverActive(bool active) {
   sd_bus_flush(g_bus.session);
 }
 
-}  // namespace glw
+}  // namespace glw::hosts

@@ -2,7 +2,7 @@
 // counts idle time by itself (and still reads the X server's saver state).
 #include "hosts/resident_services/screensaver_bus.h"
 
-namespace glw {
+namespace glw::hosts {
 
 bool ScreenSaverBusBuilt() {
   return false;
@@ -24,4 +24,4 @@ bool LogindBlocksIdle() {
 }
 void AnnounceScreenSaverActive(bool) {}
 
-}  // namespace glw
+}  // namespace glw::hosts

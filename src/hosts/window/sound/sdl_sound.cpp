@@ -9,7 +9,7 @@
 
 #include "hosts/window/tone_output.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 namespace {
 
 struct SoundState {
@@ -72,7 +72,7 @@ void Close() {
 
 extern "C" const ToneOutput glw_window_sound{.open = Open, .play = Play, .close = Close};
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window
 
 #if defined(__SANITIZE_ADDRESS__)
 // The D-Bus connection that SDL may open keeps a buffer past SDL_Quit; it

@@ -2,7 +2,7 @@
 // only its new size (the root window's) tells of a change.
 #include "hosts/window/monitors.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 
 std::vector<PixelRect> ListedMonitors(void*, PixelRect& primary) {
   primary = {};
@@ -23,4 +23,4 @@ bool IsMonitorChange(void*, const void*) {
   return false;
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window

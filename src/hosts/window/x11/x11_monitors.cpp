@@ -7,7 +7,7 @@
 
 #include "hosts/window/monitors.h"
 
-namespace glw::platform::window {
+namespace glw::hosts::window {
 namespace {
 
 // RandR 1.5's monitor list where the server has it.
@@ -104,4 +104,4 @@ bool IsMonitorChange(void* connection, const void* xevent) {
   return event->type == event_base + RRScreenChangeNotify || event->type == event_base + RRNotify;
 }
 
-}  // namespace glw::platform::window
+}  // namespace glw::hosts::window
