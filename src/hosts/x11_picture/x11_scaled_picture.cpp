@@ -13,6 +13,7 @@
 
 #include "hosts/picture/frame_conversion.h"
 #include "hosts/picture/picture_scaling.h"
+#include "hosts/x11_picture/server_requests.h"
 
 namespace glw::hosts::x11_picture {
 
@@ -22,23 +23,7 @@ using picture::kFrameWidth;
 
 namespace {
 
-Display* Dpy(void* display) {
-  return static_cast<Display*>(display);
-}
-
 constexpr int kFramesBetweenWaits = 4;
-
-bool g_request_failed = false;
-int NoteFailure(Display*, XErrorEvent*) {
-  g_request_failed = true;
-  return 0;
-}
-
-// A server on another machine cannot map our memory.
-bool LocalServer(Display* display) {
-  const char* name = DisplayString(display);
-  return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
-}
 
 // Window pixel x of a line of n should show the frame pixel under its
 // centre, of the line's `pixels` (x / s at a whole scale s); the server
@@ -109,21 +94,20 @@ bool X11ScaledPicture::Open(void* connection, unsigned long window) {
     return false;
   }
   segment->readOnly = False;  // a pixmap needs a segment the server may write
-  g_request_failed = false;
-  auto* previous = XSetErrorHandler(NoteFailure);
-  bool attached = XShmAttach(display, segment) == True;
-  XSync(display, False);
-  attached = attached && !g_request_failed;
-  if (attached) {
-    pixmap_ = XShmCreatePixmap(display, window_, segment->shmaddr, segment, kFrameWidth,
-                               kFrameHeight, 24);
-    source_ = XRenderCreatePicture(display, pixmap_, frame_format, 0, nullptr);
-    target_ = XRenderCreatePicture(display, window_, window_format, 0, nullptr);
-    XRenderSetPictureFilter(display, source_, FilterNearest, nullptr, 0);
-    XSync(display, False);
+  bool attached = false, failed = false;
+  {
+    RequestFailures failures(display);
+    attached = XShmAttach(display, segment) == True && !failures.Failed();
+    if (attached) {
+      pixmap_ = XShmCreatePixmap(display, window_, segment->shmaddr, segment, kFrameWidth,
+                                 kFrameHeight, 24);
+      source_ = XRenderCreatePicture(display, pixmap_, frame_format, 0, nullptr);
+      target_ = XRenderCreatePicture(display, window_, window_format, 0, nullptr);
+      XRenderSetPictureFilter(display, source_, FilterNearest, nullptr, 0);
+      failed = failures.Failed();
+    }
   }
-  XSetErrorHandler(previous);
-  if (!attached || g_request_failed) {
+  if (!attached || failed) {
     if (!attached) segment->shmid = -1;  // nothing for the server to let go of
     Close();
     return false;

@@ -8,33 +8,14 @@
 
 #include <bit>
 #include <cstdlib>
-#include <cstring>
+
+#include "hosts/x11_picture/server_requests.h"
 
 namespace glw::hosts::x11_picture {
 
 struct X11WindowImage::Shared {
   XShmSegmentInfo info{};
 };
-
-namespace {
-
-Display* Dpy(void* display) {
-  return static_cast<Display*>(display);
-}
-
-bool g_request_failed = false;
-int NoteFailure(Display*, XErrorEvent*) {
-  g_request_failed = true;
-  return 0;
-}
-
-// A server on another machine cannot map our memory.
-bool LocalServer(Display* display) {
-  const char* name = DisplayString(display);
-  return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
-}
-
-}  // namespace
 
 void X11WindowImage::Open(void* display, unsigned long window) {
   Close();
@@ -99,12 +80,8 @@ void X11WindowImage::MakeImage(int width, int height) {
     if (ok) {
       image->data = shared->info.shmaddr;
       shared->info.readOnly = False;
-      g_request_failed = false;
-      auto* previous = XSetErrorHandler(NoteFailure);
-      ok = XShmAttach(display, &shared->info) == True;
-      XSync(display, False);
-      XSetErrorHandler(previous);
-      ok = ok && !g_request_failed;
+      RequestFailures failures(display);
+      ok = XShmAttach(display, &shared->info) == True && !failures.Failed();
       // Marked for removal now, so that nothing is left however we end.
       shmctl(shared->info.shmid, IPC_RMID, nullptr);
       if (!ok) shmdt(shared->info.shmaddr);
