@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glw::hosts {
@@ -17,6 +18,11 @@ namespace {
 // ("../lib/glimweft"); set by the build.
 #ifndef GLW_INSTALLED_MODULE_FOLDER
 #define GLW_INSTALLED_MODULE_FOLDER "../lib/glimweft"
+#endif
+// The version every module must have been built for (glw_module_version in
+// each module); set by the build.
+#ifndef GLW_MODULE_VERSION
+#define GLW_MODULE_VERSION "unknown"
 #endif
 
 struct OpenModule {
@@ -30,14 +36,16 @@ struct RegistryState {
 };
 RegistryState g_registry;
 
-// The folder the running program lies in.
+// The folder the running program lies in; empty when the kernel does not
+// say. Never a guess such as the current directory: whatever lay there
+// would be loaded and run.
 std::string ProgramFolder() {
   std::array<char, PATH_MAX> path{};
   const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return ".";
+  if (length <= 0 || path[0] != '/') return "";
   std::string folder(path.data(), static_cast<size_t>(length));
   const size_t slash = folder.rfind('/');
-  return slash == std::string::npos ? "." : folder.substr(0, slash == 0 ? 1 : slash);
+  return folder.substr(0, slash == 0 ? 1 : slash);
 }
 
 }  // namespace
@@ -47,6 +55,11 @@ void* OpenModuleSymbol(const std::string& file, const std::string& symbol, std::
                            [&](const OpenModule& m) { return m.name == file; });
   if (open == g_registry.modules.end()) {
     const std::string folder = ProgramFolder();
+    if (folder.empty()) {
+      error = "cannot find the module " + file +
+              ".so: where this program lies is unknown (/proc/self/exe cannot be read)";
+      return nullptr;
+    }
     std::string tried;
     void* handle = nullptr;
     for (const char* place : {GLW_INSTALLED_MODULE_FOLDER, kBuildModuleFolder}) {
@@ -61,6 +74,17 @@ void* OpenModuleSymbol(const std::string& file, const std::string& symbol, std::
       if (handle == nullptr) {
         const char* why = ::dlerror();
         error = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+        return nullptr;
+      }
+      // Its code is called through this program's own types: one of
+      // another version would be called with the wrong layout.
+      const auto* version = static_cast<const char*>(::dlsym(handle, "glw_module_version"));
+      if (version == nullptr || std::strcmp(version, GLW_MODULE_VERSION) != 0) {
+        error = "cannot load " + path + ": it was built for " +
+                (version != nullptr ? std::string("GLIMWEFT ") + version
+                                    : std::string("another program")) +
+                ", not for this GLIMWEFT " GLW_MODULE_VERSION;
+        ::dlclose(handle);
         return nullptr;
       }
       break;
@@ -85,15 +109,30 @@ const ResidentLayerCode* LayerCodeOf(const ResidentLayerSlot& slot, std::string&
       slot.module, std::string("glw_resident_layer_code_") + slot.entry->name, error));
 }
 
+// Stands for a layer whose module cannot be opened: resident mode is
+// refused with the module's trouble as the one line for the shell, not
+// with the reason of a desktop without a display.
+class UnopenedLayer final : public machine::ResidentLayer {
+ public:
+  explicit UnopenedLayer(std::string why) : why_(std::move(why)) {}
+  int16_t FindResidentCopy(int) override { return kRefused; }
+  int16_t Install(int, int16_t, int16_t) override { return kRefused; }
+  int16_t WaitForPopUp(uint16_t, bool) override { return kRefused; }
+  void PopDown() override {}
+  int16_t Unload() override { return kRefused; }
+  std::string RefusalReason() const override { return why_; }
+
+ private:
+  static constexpr int16_t kRefused = 4;  // as for a desktop the layer cannot serve
+  std::string why_;
+};
+
 std::unique_ptr<machine::ResidentLayer> MakeLayerFromModule() {
   const ResidentLayerSlot* slot = g_registry.pending_layer;
   if (slot == nullptr) return nullptr;
   std::string error;
   const ResidentLayerCode* code = LayerCodeOf(*slot, error);
-  if (code == nullptr) {
-    machine::WriteErrorLine(error);
-    return nullptr;
-  }
+  if (code == nullptr) return std::make_unique<UnopenedLayer>(error);
   return code->make();
 }
 

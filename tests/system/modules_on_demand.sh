@@ -6,7 +6,8 @@
 # systemd or D-Bus, even with a display named; asking for the terminal or the window
 # opens that host's module and its libraries (the window's sound, SDL's, is
 # not among them until a tone sounds); and a program whose modules
-# are missing says which one it looked for and where, with status 2.
+# are missing says which one it looked for and where, with status 2, as
+# does one whose module was built for another version.
 # Evidence: the dynamic loader's own list of every file it loads (needed
 # ones and opened ones alike).
 set -u
@@ -70,5 +71,82 @@ for host in terminal window; do
     fail "--$host without its module said: $(cat "$work/err")"
   [ "$(wc -l <"$work/err")" = 1 ] || fail "--$host without its module: not one line: $(cat "$work/err")"
 done
+# A module of another version beside the program (left over from an older
+# build or installation) is refused with one line and status 2: its code
+# would be called with this program's layout. The stand-in has the
+# symbols a host's module exports, for a version that never was.
+modules=$(dirname "$GLW")/glimweft-modules
+if [ -d "$modules" ] && command -v c++ >/dev/null; then
+  for host in terminal window; do
+    [[ $hosts == *" $host "* ]] || continue
+    mkdir -p "$work/old/glimweft-modules"
+    cp "$GLW" "$work/old/glimweft"
+    cp "$modules"/*.so "$work/old/glimweft-modules/"
+    printf '%s\n' 'extern "C" const char glw_module_version[] = "0.1";' \
+      "extern \"C\" const void* const glw_host_code_${host}[2] = {(void*)8, (void*)8};" >"$work/old.cpp"
+    c++ -shared -fPIC -o "$work/old/glimweft-modules/host-$host.so" "$work/old.cpp" ||
+      { fail "c++ could not build the stand-in module"; break; }
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY "$work/old/glimweft" "--$host" </dev/null >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 2 ] || fail "--$host with a module of another version: status $status"
+    grep -q "host-$host\.so.*0\.1" "$work/err" && [ "$(wc -l <"$work/err")" = 1 ] ||
+      fail "--$host with a module of another version said: $(cat "$work/err")"
+  done
+elif [ -d "$modules" ]; then
+  ((failures == 0)) || exit 1
+  echo "SKIP: c++ is missing"
+  exit 77
+fi
+# "/T" on an X display with the resident layer's module missing: refused
+# with the one line that names the module, not with a line about a missing
+# display, and nothing left resident.
+if [[ $hosts == *" window "* ]] && [ -d "$modules" ] && command -v Xvfb >/dev/null; then
+  mkdir -p "$work/nolayer/glimweft-modules" "$work/runtime"
+  chmod 700 "$work/runtime"
+  cp "$GLW" "$work/nolayer/glimweft"
+  cp "$modules"/*.so "$work/nolayer/glimweft-modules/"
+  rm -f "$work/nolayer/glimweft-modules/layer-x11.so"
+  Xvfb -displayfd 9 -nolisten tcp -screen 0 800x600x24 9>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  status=0
+  (cd "$work" && DISPLAY=:$(head -n1 "$work/display") XDG_RUNTIME_DIR=$work/runtime \
+    timeout 20 "$work/nolayer/glimweft" /T </dev/null >"$work/out" 2>"$work/err") || status=$?
+  [ "$status" = 2 ] || fail "/T without the layer's module: status $status"
+  grep -q 'layer-x11\.so' "$work/err" && [ "$(wc -l <"$work/err")" = 1 ] ||
+    fail "/T without the layer's module said: $(cat "$work/err")"
+  [ -z "$(ls "$work/runtime")" ] || fail "/T without the layer's module left $(ls "$work/runtime")"
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null
+fi
+
+# Where the kernel does not say where the program lies (no /proc), no
+# module is looked for in the current directory: one lying there would be
+# loaded, and its code run. The stand-in notes whether it ran.
+if command -v unshare >/dev/null && command -v c++ >/dev/null &&
+  unshare --mount --propagation private true 2>/dev/null; then
+  mkdir -p "$work/cwd/glimweft-modules" "$work/cwd/../lib/glimweft"
+  printf '%s\n' '#include <cstdio>' \
+    "__attribute__((constructor)) static void Ran() { std::fclose(std::fopen(\"$work/ran\", \"w\")); }" >"$work/ran.cpp"
+  c++ -shared -fPIC -o "$work/cwd/glimweft-modules/host-terminal.so" "$work/ran.cpp" ||
+    fail "c++ could not build the stand-in module"
+  cp "$work/cwd/glimweft-modules/host-terminal.so" "$work/cwd/glimweft-modules/host-window.so"
+  for host in terminal window; do
+    [[ $hosts == *" $host "* ]] || continue
+    status=0
+    (cd "$work/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY unshare --mount --propagation private \
+      bash -c 'mount -t tmpfs none /proc && exec "$1" "$2"' _ "$GLW" "--$host" </dev/null \
+      >"$work/out" 2>"$work/err") || status=$?
+    [ -e "$work/ran" ] && fail "--$host without /proc ran a module from the current directory"
+    rm -f "$work/ran"
+    [ "$status" = 2 ] && [ "$(wc -l <"$work/err")" = 1 ] ||
+      fail "--$host without /proc: status $status, said: $(cat "$work/err")"
+  done
+else
+  echo "note: unshare cannot make a mount namespace here; the /proc-less case is not checked"
+fi
 ((failures == 0)) && echo "PASS"
 exit $((failures > 0))
