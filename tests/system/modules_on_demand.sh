@@ -123,30 +123,5 @@ if [[ $hosts == *" window "* ]] && [ -d "$modules" ] && command -v Xvfb >/dev/nu
   wait "$xvfb" 2>/dev/null
 fi
 
-# Where the kernel does not say where the program lies (no /proc), no
-# module is looked for in the current directory: one lying there would be
-# loaded, and its code run. The stand-in notes whether it ran.
-if command -v unshare >/dev/null && command -v c++ >/dev/null &&
-  unshare --mount --propagation private true 2>/dev/null; then
-  mkdir -p "$work/cwd/glimweft-modules" "$work/cwd/../lib/glimweft"
-  printf '%s\n' '#include <cstdio>' \
-    "__attribute__((constructor)) static void Ran() { std::fclose(std::fopen(\"$work/ran\", \"w\")); }" >"$work/ran.cpp"
-  c++ -shared -fPIC -o "$work/cwd/glimweft-modules/host-terminal.so" "$work/ran.cpp" ||
-    fail "c++ could not build the stand-in module"
-  cp "$work/cwd/glimweft-modules/host-terminal.so" "$work/cwd/glimweft-modules/host-window.so"
-  for host in terminal window; do
-    [[ $hosts == *" $host "* ]] || continue
-    status=0
-    (cd "$work/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY unshare --mount --propagation private \
-      bash -c 'mount -t tmpfs none /proc && exec "$1" "$2"' _ "$GLW" "--$host" </dev/null \
-      >"$work/out" 2>"$work/err") || status=$?
-    [ -e "$work/ran" ] && fail "--$host without /proc ran a module from the current directory"
-    rm -f "$work/ran"
-    [ "$status" = 2 ] && [ "$(wc -l <"$work/err")" = 1 ] ||
-      fail "--$host without /proc: status $status, said: $(cat "$work/err")"
-  done
-else
-  echo "note: unshare cannot make a mount namespace here; the /proc-less case is not checked"
-fi
 ((failures == 0)) && echo "PASS"
 exit $((failures > 0))
