@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hosts/window/x11_desktop.h"
 
@@ -26,6 +27,24 @@ Display* g_probed = nullptr;
 
 Display* Dpy(void* display) {
   return static_cast<Display*>(display);
+}
+
+// A 32-bit property of the root window of the given type, as Xlib hands
+// such values over (as longs); empty when it is missing or of another type.
+std::vector<long> RootProperty(Display* display, Atom property, Atom type, long most) {
+  Atom got_type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, most, False, type,
+                         &got_type, &format, &count, &left, &data) == Success &&
+      got_type == type && format == 32) {
+    const auto* items = reinterpret_cast<const long*>(data);
+    values.assign(items, items + count);
+  }
+  if (data != nullptr) XFree(data);
+  return values;
 }
 
 // The atoms the window uses, asked for in one round trip at connection.
@@ -199,24 +218,14 @@ MonitorLayout X11Window::Monitors() const {
 }
 
 PixelRect X11Window::UsableArea(const PixelRect& monitor) const {
-  Display* display = Dpy(display_);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* data = nullptr;
-  PixelRect usable = monitor;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), atoms_[kWorkArea], 0, 4, False,
-                         XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
-      type == XA_CARDINAL && format == 32 && count >= 4) {
-    const auto* area = reinterpret_cast<const long*>(data);
-    const int x0 = std::max(monitor.x, static_cast<int>(area[0]));
-    const int y0 = std::max(monitor.y, static_cast<int>(area[1]));
-    const int x1 = std::min(monitor.x + monitor.w, static_cast<int>(area[0] + area[2]));
-    const int y1 = std::min(monitor.y + monitor.h, static_cast<int>(area[1] + area[3]));
-    if (x1 > x0 && y1 > y0) usable = {x0, y0, x1 - x0, y1 - y0};
-  }
-  if (data != nullptr) XFree(data);
-  return usable;
+  const std::vector<long> area = RootProperty(Dpy(display_), atoms_[kWorkArea], XA_CARDINAL, 4);
+  if (area.size() < 4) return monitor;
+  const int x0 = std::max(monitor.x, static_cast<int>(area[0]));
+  const int y0 = std::max(monitor.y, static_cast<int>(area[1]));
+  const int x1 = std::min(monitor.x + monitor.w, static_cast<int>(area[0] + area[2]));
+  const int y1 = std::min(monitor.y + monitor.h, static_cast<int>(area[1] + area[3]));
+  if (x1 > x0 && y1 > y0) return {x0, y0, x1 - x0, y1 - y0};
+  return monitor;
 }
 
 // Asked of the server itself, so a tablet's, a remote desktop's or XTEST's
@@ -233,36 +242,14 @@ void X11Window::Pointer(int& x, int& y) const {
 bool X11Window::WindowManagerRunning() const {
   // A manager that follows the desktop conventions names its own window on
   // the root window.
-  Display* display = Dpy(display_);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* value = nullptr;
-  const bool named =
-      XGetWindowProperty(display, DefaultRootWindow(display), atoms_[kSupportingWmCheck], 0, 1,
-                         False, XA_WINDOW, &type, &format, &count, &left, &value) == Success &&
-      type == XA_WINDOW && count == 1;
-  if (value != nullptr) XFree(value);
-  return named;
+  return RootProperty(Dpy(display_), atoms_[kSupportingWmCheck], XA_WINDOW, 1).size() == 1;
 }
 
 bool X11Window::WindowManagerSpansMonitors() const {
-  Display* display = Dpy(display_);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* value = nullptr;
-  bool listed = false;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), atoms_[kSupported], 0, 4096, False,
-                         XA_ATOM, &type, &format, &count, &left, &value) == Success &&
-      type == XA_ATOM && format == 32) {
-    const auto* atoms = reinterpret_cast<const Atom*>(value);
-    for (unsigned long i = 0; i < count && !listed; ++i) {
-      listed = atoms[i] == atoms_[kFullScreenMonitors];
-    }
-  }
-  if (value != nullptr) XFree(value);
-  return listed;
+  const std::vector<long> supported =
+      RootProperty(Dpy(display_), atoms_[kSupported], XA_ATOM, 4096);
+  return std::find(supported.begin(), supported.end(),
+                   static_cast<long>(atoms_[kFullScreenMonitors])) != supported.end();
 }
 
 bool X11Window::Create(const PixelRect& place, bool pop_up, bool full_screen) {
