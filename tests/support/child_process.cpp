@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -128,6 +129,30 @@ bool OnPath(const std::string& name) {
     start = end + 1;
   }
   return false;
+}
+
+std::unique_ptr<ChildProcess> StartXvfb(const std::string& screen, std::string& display) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return nullptr;
+  ChildOptions options;
+  options.output = ChildOutput::kDiscard;
+  options.in_child = [&] { return ::close(pipe_fds[0]) == 0; };
+  auto server = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-nolisten",
+                               "tcp", "-noreset", "-screen", "0", screen},
+      options);
+  ::close(pipe_fds[1]);
+  // The server writes its display number once it accepts connections.
+  std::string number;
+  char c;
+  pollfd ready{pipe_fds[0], POLLIN, 0};
+  while (::poll(&ready, 1, 20000) > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') {
+    number += c;
+  }
+  ::close(pipe_fds[0]);
+  if (number.empty()) return nullptr;
+  display = ":" + number;
+  return server;
 }
 
 }  // namespace glw::test

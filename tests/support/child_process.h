@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,5 +66,10 @@ ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& o
 
 // Whether a program of this name is on PATH.
 bool OnPath(const std::string& name);
+
+// A private X server (Xvfb) on a display number it picks itself, with one
+// screen of the given size ("640x480x24"), its output discarded; `display`
+// gets its name (":N"). Null when it did not start within 20 seconds.
+std::unique_ptr<ChildProcess> StartXvfb(const std::string& screen, std::string& display);
 
 }  // namespace glw::test

@@ -7,7 +7,6 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -39,25 +38,8 @@ class XServer {
   static bool Start() {
     if (display_ != nullptr) return true;
     if (!test::OnPath("Xvfb")) return false;
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return false;
-    test::ChildOptions options;
-    options.output = test::ChildOutput::kDiscard;
-    options.in_child = [&] { return ::close(pipe_fds[0]) == 0; };
-    server_ =
-        new test::ChildProcess({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-nolisten",
-                                "tcp", "-noreset", "-screen", "0", "1600x1200x24"},
-                               options);
-    ::close(pipe_fds[1]);
-    std::string number;
-    char c;
-    pollfd ready{pipe_fds[0], POLLIN, 0};
-    while (::poll(&ready, 1, 20000) > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') {
-      number += c;
-    }
-    ::close(pipe_fds[0]);
-    if (number.empty()) return false;
-    name_ = ":" + number;
+    server_ = test::StartXvfb("1600x1200x24", name_).release();
+    if (server_ == nullptr) return false;
     ::setenv("DISPLAY", name_.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);

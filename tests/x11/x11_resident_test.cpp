@@ -43,24 +43,8 @@ class X11ResidentTest : public ::testing::Test {
     if (!test::OnPath("Xvfb") || !test::OnPath("xdotool")) {
       GTEST_SKIP() << "Xvfb and xdotool are needed for these tests";
     }
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    test::ChildOptions xvfb;
-    xvfb.in_child = [&] { return ::close(pipe_fds[0]) == 0; };
-    server_ = std::make_unique<test::ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-nolisten",
-                                 "tcp", "-noreset", "-screen", "0", "640x480x24"},
-        xvfb);
-    ::close(pipe_fds[1]);
-    std::string number;
-    char c;
-    pollfd ready{pipe_fds[0], POLLIN, 0};
-    while (::poll(&ready, 1, 20000) > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') {
-      number += c;
-    }
-    ::close(pipe_fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
+    server_ = test::StartXvfb("640x480x24", display_);
+    ASSERT_TRUE(server_) << "Xvfb did not start";
     ::setenv("DISPLAY", display_.c_str(), 1);
   }
 
