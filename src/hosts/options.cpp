@@ -35,7 +35,7 @@ bool WindowId(PlatformOptions& options, const std::string& value, std::string&) 
 }
 
 // The options every host shares.
-const OptionSpec kSharedOptions[] = {
+const OptionEntry kSharedOptions[] = {
     {"--help", nullptr, "this text (also -h)",
      [](PlatformOptions& o, const std::string&, std::string&) { return o.help = true; }},
     {"--version", nullptr, "the program's name and version (also -V)",
@@ -65,9 +65,9 @@ const OptionSpec kSharedOptions[] = {
 };
 constexpr std::string_view kListHostsAlias = "--list-backends";
 
-const OptionSpec* FindSpec(std::span<const OptionSpec> specs, std::string_view name) {
-  for (const OptionSpec& spec : specs) {
-    if (name == spec.name) return &spec;
+const OptionEntry* FindOption(std::span<const OptionEntry> entries, std::string_view name) {
+  for (const OptionEntry& entry : entries) {
+    if (name == entry.name) return &entry;
   }
   return nullptr;
 }
@@ -146,31 +146,31 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
       if (!request.Ask(named, arg, error)) return false;
       continue;
     }
-    // A shared option, or the hosts that declare it, each with its own spec.
+    // A shared option, or the hosts that declare it, each with its own entry.
     std::vector<const HostEntry*> owners;
-    std::vector<const OptionSpec*> specs;
-    if (const OptionSpec* shared = FindSpec(kSharedOptions, arg)) specs.push_back(shared);
+    std::vector<const OptionEntry*> entries;
+    if (const OptionEntry* shared = FindOption(kSharedOptions, arg)) entries.push_back(shared);
     for (const HostEntry* host : Hosts()) {
-      if (!specs.empty() && owners.empty()) break;
-      if (const OptionSpec* own = FindSpec(host->options, arg)) {
+      if (!entries.empty() && owners.empty()) break;
+      if (const OptionEntry* own = FindOption(host->options, arg)) {
         owners.push_back(host);
-        specs.push_back(own);
+        entries.push_back(own);
       }
     }
-    if (specs.empty()) {
+    if (entries.empty()) {
       error = "unknown option " + ShortForMessage(arg) + "; try --help";
       return false;
     }
     std::string value;
-    if (specs.front()->value != nullptr) {
+    if (entries.front()->value != nullptr) {
       if (i + 1 >= args.size()) {
         error = arg + " needs a value";
         return false;
       }
       value = args[++i];
     }
-    for (const OptionSpec* spec : specs) {
-      if (!spec->apply(options, value, error)) {
+    for (const OptionEntry* entry : entries) {
+      if (!entry->apply(options, value, error)) {
         if (error.empty()) error = "bad value for " + arg + ": " + ShortForMessage(value);
         return false;
       }
@@ -217,18 +217,18 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, PlatformOptions&
 
 std::vector<std::string> HelpLines() {
   std::vector<std::string> lines{""};
-  auto add = [&](const OptionSpec& spec) {
-    std::string left = std::string("  ") + spec.name;
-    if (spec.value != nullptr) left += std::string(" ") + spec.value;
+  auto add = [&](const OptionEntry& entry) {
+    std::string left = std::string("  ") + entry.name;
+    if (entry.value != nullptr) left += std::string(" ") + entry.value;
     left.resize(std::max<size_t>(left.size() + 1, 28), ' ');
-    lines.push_back(left + spec.help);
+    lines.push_back(left + entry.help);
   };
   lines.push_back("Platform options:");
-  for (const OptionSpec& spec : kSharedOptions) add(spec);
+  for (const OptionEntry& entry : kSharedOptions) add(entry);
   for (const HostEntry* host : Hosts()) {
     const std::string name = std::string("--") + host->name;
-    add(OptionSpec{name.c_str(), nullptr, host->help});
-    for (const OptionSpec& spec : host->options) add(spec);
+    add(OptionEntry{name.c_str(), nullptr, host->help});
+    for (const OptionEntry& entry : host->options) add(entry);
   }
   lines.insert(lines.end(), {"", "Exit status:"});
   for (const ExitStatusMeaning& status : kExitStatuses) {

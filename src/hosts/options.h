@@ -5,7 +5,7 @@
 // program's command tail.
 //
 // The options every host shares are parsed here; each host declares its own
-// in its registry entry (OptionSpec), and giving one of them asks for that
+// in its registry entry (OptionEntry), and giving one of them asks for that
 // host (an option that several hosts declare asks for one of them). Two different hosts asked for,
 // by name, by their options or by hack mode's -root / -window-id, are a usage error.
 #pragma once
@@ -45,7 +45,7 @@ struct PlatformOptions {
 };
 
 // One option of the command line.
-struct OptionSpec {
+struct OptionEntry {
   const char* name = "";        // "--steps"
   const char* value = nullptr;  // the value's name in --help ("N"); null: it takes none
   const char* help = "";        // one line for --help

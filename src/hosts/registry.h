@@ -44,7 +44,7 @@ struct HostEntry {
   bool (*takes_over)(const PlatformOptions& options) = nullptr;
   // The host's own options; giving one asks for the host. reset_options
   // puts the host's values back to their defaults before a parse.
-  std::span<const OptionSpec> options{};
+  std::span<const OptionEntry> options{};
   void (*reset_options)() = nullptr;
   // Whether "/?" is left to the program on this host, whose screen is the
   // record of the run (the headless dumps). Elsewhere the usage text goes

@@ -26,7 +26,7 @@ std::unique_ptr<machine::Host> MakeBrowserHost(const PlatformOptions& options, s
 }
 
 // As the window's (the page gives it for ?square-pixels).
-const OptionSpec kBrowserOptionSpecs[] = {
+const OptionEntry kBrowserOptions[] = {
     {"--square-pixels", nullptr, "show the text screen with square pixels, not at 4:3",
      [](PlatformOptions&, const std::string&, std::string&) {
        return g_browser_options.square_pixels = true;
@@ -44,7 +44,7 @@ extern "C" const HostCode glw_host_code_browser{.make = MakeBrowserHost};
 extern const HostEntry kHost_browser{.name = "browser",
                                      .help = "a web page's canvas (the web build)",
                                      .auto_order = 1,
-                                     .options = kBrowserOptionSpecs,
+                                     .options = kBrowserOptions,
                                      .reset_options = [] { g_browser_options = {}; },
                                      .resident_layer = "browser"};
 

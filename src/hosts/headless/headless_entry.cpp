@@ -35,7 +35,7 @@ extern "C" const HostCode glw_host_code_headless{.make = MakeHeadlessHost};
 extern const HostEntry kHost_headless{
     .name = "headless",
     .help = "an in-memory screen, a virtual clock and scripted keys, for tests and pictures",
-    .options = kHeadlessOptionSpecs,
+    .options = kHeadlessOptions,
     .reset_options = [] { g_headless_options = HeadlessOptions{}; },
     .usage_on_screen = true,
     .resident_layer = "headless",

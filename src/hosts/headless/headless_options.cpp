@@ -25,7 +25,7 @@ bool File(Options&, const std::string& value, std::string&) {
   return !value.empty();
 }
 
-const OptionSpec kSpecs[] = {
+const OptionEntry kOptions[] = {
     {"--start-time", "HH:MM:SS.cc", "the virtual clock's time of day at the start",
      [](Options&, const std::string& v, std::string&) {
        return ParseTimeOfDay(v, g_headless_options.start_time_micros);
@@ -56,6 +56,6 @@ const OptionSpec kSpecs[] = {
 
 }  // namespace
 
-const std::span<const OptionSpec> kHeadlessOptionSpecs = kSpecs;
+const std::span<const OptionEntry> kHeadlessOptions = kOptions;
 
 }  // namespace glw::hosts::headless

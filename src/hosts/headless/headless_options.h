@@ -28,6 +28,6 @@ struct HeadlessOptions {
 // What the command line gave (the shared --pace and --force are copied in
 // when the host is made).
 extern HeadlessOptions g_headless_options;
-extern const std::span<const OptionSpec> kHeadlessOptionSpecs;
+extern const std::span<const OptionEntry> kHeadlessOptions;
 
 }  // namespace glw::hosts::headless

@@ -29,7 +29,7 @@ bool TakesOver(const PlatformOptions& options) {
 }
 
 // Shared with the window host: either may take a run that gives them.
-const OptionSpec kWaylandOptionSpecs[] = {
+const OptionEntry kWaylandOptions[] = {
     {"--fullscreen", nullptr, "cover every output (the picture on one, black on the others)",
      [](PlatformOptions&, const std::string&, std::string&) {
        return g_wayland_options.full_screen = true;
@@ -62,7 +62,7 @@ extern const HostEntry kHost_wayland{
     // After the window, which is tried first and opens through Xwayland.
     .might_be_usable = WaylandSession,
     .takes_over = TakesOver,
-    .options = kWaylandOptionSpecs,
+    .options = kWaylandOptions,
     .reset_options = [] { g_wayland_options = WaylandOptions{}; },
     .resident_layer = "wayland"};
 

@@ -14,7 +14,7 @@ bool DisplayNamed() {
   return value != nullptr && *value != '\0';
 }
 
-const OptionSpec kWindowOptionSpecs[] = {
+const OptionEntry kWindowOptions[] = {
     {"--fullscreen", nullptr, "start full screen (Alt-Enter toggles it)",
      [](PlatformOptions&, const std::string&, std::string&) {
        return g_window_options.fullscreen = true;
@@ -37,7 +37,7 @@ extern const HostEntry kHost_window{.name = "window",
                                     .help = "a window on the X11 desktop (chosen where one opens)",
                                     .auto_order = 1,
                                     .might_be_usable = DisplayNamed,
-                                    .options = kWindowOptionSpecs,
+                                    .options = kWindowOptions,
                                     .reset_options = [] { g_window_options = WindowOptions{}; },
                                     .resident_layer = "x11"};
 
