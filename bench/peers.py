@@ -42,8 +42,9 @@ SCREENS = [("640 x 480 (1x)", 640, 480, False),
 TERMINALS = [(80, 25), (200, 60)]
 # Symmetry keeps one random grid for up to a minute, and what it costs
 # follows the grid (4 to 400 squares a step): one start's seconds are one
-# grid's figure. It is the mean of several starts, each with its own grid.
-STARTS = {11: 5}
+# grid's figure. It is the mean of several starts, each with its own grid:
+# one start's figure ranges over more than twice another's, so ten.
+STARTS = {11: 10}
 DESKTOP = 0x123456  # the root window's colour, which no picture starts with
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 POLL_S = 0.0005  # between two reads of the screen's pixels

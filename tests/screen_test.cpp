@@ -222,8 +222,9 @@ TEST_F(GraphicsTest, ChangeMarksCoverWhatChangedAndLittleElse) {
     g_screen.changes.Clear();
     c.draw();
     auto marked = [](int x, int y) {
-      const uint64_t row = g_screen.changes.dirty_tiles[static_cast<size_t>(y / kTileSize)];
-      return (row >> (x / kTileSize) & 1) != 0;
+      const size_t row = static_cast<size_t>(y / kTileSize);
+      return (g_screen.changes.dirty_tiles[row] >> (x / kTileSize) & 1) != 0 &&
+             (g_screen.changes.dirty_lines[row] >> (y % kTileSize) & 1) != 0;
     };
     int area = 0;
     for (uint64_t row : g_screen.changes.dirty_tiles) area += std::popcount(row) * tile;

@@ -37,7 +37,10 @@ static_assert(kTileColumns <= 64, "a tile row is one 64-bit mask");
 struct ScreenChanges {
   uint64_t dirty_rows = 0;                        // text rows, bit r - 1 for row r
   std::array<uint64_t, kTileRows> dirty_tiles{};  // bit c of entry r: tile column c, row r
-  bool pixels = false;                            // some tile is marked
+  // Bit l of entry r: a marked tile of row r has pixels written on its line
+  // l, so that a reader compares those lines alone.
+  std::array<uint16_t, kTileRows> dirty_lines{};
+  bool pixels = false;  // some tile is marked
   bool palette = false;
   bool mode = false;     // the surface or its size changed: redraw everything
   uint64_t version = 0;  // bumped by every primitive

@@ -353,6 +353,49 @@ TEST_F(WindowHostTest, TheWindowShowsTheFrameAtItsScaleOnBlack) {
   }
 }
 
+// Enlarged, small changes of one or a few colours are filled and the
+// others copied, scaled: either way every pixel of the picture shows its
+// frame pixel, read back from the server in one image.
+TEST_F(WindowHostTest, SmallChangesShowExactlyAtTwiceTheSize) {
+  machine::EnterGraphicsScreen();
+  host_->VideoModeChanged();
+  Show();
+  ASSERT_EQ(host_->Window().Width(), 1280);
+  ASSERT_EQ(host_->Window().Height(), 960);
+  ASSERT_FALSE(host_->PaintedThroughImage());
+  // Squares of one colour, a line's steps, a box over the line, a single
+  // pixel, and a patch of many colours.
+  for (int i = 0; i < 40; ++i) {
+    const int x = 13 + i * 15, y = 7 + (i * 37) % 450;
+    machine::FillRect(x, y, x + i % 5, y + i % 4, 1 + i % 15);
+  }
+  machine::DrawLine(20, 300, 400, 341, 14);
+  machine::FillRect(100, 305, 104, 320, 2);
+  machine::PixelAt(639, 479) = 9;
+  for (int x = 0; x < 16; ++x) {
+    for (int y = 0; y < 4; ++y) machine::PixelAt(500 + x, 400 + y) = static_cast<uint8_t>(x ^ y);
+  }
+  host_->PresentNow();
+  XSync(static_cast<Display*>(host_->Window().Connection()), False);
+  host_->Wait(40'000);
+  XImage* image =
+      XGetImage(XServer::View(), host_->Window().Id(), 0, 0, 1280, 960, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  int wrong = 0;
+  for (int y = 0; y < 960 && wrong < 5; ++y) {
+    for (int x = 0; x < 1280 && wrong < 5; ++x) {
+      const uint32_t shown = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0x00FFFFFFu;
+      const uint32_t expected = FramePixel(x / 2, y / 2) & 0x00FFFFFFu;
+      if (shown != expected) {
+        ADD_FAILURE() << "window " << x << "," << y << " shows " << std::hex << shown
+                      << " for frame pixel " << std::hex << expected;
+        ++wrong;
+      }
+    }
+  }
+  XDestroyImage(image);
+}
+
 // A button or the wheel, or the pointer moved more than a few pixels, while
 // a pattern draws ends the run as a blank, a key that is no short-cut; not
 // in a menu (no pattern step between the polls), not for a twitch, and

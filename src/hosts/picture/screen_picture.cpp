@@ -152,8 +152,11 @@ void ScreenPicture::ConvertChangedTiles(machine::ScreenChanges& changes, uint32_
     uint64_t differing = 0;
     // Line by line across the marked tiles, so that both pictures are read
     // in memory order: the whole of them is often marked, and read cell by
-    // cell, each line of a cell would be a new cache line to wait for.
-    for (int line = 0; line < machine::kTileSize; ++line) {
+    // cell, each line of a cell would be a new cache line to wait for. Only
+    // lines something was drawn on are read.
+    for (uint32_t lines = changes.dirty_lines[static_cast<size_t>(row)]; lines != 0;
+         lines &= lines - 1) {
+      const int line = std::countr_zero(lines);
       const size_t at =
           static_cast<size_t>(row * machine::kTileSize + line) * machine::kGraphicsWidth;
       uint8_t* shown_line = &converted_pixels_[at];

@@ -9,10 +9,16 @@ namespace glw::hosts {
 int64_t WallTimeOfDayMicros() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  time_t seconds = now.tv_sec;
-  tm local{};
-  localtime_r(&seconds, &local);
-  int64_t of_day = (int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec;
+  // The local time of a second is worked out once: the library looks up the
+  // time zone again at every call, and the run loop asks many times a second.
+  thread_local time_t second = -1;
+  thread_local int64_t of_day = 0;
+  if (now.tv_sec != second) {
+    second = now.tv_sec;
+    tm local{};
+    localtime_r(&second, &local);
+    of_day = (int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec;
+  }
   return std::min(of_day, int64_t{86'399}) * 1'000'000 + now.tv_nsec / 1000;
 }
 

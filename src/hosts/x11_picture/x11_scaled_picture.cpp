@@ -49,6 +49,14 @@ bool ExactSampling(int pixels, int n, int32_t& step, int32_t& offset) {
   return true;
 }
 
+// How many filled rectangles a part may take before copying it costs the
+// server less: a rectangle about as much as copying 64 of its pixels
+// scaled (measured on Xvfb, where a scaled copy reads and transforms each
+// pixel and a fill sets runs of memory).
+int MostFills(const picture::PixelRect& part, int scale) {
+  return 1 + part.w * part.h * scale * scale / 64;
+}
+
 XRectangle Rectangle(int x, int y, int w, int h) {
   return XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
                     static_cast<unsigned short>(h)};
@@ -69,6 +77,12 @@ bool X11ScaledPicture::Open(void* connection, unsigned long window) {
   }
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+  const Visual* visual = attributes.visual;
+  // Filled rectangles take the frame's own words as pixel values (with the
+  // alpha byte only where the window has one).
+  fills_ = (attributes.depth == 24 || attributes.depth == 32) && visual->red_mask == 0xFF0000 &&
+           visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+  fill_mask_ = attributes.depth == 32 ? 0xFFFFFFFFu : 0x00FFFFFFu;
   XRenderPictFormat* window_format = XRenderFindVisualFormat(display, attributes.visual);
   XRenderPictFormat* frame_format = XRenderFindStandardFormat(display, PictStandardRGB24);
   if (window_format == nullptr || frame_format == nullptr) return false;
@@ -104,6 +118,7 @@ bool X11ScaledPicture::Open(void* connection, unsigned long window) {
       source_ = XRenderCreatePicture(display, pixmap_, frame_format, 0, nullptr);
       target_ = XRenderCreatePicture(display, window_, window_format, 0, nullptr);
       XRenderSetPictureFilter(display, source_, FilterNearest, nullptr, 0);
+      fill_gc_ = XCreateGC(display, window_, 0, nullptr);
       failed = failures.Failed();
     }
   }
@@ -121,6 +136,7 @@ void X11ScaledPicture::Close() {
   auto* segment = static_cast<XShmSegmentInfo*>(segment_);
   if (display_ != nullptr) {
     Display* display = Dpy(display_);
+    if (fill_gc_ != nullptr) XFreeGC(display, static_cast<GC>(fill_gc_));
     if (target_ != 0) XRenderFreePicture(display, target_);
     if (source_ != 0) XRenderFreePicture(display, source_);
     if (pixmap_ != 0) XFreePixmap(display, pixmap_);
@@ -134,6 +150,7 @@ void X11ScaledPicture::Close() {
   segment_ = nullptr;
   display_ = nullptr;
   window_ = pixmap_ = source_ = target_ = 0;
+  fill_gc_ = nullptr;
   pixels_ = nullptr;
   scale_ = 0;
   transform_height_ = 0;
@@ -156,7 +173,6 @@ bool X11ScaledPicture::Present(const uint32_t* frame, int height, int shown_heig
     scale_ = s;
     transform_height_ = height;
   }
-  const int lines = layout.target.h;
   const picture::PixelRect everything{0, 0, kFrameWidth, height};
   const picture::PixelRect* rects = whole ? &everything : changed.rects.data();
   const int count = whole ? 1 : changed.count;
@@ -169,16 +185,41 @@ bool X11ScaledPicture::Present(const uint32_t* frame, int height, int shown_heig
     }
   }
   const int x0 = area.x + layout.target.x, y0 = area.y + layout.target.y;
+  const int lines = layout.target.h;
+  const auto shown = [&](const picture::PixelRect& r) {
+    const int top = picture::FirstLineOfRow(r.y, height, lines);
+    return Rectangle(x0 + r.x * s, y0 + top, r.w * s,
+                     picture::FirstLineOfRow(r.y + r.h, height, lines) - top);
+  };
+  // Enlarged, parts of a few colours are filled: a scaled copy costs the
+  // server more for each pixel it writes, and at the scale of one the copy
+  // is a plain one. The other parts are copied.
+  const bool may_fill = fills_ && s > 1 && !whole;
   std::array<XRectangle, picture::kMostFrameParts> clip;
+  int copied = 0;
+  solid_.Clear();
   for (int i = 0; i < count; ++i) {
     const picture::PixelRect& r = rects[i];
-    const int top = picture::FirstLineOfRow(r.y, height, lines);
-    clip[static_cast<size_t>(i)] = Rectangle(
-        x0 + r.x * s, y0 + top, r.w * s, picture::FirstLineOfRow(r.y + r.h, height, lines) - top);
+    if (!may_fill || !solid_.Add(frame, kFrameWidth, r, MostFills(r, s))) {
+      clip[static_cast<size_t>(copied++)] = shown(r);
+    }
   }
-  XRenderSetPictureClipRectangles(display, target_, 0, 0, clip.data(), count);
-  XRenderComposite(display, PictOpSrc, source_, None, target_, 0, 0, 0, 0, x0, y0, layout.target.w,
-                   layout.target.h);
+  GC gc = static_cast<GC>(fill_gc_);
+  for (int c = 0; c < solid_.ColorCount(); ++c) {
+    XSetForeground(display, gc, solid_.Color(c) & fill_mask_);
+    const std::vector<picture::PixelRect>& of_color = solid_.RectsOf(c);
+    std::array<XRectangle, 512> filled;
+    for (size_t from = 0; from < of_color.size(); from += filled.size()) {
+      const size_t n = std::min(filled.size(), of_color.size() - from);
+      for (size_t i = 0; i < n; ++i) filled[i] = shown(of_color[from + i]);
+      XFillRectangles(display, window_, gc, filled.data(), static_cast<int>(n));
+    }
+  }
+  if (copied > 0) {
+    XRenderSetPictureClipRectangles(display, target_, 0, 0, clip.data(), copied);
+    XRenderComposite(display, PictOpSrc, source_, None, target_, 0, 0, 0, 0, x0, y0,
+                     layout.target.w, layout.target.h);
+  }
   if (whole) {
     // Black around the picture: above, below, left and right of it.
     const int x1 = x0 + layout.target.w, y1 = y0 + layout.target.h;

@@ -5,14 +5,19 @@
 // Scaling in the program instead means writing every scaled pixel into a
 // buffer of the window's size, which the server then reads back: at twice
 // the size and more, those two passes over scattered lines of a large
-// buffer are most of what presenting costs. Used by the hosts that show the
-// picture in an X11 window: the window host's and hack mode's.
+// buffer are most of what presenting costs. Enlarged, a part of one or a
+// few colours (a pattern's small squares, a line's steps) is filled
+// instead, a request a colour (SolidRects): the server sets runs of memory
+// for it, where a scaled copy reads and transforms every pixel it writes.
+// Used by the hosts that show the picture in an X11 window: the window
+// host's and hack mode's.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "hosts/picture/frame_parts.h"
+#include "hosts/picture/solid_rects.h"
 
 namespace glw::hosts::x11_picture {
 
@@ -68,6 +73,10 @@ class X11ScaledPicture {
   bool exact_ = false;
   int32_t x_step_ = 0, y_step_ = 0, x_offset_ = 0, y_offset_ = 0;
   int transform_height_ = 0;  // the source's transform is for this height (and scale_)
+  bool fills_ = false;        // the window takes the frame's words as pixels
+  uint32_t fill_mask_ = 0;    // of the bits the window's pixels hold
+  void* fill_gc_ = nullptr;
+  picture::SolidRects solid_;
 };
 
 }  // namespace glw::hosts::x11_picture
