@@ -36,20 +36,21 @@ bool SolidRects::Add(const uint32_t* frame, int pitch, PixelRect part, int most)
       int to = from + 1;
       while (to < part.w && line[to] == line[from]) ++to;
       if (static_cast<int>(part_.size()) == most) return false;
-      part_.push_back(Run{PixelRect{part.x + from, y, to - from, 1}, line[from]});
+      part_.push_back(Run{PixelRect{part.x + from, y, to - from, 1}, line[from], -1});
       from = to;
     }
     above = line;
   }
   // The colours must all fit before any rectangle is kept.
   const int known = color_count_;
-  for (const Run& run : part_) {
-    if (ListOf(run.color) < 0) {
+  for (Run& run : part_) {
+    run.list = ListOf(run.color);
+    if (run.list < 0) {
       color_count_ = known;
       return false;
     }
   }
-  for (const Run& run : part_) rects_[static_cast<size_t>(ListOf(run.color))].push_back(run.rect);
+  for (const Run& run : part_) rects_[static_cast<size_t>(run.list)].push_back(run.rect);
   return true;
 }
 

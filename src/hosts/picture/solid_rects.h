@@ -38,6 +38,7 @@ class SolidRects {
   struct Run {
     PixelRect rect;
     uint32_t color;
+    int list;  // of its colour, once the part is known to fit
   };
   // The index of the colour's list, made where new; -1 past kMostColors.
   int ListOf(uint32_t color);
