@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "hosts/picture/screen_picture.h"
 
@@ -104,22 +106,22 @@ TEST(FramePartsTest, JoinsWhatIsCheaperJoined) {
   }
 }
 
-// A dot in every tile, alternately in its top left and bottom right corner,
-// for a host that shows the picture four times its size and pays little for
-// a part: one part a dot would be more than a frame holds, so the update
-// joins them, and still sends each.
+// A dot in every cell, alternately in its top left and bottom right corner,
+// for a host that pays next to nothing for a part (one that fills them): one
+// part a dot would be more than a frame holds, so the update joins them, and
+// still sends each.
 TEST(FramePartsTest, AnUpdateNeverSendsMorePartsThanFit) {
   machine::ResetScreen(25, 3);
   machine::EnterGraphicsScreen();
   ScreenPicture picture;
   picture.Update({});
-  const int cost = PartCost(4, kPartInListCost);
+  const int cost = 1;
   picture.SetPartCost(cost);
   CellField field;
-  for (int row = 0; row < machine::kTileRows; ++row) {
-    for (int column = 0; column < machine::kTileColumns; ++column) {
-      const int corner = (row + column) % 2 == 0 ? 0 : machine::kTileSize - 1;
-      const int x = column * machine::kTileSize + corner, y = row * machine::kTileSize + corner;
+  for (int row = 0; row < kCellRows; ++row) {
+    for (int column = 0; column < kCellColumns; ++column) {
+      const int corner = (row + column) % 2 == 0 ? 0 : kCellSize - 1;
+      const int x = column * kCellSize + corner, y = row * kCellSize + corner;
       machine::PlotPoint(x, y, 14);
       field.Mark({x, y, 1, 1});
     }
@@ -130,6 +132,33 @@ TEST(FramePartsTest, AnUpdateNeverSendsMorePartsThanFit) {
   const FrameParts parts = picture.Update({});
   EXPECT_LE(parts.count, kMostFrameParts);
   ExpectSoundCut(field, parts);
+}
+
+// A busy frame of small squares (a Symmetry grid: some 1,600 of them) for a
+// host that fills parts and pays next to nothing for one: each square is a
+// part of its own, of its own pixels alone, none joined with the background
+// around it.
+TEST(FramePartsTest, SquaresStayApartForAHostThatFillsThem) {
+  machine::ResetScreen(25, 3);
+  machine::EnterGraphicsScreen();
+  ScreenPicture picture;
+  picture.Update({});
+  picture.SetPartCost(1);
+  std::vector<PixelRect> squares;
+  for (int row = 0; row < kCellRows; ++row) {
+    for (int column = row % 3; column < kCellColumns; column += 3) {
+      const PixelRect square{column * kCellSize + 2, row * kCellSize + 3, 2, 2};
+      machine::FillRect(square.x, square.y, square.x + 1, square.y + 1, 9);
+      squares.push_back(square);
+    }
+  }
+  const FrameParts parts = picture.Update({});
+  ASSERT_EQ(parts.count, static_cast<int>(squares.size()));
+  for (const PixelRect& square : squares) {
+    EXPECT_NE(std::find(parts.rects.begin(), parts.rects.begin() + parts.count, square),
+              parts.rects.begin() + parts.count)
+        << "square at " << square.x << "," << square.y;
+  }
 }
 
 }  // namespace

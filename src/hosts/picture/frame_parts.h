@@ -19,8 +19,9 @@
 namespace glw::hosts::picture {
 
 // Rectangles that do not overlap, few enough for one request to a display
-// (a RENDER composite clipped to them, XShmPutImage per part).
-inline constexpr int kMostFrameParts = 1024;
+// (a RENDER composite clipped to them, XShmPutImage per part). A host that
+// fills parts takes one a square of a busy frame unjoined (a few thousand).
+inline constexpr int kMostFrameParts = 4096;
 struct FrameParts {
   std::array<PixelRect, kMostFrameParts> rects{};
   int count = 0;

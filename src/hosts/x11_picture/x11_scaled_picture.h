@@ -54,9 +54,15 @@ class X11ScaledPicture {
   // (near twenty times). For a caller that must know before it updates the
   // frame.
   bool ShowsAt(int scale, int height, int shown_height);
-  // What one more part costs this way, at the scale of the last Present:
-  // one more clip rectangle of its one request (for ScreenPicture::SetPartCost).
-  int PartCost() const { return picture::PartCost(scale_, picture::kPartInListCost); }
+  // What one more part costs this way, at the scale of the last Present
+  // (for ScreenPicture::SetPartCost): one more clip rectangle of its one
+  // request, or, where small parts are filled, next to nothing. A square
+  // left alone is one filled rectangle; joined with its neighbours it takes
+  // the background between them along, and a part of several squares
+  // needs many rectangles or is copied (what costs the server most).
+  int PartCost() const {
+    return fills_ && scale_ > 1 ? 1 : picture::PartCost(scale_, picture::kPartInListCost);
+  }
 
  private:
   void* display_ = nullptr;  // the caller's connection
