@@ -1,16 +1,17 @@
 #include "hosts/picture/frame_parts.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace glw::hosts::picture {
 namespace {
 
-int Area(const PixelRect& r) {
+constexpr int Area(const PixelRect& r) {
   return r.w * r.h;
 }
 
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
+constexpr PixelRect Union(const PixelRect& a, const PixelRect& b) {
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
   return PixelRect{x0, y0, x1 - x0, y1 - y0};
@@ -67,45 +68,51 @@ void PartJoiner::AddToRow(int row, int column, const PixelRect& cell_box, int fi
   if (part_count_ > first_of_row) {
     Part& building = parts_[static_cast<size_t>(part_count_ - 1)];
     if (Worth(building, cell)) {
+      // The part holds its cells already; the new ones are those up to this.
+      Own({row, row, building.column1 + 1, column}, part_count_ - 1);
       building.box = Union(building.box, cell_box);
       building.filled += cell.filled;
       building.column1 = column;
-      Own(building, part_count_ - 1);
       return;
     }
   }
   parts_[static_cast<size_t>(part_count_)] = cell;
-  Own(cell, part_count_);
+  Own({row, row, column, column}, part_count_);
   ++part_count_;
 }
 
 void PartJoiner::JoinDown(int lower) {
   Part& below = parts_[static_cast<size_t>(lower)];
+  const int row = below.row0;  // built in this row, one row high
+  // A part's cells in the row above are side by side: each part there is
+  // tried once.
+  int tried = -1;
   for (int column = below.column0; column <= below.column1; ++column) {
-    const int upper = owner_[CellIndex(below.row0 - 1, column)];
-    if (upper < 0) continue;
+    const int upper = owner_[CellIndex(row - 1, column)];
+    if (upper < 0 || upper == tried) continue;
+    tried = upper;
     Part& above = parts_[static_cast<size_t>(upper)];
     if (!Worth(above, below)) continue;
-    Part joined{Union(above.box, below.box),
-                above.filled + below.filled,
-                std::min(above.column0, below.column0),
-                std::max(above.column1, below.column1),
-                above.row0,
-                below.row1};
-    bool clear = true;
-    for (int row = joined.row0; row <= joined.row1 && clear; ++row) {
-      for (int c = joined.column0; c <= joined.column1; ++c) {
-        const int holder = owner_[CellIndex(row, c)];
-        if (holder >= 0 && holder != upper && holder != lower) {
-          clear = false;
-          break;
-        }
-      }
+    const Part joined{Union(above.box, below.box),
+                      above.filled + below.filled,
+                      std::min(above.column0, below.column0),
+                      std::max(above.column1, below.column1),
+                      above.row0,
+                      row};
+    // Each part holds every cell of its own box of cells, so only the cells
+    // beside the part above, and those of this row, may be a third's.
+    const std::array<CellRange, 3> beside{{
+        {joined.row0, row - 1, joined.column0, above.column0 - 1},
+        {joined.row0, row - 1, above.column1 + 1, joined.column1},
+        {row, row, joined.column0, joined.column1},
+    }};
+    if (std::any_of(beside.begin(), beside.end(),
+                    [&](const CellRange& cells) { return HeldByAnother(cells, upper, lower); })) {
+      continue;
     }
-    if (!clear) continue;
+    for (const CellRange& cells : beside) Own(cells, upper);
     above = joined;
     below.joined_away = true;
-    Own(above, upper);
     return;
   }
 }
@@ -114,9 +121,19 @@ bool PartJoiner::Worth(const Part& a, const Part& b) const {
   return Area(Union(a.box, b.box)) - a.filled - b.filled <= cost_;
 }
 
-void PartJoiner::Own(const Part& part, int index) {
-  for (int row = part.row0; row <= part.row1; ++row) {
-    for (int column = part.column0; column <= part.column1; ++column) {
+bool PartJoiner::HeldByAnother(const CellRange& cells, int a, int b) const {
+  for (int row = cells.row0; row <= cells.row1; ++row) {
+    for (int column = cells.column0; column <= cells.column1; ++column) {
+      const int holder = owner_[CellIndex(row, column)];
+      if (holder >= 0 && holder != a && holder != b) return true;
+    }
+  }
+  return false;
+}
+
+void PartJoiner::Own(const CellRange& cells, int index) {
+  for (int row = cells.row0; row <= cells.row1; ++row) {
+    for (int column = cells.column0; column <= cells.column1; ++column) {
       owner_[CellIndex(row, column)] = static_cast<int16_t>(index);
     }
   }

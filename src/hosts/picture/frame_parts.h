@@ -76,7 +76,14 @@ class PartJoiner {
   // cells above it, when worth it and no third part's cells are in between.
   void JoinDown(int lower);
   bool Worth(const Part& a, const Part& b) const;
-  void Own(const Part& part, int index);
+  // Rows and columns of cells, inclusive (none where a range is empty).
+  struct CellRange {
+    int row0, row1, column0, column1;
+  };
+  // Whether a part other than a and b holds one of the cells, and the cells
+  // given to a part.
+  bool HeldByAnother(const CellRange& cells, int a, int b) const;
+  void Own(const CellRange& cells, int index);
 
   int cost_ = 0;  // of a part, in frame pixels
   int part_count_ = 0;
