@@ -143,12 +143,13 @@ void ScreenPicture::ConvertChangedTiles(machine::ScreenChanges& changes, uint32_
   struct Span {
     int x0 = kCellSize, y0 = kCellSize, x1 = -1, y1 = -1;
   };
+  // Only the spans of differing tiles change, and those are reset as their
+  // boxes are taken.
   std::array<Span, 2 * kCellColumns> spans;
   const PixelPairs& pairs = PairsOf(graphics_colors_);
   for (int row = 0; row < machine::kTileRows; ++row) {
     uint64_t& marks = changes.dirty_tiles[static_cast<size_t>(row)];
     if (marks == 0) continue;
-    spans.fill(Span{});
     uint64_t differing = 0;
     // Line by line across the marked tiles, so that both pictures are read
     // in memory order: the whole of them is often marked, and read cell by
@@ -195,18 +196,20 @@ void ScreenPicture::ConvertChangedTiles(machine::ScreenChanges& changes, uint32_
         }
       }
     }
-    // Every cell of a marked tile gets its box, empty where nothing differs.
-    for (uint64_t left = marks; left != 0; left &= left - 1) {
+    // Every cell of a differing tile gets its box, empty where nothing
+    // differs; the other tiles leave the marks.
+    for (uint64_t left = differing; left != 0; left &= left - 1) {
       const int column = std::countr_zero(left);
       for (int cell = 0; cell < 4; ++cell) {
         const int half = cell / 2, cell_column = column * 2 + cell % 2;
         const int cell_row = row * 2 + half;
-        const Span& span = spans[static_cast<size_t>(half * kCellColumns + cell_column)];
+        Span& span = spans[static_cast<size_t>(half * kCellColumns + cell_column)];
         PixelRect& box = cell_boxes_[static_cast<size_t>(cell_row * kCellColumns + cell_column)];
         box = span.x1 < 0
                   ? PixelRect{}
                   : PixelRect{cell_column * kCellSize + span.x0, cell_row * kCellSize + span.y0,
                               span.x1 - span.x0 + 1, span.y1 - span.y0 + 1};
+        span = Span{};
       }
     }
     marks = differing;
