@@ -21,6 +21,19 @@ int SolidRects::ListOf(uint32_t color) {
 
 bool SolidRects::Add(const uint32_t* frame, int pitch, PixelRect part, int most) {
   if (part.w <= 0 || part.h <= 0) return true;
+  // Most parts are a square's pixels alone: one rectangle, found at once.
+  const uint32_t* top = frame + static_cast<size_t>(part.y) * pitch + part.x;
+  bool one_color = true;
+  for (int y = 0; y < part.h && one_color; ++y) {
+    const uint32_t* line = top + static_cast<size_t>(y) * pitch;
+    one_color = std::all_of(line, line + part.w, [top](uint32_t pixel) { return pixel == *top; });
+  }
+  if (one_color) {
+    const int list = ListOf(*top);
+    if (list < 0) return false;
+    rects_[static_cast<size_t>(list)].push_back(part);
+    return true;
+  }
   part_.clear();
   // The runs of the rows taken together so far are the last of part_, from band.
   size_t band = 0;

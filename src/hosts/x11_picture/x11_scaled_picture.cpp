@@ -154,6 +154,7 @@ void X11ScaledPicture::Close() {
   pixels_ = nullptr;
   scale_ = 0;
   transform_height_ = 0;
+  lines_height_ = lines_shown_ = 0;
   unsynced_ = 0;
 }
 
@@ -186,10 +187,18 @@ bool X11ScaledPicture::Present(const uint32_t* frame, int height, int shown_heig
   }
   const int x0 = area.x + layout.target.x, y0 = area.y + layout.target.y;
   const int lines = layout.target.h;
+  if (height != lines_height_ || lines != lines_shown_) {
+    first_lines_.resize(static_cast<size_t>(height) + 1);
+    for (int row = 0; row <= height; ++row) {
+      first_lines_[static_cast<size_t>(row)] = picture::FirstLineOfRow(row, height, lines);
+    }
+    lines_height_ = height;
+    lines_shown_ = lines;
+  }
   const auto shown = [&](const picture::PixelRect& r) {
-    const int top = picture::FirstLineOfRow(r.y, height, lines);
+    const int top = first_lines_[static_cast<size_t>(r.y)];
     return Rectangle(x0 + r.x * s, y0 + top, r.w * s,
-                     picture::FirstLineOfRow(r.y + r.h, height, lines) - top);
+                     first_lines_[static_cast<size_t>(r.y + r.h)] - top);
   };
   // Enlarged, parts of a few colours are filled: a scaled copy costs the
   // server more for each pixel it writes, and at the scale of one the copy

@@ -79,8 +79,13 @@ class X11ScaledPicture {
   bool exact_ = false;
   int32_t x_step_ = 0, y_step_ = 0, x_offset_ = 0, y_offset_ = 0;
   int transform_height_ = 0;  // the source's transform is for this height (and scale_)
-  bool fills_ = false;        // the window takes the frame's words as pixels
-  uint32_t fill_mask_ = 0;    // of the bits the window's pixels hold
+  // The first window line of each picture row (FirstLineOfRow), for a
+  // picture of lines_height_ rows shown lines_shown_ high: a part's
+  // rectangles look them up thousands of times a frame.
+  std::vector<int> first_lines_;
+  int lines_height_ = 0, lines_shown_ = 0;
+  bool fills_ = false;      // the window takes the frame's words as pixels
+  uint32_t fill_mask_ = 0;  // of the bits the window's pixels hold
   void* fill_gc_ = nullptr;
   picture::SolidRects solid_;
 };
