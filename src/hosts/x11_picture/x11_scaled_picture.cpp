@@ -200,10 +200,10 @@ bool X11ScaledPicture::Present(const uint32_t* frame, int height, int shown_heig
     return Rectangle(x0 + r.x * s, y0 + top, r.w * s,
                      first_lines_[static_cast<size_t>(r.y + r.h)] - top);
   };
-  // Enlarged, parts of a few colours are filled: a scaled copy costs the
-  // server more for each pixel it writes, and at the scale of one the copy
-  // is a plain one. The other parts are copied.
-  const bool may_fill = fills_ && s > 1 && !whole;
+  // Parts of a few colours are filled where that is done (FillsAt): a
+  // scaled copy costs the server more for each pixel it writes. The other
+  // parts are copied.
+  const bool may_fill = FillsAt(s) && !whole;
   std::array<XRectangle, picture::kMostFrameParts> clip;
   int copied = 0;
   solid_.Clear();

@@ -61,10 +61,15 @@ class X11ScaledPicture {
   // the background between them along, and a part of several squares
   // needs many rectangles or is copied (what costs the server most).
   int PartCost() const {
-    return fills_ && scale_ > 1 ? 1 : picture::PartCost(scale_, picture::kPartInListCost);
+    return FillsAt(scale_) ? 1 : picture::PartCost(scale_, picture::kPartInListCost);
   }
 
  private:
+  // Whether parts of few colours are filled at the scale: enlarged only (at
+  // the scale of one the server's copy is a plain one), and only where the
+  // window takes the frame's words as pixels.
+  bool FillsAt(int scale) const { return fills_ && scale > 1; }
+
   void* display_ = nullptr;  // the caller's connection
   unsigned long window_ = 0;
   unsigned long pixmap_ = 0;
